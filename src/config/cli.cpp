@@ -1,0 +1,61 @@
+#include "config/cli.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+
+namespace ovix::config {
+
+namespace {
+
+constexpr const char* kVersion = "0.5.0";
+constexpr const char* kAbout = "A fast, Git-first terminal interface";
+
+std::string program_name(int argc, const char* const* argv) {
+  if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0') return "ovix";
+  std::string name = std::filesystem::path(argv[0]).filename().string();
+  return name.empty() ? std::string("ovix") : name;
+}
+
+CliUsageError usage_error(const std::string& message) {
+  std::ostringstream out;
+  out << "error: " << message << "\n\nFor more information, try '--help'.\n";
+  return CliUsageError{out.str()};
+}
+
+}  // namespace
+
+std::unique_ptr<CLI::App> Cli::command() {
+  auto app = std::make_unique<CLI::App>(kAbout, "ovix");
+  app->set_help_flag("-h,--help", "Print help");
+  app->set_version_flag("-V,--version", std::string("ovix ") + kVersion, "Print version");
+  app->allow_extras(false);
+  app->positionals_at_end(false);
+  app->add_option("PATH", "Repository working tree to open")->expected(1);
+  return app;
+}
+
+CliParse parse_command_line(int argc, const char* const* argv) {
+  auto app = Cli::command();
+  app->name(program_name(argc, argv));
+  std::vector<std::string> args;
+  for (int i = argc - 1; i >= 1; --i) args.emplace_back(argv[i]);  // CLI11 takes them reversed
+  try {
+    app->parse(args);
+  } catch (const CLI::CallForHelp&) {
+    return CliAnswer{app->help()};
+  } catch (const CLI::CallForVersion& e) {
+    return CliAnswer{std::string(e.what()) + "\n"};
+  } catch (const CLI::ParseError& e) {
+    return usage_error(e.what());
+  }
+  Cli cli;
+  if (auto* opt = app->get_option("PATH"); opt->count() > 0) {
+    auto value = opt->as<std::string>();
+    if (value.empty()) return usage_error("a value is required for 'PATH' but none was supplied");
+    cli.repo = std::filesystem::path(value);
+  }
+  return cli;
+}
+
+}  // namespace ovix::config

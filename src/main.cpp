@@ -1,0 +1,19 @@
+#include <cstdio>
+#include <variant>
+
+#include "config/cli.hpp"
+
+int main(int argc, char** argv) {
+  using namespace ovix::config;
+  CliParse parsed = parse_command_line(argc, argv);
+  if (auto* answer = std::get_if<CliAnswer>(&parsed)) {
+    std::fputs(answer->text.c_str(), stdout);
+    return 0;
+  }
+  if (auto* usage = std::get_if<CliUsageError>(&parsed)) {
+    std::fputs(usage->text.c_str(), stderr);
+    return 2;
+  }
+  std::fputs("ovix: the interactive interface is not built yet\n", stderr);
+  return 1;
+}

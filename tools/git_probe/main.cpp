@@ -1,0 +1,81 @@
+#include <signal.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "probe.hpp"
+
+namespace ovix::probe {
+
+namespace {
+
+struct Entry {
+  std::string usage;
+  Handler handler;
+};
+
+std::map<std::string, Entry, std::less<>>& registry() {
+  static std::map<std::string, Entry, std::less<>> entries;
+  return entries;
+}
+
+}  // namespace
+
+Registrar::Registrar(std::string_view name, std::string_view usage_line, Handler handler) {
+  registry().emplace(std::string(name), Entry{std::string(usage_line), handler});
+}
+
+std::string escape(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char c : bytes) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c >= 0x20 && c < 0x7f) {
+          out += static_cast<char>(c);
+        } else {
+          out += "\\x";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        }
+    }
+  }
+  return out;
+}
+
+int fail(std::string_view message) {
+  std::printf("error: %s\n", escape(message).c_str());
+  return 1;
+}
+
+int usage(std::string_view usage_line) {
+  std::fprintf(stderr, "usage: ovix-git-probe %.*s\n", static_cast<int>(usage_line.size()), usage_line.data());
+  return 2;
+}
+
+}  // namespace ovix::probe
+
+int main(int argc, char** argv) {
+  using namespace ovix::probe;
+  ::signal(SIGPIPE, SIG_IGN);
+  auto& entries = registry();
+  if (argc < 2 || entries.find(argv[1]) == entries.end()) {
+    std::fprintf(stderr, "usage: ovix-git-probe SUBCOMMAND ...\nsubcommands:\n");
+    for (const auto& [name, entry] : entries) std::fprintf(stderr, "  %s\n", entry.usage.c_str());
+    return 2;
+  }
+  std::vector<std::string> args(argv + 2, argv + argc);
+  const Entry& entry = entries.find(argv[1])->second;
+  try {
+    return entry.handler(args);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}
