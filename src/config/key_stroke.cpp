@@ -47,7 +47,7 @@ struct NamedKey {
   char32_t character;
 };
 
-constexpr std::array<NamedKey, 20> kNamedKeys{{
+constexpr std::array<NamedKey, 21> kNamedKeys{{
     {"bs", KeyCode::Backspace, 0},   {"backspace", KeyCode::Backspace, 0},
     {"cr", KeyCode::Enter, 0},       {"enter", KeyCode::Enter, 0},
     {"return", KeyCode::Enter, 0},   {"left", KeyCode::Left, 0},
@@ -58,6 +58,7 @@ constexpr std::array<NamedKey, 20> kNamedKeys{{
     {"backtab", KeyCode::BackTab, 0}, {"del", KeyCode::Delete, 0},
     {"delete", KeyCode::Delete, 0},  {"esc", KeyCode::Esc, 0},
     {"escape", KeyCode::Esc, 0},     {"space", KeyCode::Char, U' '},
+    {"lt", KeyCode::Char, U'<'},
 }};
 
 // "f" then 1..24 in decimal, with an optional plus sign and any number of leading zeros.
@@ -93,13 +94,11 @@ std::optional<KeyStroke> bracketed_key(std::string_view inside) {
 
   for (const auto& named : kNamedKeys) {
     if (named.name != lowered) continue;
-    if (named.code == KeyCode::Char) return KeyStroke{KeyCode::Char, 0, named.character, modifiers};
     if (named.code == KeyCode::BackTab || (named.code == KeyCode::Tab && (modifiers & kShift) != 0)) {
       return KeyStroke{KeyCode::BackTab, 0, 0, static_cast<std::uint8_t>(modifiers & ~kShift)};
     }
-    return KeyStroke{named.code, 0, 0, modifiers};
+    return KeyStroke{named.code, 0, named.character, modifiers};
   }
-  if (lowered == "lt") return KeyStroke{KeyCode::Char, 0, U'<', modifiers};
 
   std::size_t pos = 0;
   const auto single = decode_utf8(name, pos);
