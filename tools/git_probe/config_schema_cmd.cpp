@@ -28,7 +28,10 @@ std::string shown(const std::optional<bool>& v) { return v ? (*v ? "true" : "fal
 std::string shown(const std::optional<std::vector<std::string>>& v) {
   if (!v) return "absent";
   std::string out = "[";
-  for (std::size_t i = 0; i < v->size(); ++i) out += (i == 0 ? "" : ", ") + quoted_value((*v)[i]);
+  for (std::size_t i = 0; i < v->size(); ++i) {
+    if (i != 0) out += ", ";
+    out += quoted_value((*v)[i]);
+  }
   return out + "]";
 }
 
@@ -100,7 +103,9 @@ std::string describe(const config::KeyStroke& key) {
 std::string action_names(const config::KeymapAction& action) {
   std::string out;
   for (const auto& entry : config::bindable_actions()) {
-    if (entry.action == action) out += (out.empty() ? "" : "|") + std::string(entry.name);
+    if (entry.action != action) continue;
+    if (!out.empty()) out += '|';
+    out += entry.name;
   }
   return out;
 }
@@ -132,7 +137,10 @@ int run_keys(std::span<const std::string> args) {
   if (!merged) return fail(merged.error());
   for (const auto& binding : *merged) {
     std::string keys;
-    for (const auto& key : binding.keys) keys += (keys.empty() ? "" : " ") + describe(key);
+    for (const auto& key : binding.keys) {
+      if (!keys.empty()) keys += ' ';
+      keys += describe(key);
+    }
     line(fmt::format("{} keys={} action={} kind={} parameter={}", quoted_value(binding.sequence), keys,
                      action_names(binding.action), static_cast<int>(binding.action.kind), binding.action.parameter));
   }
