@@ -1,0 +1,78 @@
+#include "config/utf8.hpp"
+
+namespace ovix::config {
+
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  ++pos;
+  if (lead < 0x80) return lead;
+
+  std::size_t length = 0;
+  char32_t value = 0;
+  // The allowed range of the second byte excludes overlong forms, surrogates and values past
+  // U+10FFFF; later bytes are plain continuation bytes.
+  unsigned char low = 0x80;
+  unsigned char high = 0xbf;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+    value = lead & 0x1f;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    value = lead & 0x0f;
+    if (lead == 0xe0) low = 0xa0;
+    if (lead == 0xed) high = 0x9f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    value = lead & 0x07;
+    if (lead == 0xf0) low = 0x90;
+    if (lead == 0xf4) high = 0x8f;
+  } else {
+    return std::nullopt;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (pos >= text.size()) return std::nullopt;
+    const unsigned char next = byte(pos);
+    if (next < low || next > high) return std::nullopt;
+    low = 0x80;
+    high = 0xbf;
+    value = (value << 6) | (next & 0x3f);
+    ++pos;
+  }
+  return value;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xc0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3f));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xe0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (cp & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (cp & 0x3f));
+  }
+}
+
+std::string lossy_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::size_t start = pos;
+    if (decode_utf8(bytes, pos)) {
+      out.append(bytes.substr(start, pos - start));
+    } else {
+      append_utf8(out, U'\uFFFD');
+    }
+  }
+  return out;
+}
+
+}  // namespace ovix::config
