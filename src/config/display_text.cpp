@@ -3,9 +3,13 @@
 #include <fmt/format.h>
 #include <unictype.h>
 
-#include "config/utf8.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::config {
+
+using platform::append_utf8;
+using platform::decode_utf8;
+using platform::lossy_utf8;
 
 namespace {
 

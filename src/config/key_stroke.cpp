@@ -4,9 +4,13 @@
 #include <array>
 #include <string>
 
-#include "config/utf8.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::config {
+
+using platform::append_utf8;
+using platform::decode_utf8;
+using platform::lossy_utf8;
 
 bool operator==(const KeyStroke& a, const KeyStroke& b) {
   if (a.code != b.code || a.modifiers != b.modifiers) return false;

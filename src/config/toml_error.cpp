@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <string_view>
 
-#include "config/utf8.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::config {
+
+using platform::append_utf8;
+using platform::decode_utf8;
+using platform::lossy_utf8;
 
 namespace {
 

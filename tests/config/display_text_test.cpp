@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "config/utf8.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::config {
+
+using platform::append_utf8;
+using platform::decode_utf8;
+using platform::lossy_utf8;
 namespace {
 
 using namespace std::string_literals;

@@ -1,13 +1,13 @@
 #pragma once
 
-// UTF-8 decoding and encoding for configuration texts and the paths shown beside them.
+// UTF-8 decoding and encoding for texts read from files, Git and the environment.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace ovix::config {
+namespace ovix::platform {
 
 // Decodes the code point starting at `pos` and moves `pos` past it. An ill-formed sequence gives
 // nothing and moves `pos` past its maximal valid prefix (at least one byte), so a caller that
@@ -20,4 +20,4 @@ void append_utf8(std::string& out, char32_t code_point);
 // The bytes with every ill-formed sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
-}  // namespace ovix::config
+}  // namespace ovix::platform

@@ -1,6 +1,6 @@
-#include "config/utf8.hpp"
+#include "platform/utf8.hpp"
 
-namespace ovix::config {
+namespace ovix::platform {
 
 std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -75,4 +75,4 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace ovix::config
+}  // namespace ovix::platform
