@@ -73,6 +73,7 @@ extern "C" void on_signal(int sig) {
     // The signal is blocked while this handler runs: raised again under the earlier disposition,
     // it is delivered as soon as the handler returns.
     ::sigaction(sig, &g_dispositions[sig].previous, nullptr);
+    g_dispositions[sig].installed = false;
     ::raise(sig);
   }
   errno = saved_errno;
