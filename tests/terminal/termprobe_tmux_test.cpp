@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -26,8 +25,9 @@ using Clock = std::chrono::steady_clock;
 class ProbeInTmux {
  public:
   ProbeInTmux() {
-    static std::atomic<int> counter{0};
-    socket_ = "ovix-termprobe-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    // A private server whose socket lives (and is removed) with the test's folder: tmux leaves
+    // the socket file behind after kill-server.
+    socket_ = (dir_ / "tmux.sock").string();
     dir_.write("run.sh",
                "stty -g > before\n"
                "\"$1\" log 2> err\n"
@@ -41,7 +41,7 @@ class ProbeInTmux {
   ~ProbeInTmux() { tmux({"kill-server"}); }
 
   std::string tmux(std::vector<std::string> args) const {
-    std::vector<std::string> argv = {"env", "-u", "TMUX", "tmux", "-L", socket_, "-f", "/dev/null"};
+    std::vector<std::string> argv = {"env", "-u", "TMUX", "tmux", "-S", socket_, "-f", "/dev/null"};
     argv.insert(argv.end(), args.begin(), args.end());
     auto r = test::capture(argv);
     if (r.exit_code != 0 && args[0] != "kill-server") ADD_FAILURE() << "tmux " << args[0] << ": " << r.err;
