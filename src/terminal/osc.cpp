@@ -1,0 +1,14 @@
+#include "terminal/osc.hpp"
+
+namespace ovix::terminal {
+
+std::string osc(std::string_view payload) {
+  std::string out = "\x1b]";
+  out += payload;
+  out += "\x1b\\";
+  return out;
+}
+
+std::string progress_reset_sequence() { return osc("9;4;0"); }
+
+}  // namespace ovix::terminal

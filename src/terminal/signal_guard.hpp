@@ -1,0 +1,51 @@
+#pragma once
+
+// Process-wide signal handling of the terminal layer.
+//
+// While the terminal is taken, fatal signals (and SIGINT, SIGQUIT, SIGTERM, SIGHUP when nothing
+// waits for them) and std::terminate restore it with async-signal-safe calls only, then hand the
+// signal on to the disposition that was there before. While the input is open, SIGWINCH, SIGTERM
+// and SIGHUP instead wake its wait through a self-pipe.
+
+#include <termios.h>
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "terminal/io_error.hpp"
+
+namespace ovix::terminal::signal_guard {
+
+// The longest leave sequence a restore plan holds.
+inline constexpr size_t kMaxLeaveSequence = 256;
+
+// What a dying process must undo on the terminal.
+struct RestorePlan {
+  int output_fd = -1;
+  std::string_view leave_sequence;  // copied; at most kMaxLeaveSequence bytes
+  int termios_fd = -1;
+  const termios* saved = nullptr;  // copied; null when raw mode is off
+};
+
+// Replaces the plan. A plan with neither a leave sequence nor saved attributes disarms the guard.
+void set_restore_plan(const RestorePlan& plan);
+
+// Runs the current plan once, if one is armed. Async-signal-safe.
+void restore_terminal_now();
+
+// Opens the self-pipe and routes SIGWINCH, SIGTERM and SIGHUP to it; returns its read end.
+// Only one may be open at a time.
+std::expected<int, IoError> open_wake_pipe();
+void close_wake_pipe();
+// Empties the self-pipe after it woke a wait.
+void drain_wake_pipe();
+// Whether one or more SIGWINCH arrived since the last call.
+bool take_resize();
+// SIGTERM or SIGHUP once one arrived while the wake pipe was open, else 0.
+int termination_signal();
+
+// "SIGTERM", "SIGHUP", ... or "signal N".
+std::string signal_name(int sig);
+
+}  // namespace ovix::terminal::signal_guard

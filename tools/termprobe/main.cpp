@@ -1,0 +1,85 @@
+// ovix-termprobe LOGFILE: takes the terminal as ovix does (raw mode, alternate screen, hidden
+// cursor, mouse capture, bracketed paste) and appends one line per decoded event to LOGFILE.
+// `q` quits. The first line is "started pid N", so a driver knows when the terminal is taken
+// and whom to signal; an input error is logged as "error: TEXT" and ends the run with status 1.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "terminal/input.hpp"
+#include "terminal/modes.hpp"
+#include "terminal/ulmar/detect.hpp"
+
+namespace {
+
+using namespace ovix::terminal;
+
+bool append_line(int fd, std::string line) {
+  line += '\n';
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    ssize_t put = ::write(fd, rest.data(), rest.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    rest.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+bool is_quit(const Event& event) {
+  const auto* k = std::get_if<KeyEvent>(&event);
+  return k != nullptr && k->code == KeyCode::Char && k->character == U'q' && k->modifiers == KeyModifiers::None;
+}
+
+int run(int log_fd) {
+  auto modes = TerminalModes::open(ulmar::detect(), /*mouse_capture=*/true, /*seamless_pane_controls=*/false);
+  if (!modes) {
+    append_line(log_fd, "error: " + modes.error().message);
+    std::fprintf(stderr, "ovix-termprobe: terminal application failed: %s\n", modes.error().message.c_str());
+    return 1;
+  }
+  auto input = Input::open();
+  if (!input) {
+    append_line(log_fd, "error: " + input.error().message);
+    return 1;
+  }
+  append_line(log_fd, "started pid " + std::to_string(::getpid()));
+  for (;;) {
+    auto waited = input->wait_for_input(std::chrono::milliseconds(100));
+    if (!waited) {
+      append_line(log_fd, "error: " + waited.error().message);
+      return 1;
+    }
+    if (!*waited) continue;
+    append_line(log_fd, describe(**waited));
+    if (is_quit(**waited)) return 0;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: ovix-termprobe LOGFILE\n");
+    return 2;
+  }
+  if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+    std::fprintf(stderr, "ovix-termprobe: standard input and output must be a terminal\n");
+    return 2;
+  }
+  int log_fd = ::open(argv[1], O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (log_fd < 0) {
+    std::fprintf(stderr, "ovix-termprobe: cannot open %s: %s\n", argv[1], std::strerror(errno));
+    return 2;
+  }
+  int status = run(log_fd);  // the modes and the input are gone when it returns
+  ::close(log_fd);
+  return status;
+}
