@@ -1,0 +1,43 @@
+#pragma once
+
+// The exact baseline of a set of paths: HEAD, their index entries and their worktree entries,
+// kept as raw bytes. A mutation compares the identity it was planned on with one taken just
+// before it runs, and an exact diff takes one before and after reading; any difference stops them.
+
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "git/command/cancel_token.hpp"
+#include "git/command/git_settings.hpp"
+#include "git/identity/worktree_entry.hpp"
+#include "git/identity/worktree_path_error.hpp"
+
+namespace ovix::git::identity {
+
+struct IndexIdentity {
+  // One byte, 1 when `rev-parse --verify HEAD` succeeded and 0 otherwise (no commit yet), then
+  // that command's standard output.
+  std::string head;
+  // The unparsed output of `ls-files --stage -z` for the paths (the whole index for no paths).
+  std::string index;
+  // One entry per normalized path, in path order.
+  std::vector<WorktreeEntry> worktree;
+
+  // Exact: equal bytes, and equal entries at each position.
+  friend bool operator==(const IndexIdentity&, const IndexIdentity&) = default;
+};
+
+// Takes the identity of `paths` (normalized first; an unsafe path is refused before Git runs) in
+// the worktree at `repository`, which names the repository for Git and is the root of the
+// worktree reads. Both Git runs use `settings` and `cancel`, so a cancelled or timed-out run
+// fails with the Git variant. An identity is only ever returned complete: a file over
+// kHunkIdentityLimit fails it.
+std::expected<IndexIdentity, WorktreePathError> read_index_identity(const std::filesystem::path& repository,
+                                                                    std::span<const std::filesystem::path> paths,
+                                                                    const GitSettings& settings,
+                                                                    const CancelToken& cancel);
+
+}  // namespace ovix::git::identity

@@ -1,0 +1,163 @@
+#include "git/identity/worktree_read.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "git/identity/relative_path.hpp"
+#include "platform/fd.hpp"
+
+namespace ovix::git::identity {
+namespace {
+
+using platform::Fd;
+
+constexpr std::size_t kReadChunk = 16384;
+
+std::unexpected<WorktreePathError> inspect_error(const std::filesystem::path& path, int code) {
+  return std::unexpected(WorktreePathError{WorktreePathError::Inspect{path, platform::IoError::from_errno(code)}});
+}
+
+std::unexpected<WorktreePathError> unsafe_path(const std::filesystem::path& path) {
+  return std::unexpected(WorktreePathError{WorktreePathError::UnsafePath{path}});
+}
+
+// The folder that holds the entry, reached from the root through folders that were each opened
+// without following a link and checked to be folders. A closed descriptor means a folder on the
+// way (or the root itself) does not exist.
+std::expected<Fd, WorktreePathError> open_parent(const std::filesystem::path& root, const std::filesystem::path& path,
+                                                 std::span<const PathComponent> ancestors) {
+  // O_PATH opens nothing for reading: no permission is needed beyond search, and a FIFO or
+  // device on the way is never opened.
+  Fd dir(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) {
+    int code = errno;
+    if (code == ENOENT) return Fd{};
+    return inspect_error(path, code);
+  }
+  for (const PathComponent& component : ancestors) {
+    std::string name(component.name);
+    Fd next(::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!next) {
+      int code = errno;
+      if (code == ENOENT) return Fd{};
+      return inspect_error(path, code);
+    }
+    struct stat info {};
+    if (::fstat(next.get(), &info) != 0) return inspect_error(path, errno);
+    if (!S_ISDIR(info.st_mode)) {
+      return std::unexpected(WorktreePathError{WorktreePathError::CrossesSymlink{path}});
+    }
+    dir = std::move(next);
+  }
+  return dir;
+}
+
+std::expected<std::string, WorktreePathError> read_link(int fd, const std::filesystem::path& path) {
+  std::string target(256, '\0');
+  while (true) {
+    // An empty name reads the link the O_PATH descriptor itself refers to.
+    ssize_t n = ::readlinkat(fd, "", target.data(), target.size());
+    if (n < 0) return inspect_error(path, errno);
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+std::expected<std::string, WorktreePathError> read_capped(int fd, const std::filesystem::path& path, std::size_t cap) {
+  std::string content;
+  content.reserve(std::min(cap, kReadChunk));
+  while (true) {
+    std::size_t kept = content.size();
+    std::size_t room = cap - kept;
+    // Once the cap is reached, one more byte tells a file of exactly `cap` bytes from a longer one.
+    std::size_t want = room >= kReadChunk ? kReadChunk : room + 1;
+    content.resize(kept + want);
+    ssize_t n = ::read(fd, content.data() + kept, want);
+    if (n < 0) {
+      int code = errno;
+      content.resize(kept);
+      if (code == EINTR) continue;
+      return inspect_error(path, code);
+    }
+    content.resize(kept + static_cast<std::size_t>(n));
+    if (n == 0) return content;
+    if (static_cast<std::size_t>(n) > room) {
+      return std::unexpected(WorktreePathError{WorktreePathError::TooLarge{path, cap}});
+    }
+  }
+}
+
+}  // namespace
+
+std::expected<WorktreeFile, WorktreePathError> read_worktree_file(const std::filesystem::path& root,
+                                                                  const std::filesystem::path& path, std::size_t cap) {
+  if (!is_safe_relative_path(path.native())) return unsafe_path(path);
+  std::vector<PathComponent> components = path_components(path.native());
+  auto parent = open_parent(root, path, std::span(components).first(components.size() - 1));
+  if (!parent) return std::unexpected(std::move(parent.error()));
+  if (!*parent) return WorktreeFile{WorktreeEntryKind::Missing, {}};
+
+  std::string name(components.back().name);
+  Fd entry(::openat(parent->get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!entry) {
+    int code = errno;
+    if (code == ENOENT) return WorktreeFile{WorktreeEntryKind::Missing, {}};
+    return inspect_error(path, code);
+  }
+  struct stat info {};
+  if (::fstat(entry.get(), &info) != 0) return inspect_error(path, errno);
+  if (S_ISLNK(info.st_mode)) {
+    auto target = read_link(entry.get(), path);
+    if (!target) return std::unexpected(std::move(target.error()));
+    return WorktreeFile{WorktreeEntryKind::Symlink, std::move(*target)};
+  }
+  if (S_ISDIR(info.st_mode)) return WorktreeFile{WorktreeEntryKind::Directory, {}};
+  if (!S_ISREG(info.st_mode)) {
+    return std::unexpected(WorktreePathError{WorktreePathError::NotRegularFile{path}});
+  }
+
+  // An O_PATH descriptor cannot be read, so the name is opened again in the same checked folder,
+  // still without following a link, and taken only if it is (still) a regular file. Non-blocking:
+  // should a FIFO have been put there meanwhile, the open returns at once and is refused below.
+  Fd file(::openat(parent->get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file) {
+    int code = errno;
+    if (code == ENOENT) return WorktreeFile{WorktreeEntryKind::Missing, {}};
+    return inspect_error(path, code);
+  }
+  if (::fstat(file.get(), &info) != 0) return inspect_error(path, errno);
+  if (!S_ISREG(info.st_mode)) {
+    return std::unexpected(WorktreePathError{WorktreePathError::NotRegularFile{path}});
+  }
+  auto content = read_capped(file.get(), path, cap);
+  if (!content) return std::unexpected(std::move(content.error()));
+  return WorktreeFile{WorktreeEntryKind::File, std::move(*content)};
+}
+
+std::expected<WorktreeEntry, WorktreePathError> read_hunk_identity_file(const std::filesystem::path& root,
+                                                                        const std::filesystem::path& path) {
+  auto file = read_worktree_file(root, path, kHunkIdentityLimit);
+  if (!file) return std::unexpected(std::move(file.error()));
+  return WorktreeEntry{path, file->kind, std::move(file->content)};
+}
+
+std::expected<void, WorktreePathError> check_ancestors(const std::filesystem::path& root,
+                                                       const std::filesystem::path& path) {
+  if (!is_safe_relative_path(path.native())) return unsafe_path(path);
+  std::vector<PathComponent> components = path_components(path.native());
+  auto parent = open_parent(root, path, std::span(components).first(components.size() - 1));
+  if (!parent) return std::unexpected(std::move(parent.error()));
+  return {};
+}
+
+}  // namespace ovix::git::identity

@@ -1,0 +1,47 @@
+#pragma once
+
+// Guarded, size-capped reads of worktree paths, shared by identities and whole-content previews.
+//
+// The path is walked from the worktree root one component at a time, each step opened relative to
+// the folder checked before it and without following a symbolic link, and the entry is read from
+// the descriptor that was checked: a link swapped in while the walk runs is refused, never
+// followed out of the worktree. Anything that is not a regular file, a symbolic link or a
+// directory (a FIFO, device or socket) is refused without being opened for reading, so a read
+// never blocks. Nothing on disk is changed.
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "git/identity/worktree_entry.hpp"
+#include "git/identity/worktree_path_error.hpp"
+
+namespace ovix::git::identity {
+
+// The cap of every worktree read for identities and exact diffs: 1 MiB.
+inline constexpr std::size_t kHunkIdentityLimit = 1048576;
+
+struct WorktreeFile {
+  WorktreeEntryKind kind = WorktreeEntryKind::Missing;
+  std::string content;  // a file's bytes (at most the cap), a link's target, else empty
+};
+
+// Reads `path` below `root` (the root itself is trusted and may be reached through links).
+// `path` must be safe (see is_safe_relative_path), else UnsafePath. A missing folder on the way
+// gives Missing; an ancestor that is a link or not a folder gives CrossesSymlink; a FIFO, device
+// or socket gives NotRegularFile; a file longer than `cap` gives TooLarge (exactly `cap` bytes is
+// accepted); any other failure of the system is Inspect. A link target has no cap.
+std::expected<WorktreeFile, WorktreePathError> read_worktree_file(const std::filesystem::path& root,
+                                                                  const std::filesystem::path& path, std::size_t cap);
+
+// read_worktree_file with kHunkIdentityLimit, as the entry of an identity.
+std::expected<WorktreeEntry, WorktreePathError> read_hunk_identity_file(const std::filesystem::path& root,
+                                                                        const std::filesystem::path& path);
+
+// Succeeds when `path` is safe and every existing ancestor of it below `root` is a real folder
+// (not a link to one); missing ancestors are accepted. The entry itself is not examined.
+std::expected<void, WorktreePathError> check_ancestors(const std::filesystem::path& root,
+                                                       const std::filesystem::path& path);
+
+}  // namespace ovix::git::identity

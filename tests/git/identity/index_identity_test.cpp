@@ -1,0 +1,216 @@
+// Identities taken with real Git in throw-away repositories: what each part holds, that they stay
+// equal while nothing relevant changes and differ when HEAD, the index or a worktree entry moves,
+// and that failures of paths and of Git runs come through with their texts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "git/identity/index_identity.hpp"
+#include "support/git_repo.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ovix::git::identity {
+namespace {
+
+using namespace std::chrono_literals;
+
+GitSettings settings() { return GitSettings{"git", 30s, 64 * 1024 * 1024, 64 * 1024}; }
+
+std::expected<IndexIdentity, WorktreePathError> identity_of(const test::GitRepo& repo,
+                                                           const std::vector<std::filesystem::path>& paths,
+                                                           const GitSettings& with = settings(),
+                                                           const CancelToken& cancel = {}) {
+  return read_index_identity(repo.path(), paths, with, cancel);
+}
+
+std::vector<std::string> entry_paths(const IndexIdentity& identity) {
+  std::vector<std::string> paths;
+  for (const auto& e : identity.worktree) paths.push_back(e.path.native());
+  return paths;
+}
+
+TEST(IndexIdentity, PartsInPathOrderOnceEach) {
+  test::GitRepo repo;
+  repo.dir().write("a/b", "ab");
+  repo.dir().write("a-b", "a-b");
+  repo.dir().write("a.b", "a.b");
+  repo.dir().write("b", "b");
+  std::string head = repo.commit_file("dir/x", "x", "first");
+  repo.dir().write("untracked", "u");
+  repo.dir().write("b", "b2");
+  repo.git("add b");
+  repo.sh("ln -s a.b link");
+
+  auto got = identity_of(repo, {"b", "untracked", "a.b", "a/b", "link", "gone/x", "a-b", "dir", "b", "a//b"});
+  ASSERT_TRUE(got.has_value()) << got.error().display();
+  EXPECT_EQ(got->head, "\1" + head + "\n");
+  EXPECT_EQ(entry_paths(*got),
+            (std::vector<std::string>{"a/b", "a-b", "a.b", "b", "dir", "gone/x", "link", "untracked"}));
+  EXPECT_EQ(got->index, repo.git("ls-files --stage -z -- a/b a-b a.b b dir gone/x link untracked"));
+  EXPECT_NE(got->index.find(std::string("b") + '\0'), std::string::npos);
+
+  const WorktreeEntry expected[] = {
+      {"a/b", WorktreeEntryKind::File, "ab"},        {"a-b", WorktreeEntryKind::File, "a-b"},
+      {"a.b", WorktreeEntryKind::File, "a.b"},       {"b", WorktreeEntryKind::File, "b2"},
+      {"dir", WorktreeEntryKind::Directory, ""},     {"gone/x", WorktreeEntryKind::Missing, ""},
+      {"link", WorktreeEntryKind::Symlink, "a.b"},   {"untracked", WorktreeEntryKind::File, "u"},
+  };
+  ASSERT_EQ(got->worktree.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(got->worktree[i], expected[i]) << i;
+}
+
+TEST(IndexIdentity, PathsAreLiteralToGit) {
+  test::GitRepo repo;
+  repo.dir().write("*", "star");
+  repo.dir().write("-rf", "dash");
+  repo.dir().write(":(glob)x", "magic");
+  repo.commit_file("plain", "p", "first");
+
+  auto got = identity_of(repo, {"*", "-rf", ":(glob)x"});
+  ASSERT_TRUE(got.has_value()) << got.error().display();
+  // Read as patterns, "*" would match every file; here it is that one file.
+  EXPECT_EQ(got->index, repo.git("--literal-pathspecs ls-files --stage -z -- '*' -rf ':(glob)x'"));
+  EXPECT_EQ(got->index.find("plain"), std::string::npos);
+  EXPECT_NE(got->index.find("-rf"), std::string::npos);
+  EXPECT_EQ(entry_paths(*got), (std::vector<std::string>{"*", "-rf", ":(glob)x"}));
+  EXPECT_EQ(got->worktree[0].content, "star");
+}
+
+TEST(IndexIdentity, UnbornHeadAndEmptyPathList) {
+  test::GitRepo repo;
+  repo.dir().write("staged", "s");
+  repo.dir().write("sub/also", "t");
+  repo.git("add staged sub/also");
+
+  auto got = identity_of(repo, {});
+  ASSERT_TRUE(got.has_value()) << got.error().display();
+  EXPECT_EQ(got->head, std::string(1, '\0'));
+  // No paths: the whole index, and nothing from the worktree.
+  EXPECT_EQ(got->index, repo.git("ls-files --stage -z"));
+  EXPECT_NE(got->index.find("sub/also"), std::string::npos);
+  EXPECT_TRUE(got->worktree.empty());
+}
+
+TEST(IndexIdentity, StableUntilSomethingOfThePathsMoves) {
+  enum class Moves { Nothing, Head, Index, Worktree };
+  struct Case {
+    const char* name;
+    const char* script;
+    Moves moves;
+  };
+  const Case cases[] = {
+      {"again", "true", Moves::Nothing},
+      {"touch", "touch -m -d '2001-02-03 04:05:06' tracked new && touch -a tracked", Moves::Nothing},
+      {"same bytes rewritten", "printf 'one\\n' > tracked", Moves::Nothing},
+      {"other path edited and staged", "printf x > other && git add other", Moves::Nothing},
+      {"one byte edited", "printf 'onf\\n' > tracked", Moves::Worktree},
+      {"new path staged", "git add new", Moves::Index},
+      {"new commit", "git commit -q --allow-empty -m second", Moves::Head},
+      {"file replaced by link", "rm tracked && ln -s other tracked", Moves::Worktree},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::GitRepo repo;
+    repo.dir().write("other", "o");
+    repo.commit_file("tracked", "one\n", "first");
+    repo.dir().write("new", "n");
+    const std::vector<std::filesystem::path> paths{"tracked", "new"};
+
+    auto before = identity_of(repo, paths);
+    ASSERT_TRUE(before.has_value()) << before.error().display();
+    repo.sh(c.script);
+    auto after = identity_of(repo, paths);
+    ASSERT_TRUE(after.has_value()) << after.error().display();
+
+    EXPECT_EQ(*before == *after, c.moves == Moves::Nothing);
+    EXPECT_EQ(before->head == after->head, c.moves != Moves::Head);
+    EXPECT_EQ(before->index == after->index, c.moves != Moves::Index);
+    EXPECT_EQ(before->worktree == after->worktree, c.moves != Moves::Worktree);
+  }
+}
+
+TEST(IndexIdentity, PathFailuresComeBeforeOrInsteadOfAnIdentity) {
+  test::GitRepo repo;
+  repo.commit_file("f", "f", "first");
+  repo.sh("ln -s /etc d && mkfifo p");
+  repo.dir().write("big", std::string(1048577, 'b'));
+
+  struct Case {
+    std::vector<std::filesystem::path> paths;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{"f", "d/passwd"}, "worktree path 'd/passwd' crosses a symlink or non-directory ancestor"},
+      {{"f/below"}, "worktree path 'f/below' crosses a symlink or non-directory ancestor"},
+      {{"p", "f"}, "worktree path 'p' is not a regular file or symlink"},
+      {{"big"}, "worktree path 'big' exceeds the 1048576 byte hunk identity limit"},
+      {{"f", "../x", "./a", ""}, "mutation path is not a safe repository-relative path: ''"},
+      {{"z", "../x", "./a"}, "mutation path is not a safe repository-relative path: './a'"},
+      {{"z", "/abs"}, "mutation path is not a safe repository-relative path: '/abs'"},
+  };
+  for (const auto& c : cases) {
+    auto got = identity_of(repo, c.paths);
+    ASSERT_FALSE(got.has_value()) << c.text;
+    EXPECT_EQ(got.error().display(), c.text);
+  }
+
+  // Paths are checked before any Git runs: a program that cannot start is never reached.
+  GitSettings absent = settings();
+  absent.program = (repo.dir() / "no-such-git").string();
+  auto unsafe = identity_of(repo, {"../x"}, absent);
+  ASSERT_FALSE(unsafe.has_value());
+  EXPECT_EQ(unsafe.error().kind(), WorktreePathError::Kind::UnsafePath);
+  auto spawn = identity_of(repo, {"f"}, absent);
+  ASSERT_FALSE(spawn.has_value());
+  EXPECT_EQ(spawn.error().kind(), WorktreePathError::Kind::Git);
+}
+
+// A Git stand-in that answers `rev-parse` with the real Git and hangs on anything else, after
+// leaving a mark that it has started.
+std::string hanging_git(const test::TempDir& dir) {
+  std::string script = "#!/bin/sh\n"
+                       "case \"$4\" in rev-parse) exec git \"$@\";; esac\n"
+                       ": > " + test::shell_quote((dir / "started").string()) + "\n"
+                       "exec sleep 60\n";
+  dir.write("git", script);
+  std::filesystem::permissions(dir / "git", std::filesystem::perms::owner_all);
+  return (dir / "git").string();
+}
+
+TEST(IndexIdentity, CancelledOrTimedOutGitRuns) {
+  test::GitRepo repo;
+  repo.commit_file("f", "f", "first");
+
+  CancelToken early;
+  early.cancel();
+  auto before_start = identity_of(repo, {"f"}, settings(), early);
+  ASSERT_FALSE(before_start.has_value());
+  EXPECT_EQ(before_start.error().kind(), WorktreePathError::Kind::Git);
+  EXPECT_EQ(before_start.error().display(), "Git command was cancelled");
+
+  test::TempDir fake;
+  GitSettings hanging = settings();
+  hanging.program = hanging_git(fake);
+  CancelToken cancel;
+  std::jthread canceller([&fake, cancel](std::stop_token stop) {
+    while (!stop.stop_requested() && !std::filesystem::exists(fake / "started")) std::this_thread::sleep_for(5ms);
+    cancel.cancel();
+  });
+  auto during = identity_of(repo, {"f"}, hanging, cancel);
+  ASSERT_FALSE(during.has_value());
+  EXPECT_TRUE(std::filesystem::exists(fake / "started"));
+  EXPECT_EQ(during.error().display(), "Git command was cancelled");
+
+  hanging.timeout = 300ms;
+  auto timed_out = identity_of(repo, {"f"}, hanging);
+  ASSERT_FALSE(timed_out.has_value());
+  EXPECT_EQ(timed_out.error().display(), "Git command timed out after 300ms");
+}
+
+}  // namespace
+}  // namespace ovix::git::identity
