@@ -30,8 +30,15 @@ struct ChildPlan {
   pid_t parent;
 };
 
-[[noreturn]] void report_and_exit(int report_fd, int error) {
-  ssize_t ignored = ::write(report_fd, &error, sizeof error);
+// What the child writes to the report pipe when a step before exec fails.
+struct Report {
+  int step;  // a SpawnError::Step
+  int error;
+};
+
+[[noreturn]] void report_and_exit(int report_fd, int error, SpawnError::Step step = SpawnError::Step::Start) {
+  Report report{static_cast<int>(step), error};
+  ssize_t ignored = ::write(report_fd, &report, sizeof report);
   (void)ignored;
   ::_exit(127);
 }
@@ -55,9 +62,9 @@ void close_from(int first) {
   int report = plan.report_fd;
   // A session of its own: its own process group (the unit we kill) and no controlling terminal,
   // so Git can never prompt on the terminal ovix owns.
-  if (::setsid() < 0) report_and_exit(report, errno);
+  if (::setsid() < 0) report_and_exit(report, errno, SpawnError::Step::Isolate);
   // Die with the thread that started us; if that already happened, the signal was missed.
-  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_and_exit(report, errno);
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_and_exit(report, errno, SpawnError::Step::Isolate);
   if (::getppid() != plan.parent) ::_exit(127);
 
   report = lift(report, report);
@@ -89,14 +96,16 @@ std::vector<char*> pointers(const std::vector<std::string>& strings) {
   return out;
 }
 
+SpawnError start_error(int error) { return SpawnError{SpawnError::Step::Start, IoError::from_errno(error)}; }
+
 struct Pipe {
   Fd read;
   Fd write;
 };
 
-std::expected<Pipe, IoError> make_pipe() {
+std::expected<Pipe, SpawnError> make_pipe() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(IoError::from_errno(errno));
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(start_error(errno));
   return Pipe{Fd(fds[0]), Fd(fds[1])};
 }
 
@@ -112,7 +121,7 @@ ExitStatus status_from_wait(int status) {
 
 }  // namespace
 
-std::expected<ChildProcess, IoError> ChildProcess::spawn(const SpawnRequest& request) {
+std::expected<ChildProcess, SpawnError> ChildProcess::spawn(const SpawnRequest& request) {
   std::vector<char*> argv = pointers(request.argv);
   std::vector<char*> envp = pointers(request.environment);
 
@@ -125,7 +134,7 @@ std::expected<ChildProcess, IoError> ChildProcess::spawn(const SpawnRequest& req
     stdin_parent = std::move(p->write);
   } else {
     stdin_child = Fd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    if (!stdin_child) return std::unexpected(IoError::from_errno(errno));
+    if (!stdin_child) return std::unexpected(start_error(errno));
   }
   auto out = make_pipe();
   if (!out) return std::unexpected(out.error());
@@ -147,7 +156,7 @@ std::expected<ChildProcess, IoError> ChildProcess::spawn(const SpawnRequest& req
   if (pid == 0) exec_child(plan);
   int fork_error = errno;
   ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  if (pid < 0) return std::unexpected(IoError::from_errno(fork_error));
+  if (pid < 0) return std::unexpected(start_error(fork_error));
 
   ChildProcess child;
   child.pid_ = pid;
@@ -160,17 +169,18 @@ std::expected<ChildProcess, IoError> ChildProcess::spawn(const SpawnRequest& req
   report->write.reset();
 
   // End of file on the report pipe means exec succeeded (it closed the close-on-exec end).
-  int child_errno = 0;
+  Report failure{};
   std::size_t got = 0;
-  while (got < sizeof child_errno) {
-    ssize_t n = ::read(report->read.get(), reinterpret_cast<char*>(&child_errno) + got, sizeof child_errno - got);
+  while (got < sizeof failure) {
+    ssize_t n = ::read(report->read.get(), reinterpret_cast<char*>(&failure) + got, sizeof failure - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
   if (got > 0) {
-    child.wait();  // the child has already exited or is about to
-    return std::unexpected(IoError::from_errno(got == sizeof child_errno ? child_errno : EIO));
+    (void)child.wait();  // the child has already exited or is about to
+    if (got < sizeof failure) return std::unexpected(start_error(EIO));
+    return std::unexpected(SpawnError{static_cast<SpawnError::Step>(failure.step), IoError::from_errno(failure.error)});
   }
 
   child.stdin_ = std::move(stdin_parent);

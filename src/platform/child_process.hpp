@@ -21,6 +21,16 @@ struct SpawnRequest {
   bool stdin_pipe = false;               // false: standard input is the null device
 };
 
+// Why a child could not be started.
+struct SpawnError {
+  enum class Step : unsigned char {
+    Start,    // pipes, fork, descriptor set-up or exec failed
+    Isolate,  // the child could not get its own session or its parent-death signal
+  };
+  Step step = Step::Start;
+  IoError error;
+};
+
 // How a child ended.
 struct ExitStatus {
   std::optional<int> code;  // absent when a signal ended the child
@@ -35,9 +45,9 @@ struct ExitStatus {
 // ChildProcess dropped unreaped kills its group and reaps the child.
 class ChildProcess {
  public:
-  // Starts the child and returns once it has executed the program. Failures to create pipes,
-  // fork or execute are returned (the half-started child is reaped).
-  static std::expected<ChildProcess, IoError> spawn(const SpawnRequest& request);
+  // Starts the child and returns once it has executed the program. A failure is returned with
+  // the step that failed; a half-started child has ended and is reaped by then.
+  static std::expected<ChildProcess, SpawnError> spawn(const SpawnRequest& request);
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&& other) noexcept;

@@ -232,7 +232,14 @@ Result run_impl(const GitSettings& settings, const GitCommand& command, const Ca
   request.stdin_pipe = command.stdin_bytes != nullptr;
 
   auto child = platform::ChildProcess::spawn(request);
-  if (!child) return std::unexpected(error(GitProcessError::Spawn{std::move(child.error())}));
+  if (!child) {
+    // Without its own session the child could not be supervised as a group.
+    platform::SpawnError& failed = child.error();
+    if (failed.step == platform::SpawnError::Step::Isolate) {
+      return std::unexpected(error(GitProcessError::ProcessTree{failed.error.display()}));
+    }
+    return std::unexpected(error(GitProcessError::Spawn{std::move(failed.error)}));
+  }
   Run run(std::move(*child), settings, command, sink);
   return run.execute(settings, cancel);
 }

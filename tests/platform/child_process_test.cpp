@@ -1,0 +1,109 @@
+#include "platform/child_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/environment.hpp"
+#include "platform/process_registry.hpp"
+#include "support/fake_program.hpp"
+#include "support/process.hpp"
+
+namespace ovix::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using ovix::test::read_pids;
+using ovix::test::survivors;
+using ovix::test::TempDir;
+using ovix::test::wait_for_line;
+
+SpawnRequest shell(const std::string& script) {
+  SpawnRequest request;
+  request.executable = "/bin/sh";
+  request.argv = {"sh", "-c", script};
+  for (std::string_view e : current_environment()) request.environment.emplace_back(e);
+  return request;
+}
+
+bool registered(int pid) {
+  auto groups = live_process_groups();
+  return std::find(groups.begin(), groups.end(), pid) != groups.end();
+}
+
+TEST(ChildProcess, KillAllReachesEveryLiveGroup) {
+  TempDir dir;
+  auto a = ChildProcess::spawn(shell("sleep 60 & echo $! > '" + (dir / "a").string() + "'; wait"));
+  auto b = ChildProcess::spawn(shell("echo $$ > '" + (dir / "b").string() + "'; exec sleep 60"));
+  ASSERT_TRUE(a && b);
+  ASSERT_TRUE(wait_for_line(dir / "a") && wait_for_line(dir / "b"));
+  EXPECT_TRUE(registered(a->pid()) && registered(b->pid()));
+
+  kill_all_process_groups();
+  for (ChildProcess* child : {&*a, &*b}) {
+    auto status = child->wait();
+    ASSERT_TRUE(status) << status.error().display();
+    EXPECT_FALSE(status->code);
+    EXPECT_EQ(status->signal, SIGKILL);
+    EXPECT_FALSE(registered(child->pid()));
+  }
+  EXPECT_EQ(survivors(read_pids(dir / "a")), std::vector<int>{});
+}
+
+TEST(ChildProcess, DroppingAnUnreapedChildKillsItsGroup) {
+  TempDir dir;
+  int pid = 0;
+  {
+    auto child = ChildProcess::spawn(shell("sleep 60 & echo $! $$ > '" + (dir / "pids").string() + "'; wait"));
+    ASSERT_TRUE(child);
+    pid = child->pid();
+    ASSERT_TRUE(wait_for_line(dir / "pids"));
+    auto running = child->try_wait();
+    ASSERT_TRUE(running);
+    EXPECT_FALSE(*running);
+  }
+  EXPECT_FALSE(registered(pid));
+  auto pids = read_pids(dir / "pids");
+  EXPECT_EQ(pids.size(), 2u);
+  EXPECT_EQ(survivors(pids), std::vector<int>{});
+}
+
+TEST(ChildProcess, ExitIsSeenWithoutReaping) {
+  auto child = ChildProcess::spawn(shell("exit 7"));
+  ASSERT_TRUE(child);
+  std::optional<ExitStatus> status;
+  while (!status) {
+    auto polled = child->try_wait();
+    ASSERT_TRUE(polled);
+    status = *polled;
+    if (!status) std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(status->code, 7);
+  // Still unreaped: the group id stays reserved until wait().
+  EXPECT_TRUE(registered(child->pid()));
+  EXPECT_EQ(child->wait()->code, 7);
+}
+
+TEST(ChildProcess, GitDiesWithTheProcessThatStartedIt) {
+  // The probe runs a fake Git; killing the probe outright must take the fake with it.
+  TempDir dir;
+  ovix::test::write_script(dir, "git", "echo $$ > \"$4/git.pid\"\nexec sleep 60\n");
+  std::string probe = ovix::test::tool("ovix-git-probe").string();
+  std::string launch = ovix::test::shell_quote(probe) + " run " + ovix::test::shell_quote(dir.path().string()) +
+                       " --program " + ovix::test::shell_quote((dir / "git").string()) + " -- " +
+                       ovix::test::shell_quote(dir.path().string()) + " >/dev/null 2>&1 & echo $!";
+  auto started = ovix::test::capture({"/bin/sh", "-c", launch});
+  int probe_pid = std::stoi(started.out);
+  ASSERT_TRUE(wait_for_line(dir / "git.pid"));
+  auto git_pids = read_pids(dir / "git.pid");
+  ASSERT_EQ(git_pids.size(), 1u);
+  ASSERT_TRUE(ovix::test::process_alive(git_pids[0]));
+  ASSERT_EQ(::kill(probe_pid, SIGKILL), 0);
+  EXPECT_EQ(survivors(git_pids), std::vector<int>{});
+}
+
+}  // namespace
+}  // namespace ovix::platform
