@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <cstdio>
 #include <variant>
 
@@ -5,6 +7,8 @@
 
 int main(int argc, char** argv) {
   using namespace ovix::config;
+  // A Git child that closes its standard input must show up as a write error, not kill us.
+  ::signal(SIGPIPE, SIG_IGN);
   CliParse parsed = parse_command_line(argc, argv);
   if (auto* answer = std::get_if<CliAnswer>(&parsed)) {
     std::fputs(answer->text.c_str(), stdout);

@@ -14,13 +14,28 @@ constexpr std::string_view kTracePrefix = "GIT_TRACE";
 
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+std::string ascii_upper(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = ascii_upper(c);
+  return upper;
+}
+
+// Names are compared without regard to ASCII case, as Git on case-insensitive platforms would
+// see them; on Linux this only removes a few extra lower-case spellings Git never reads.
+bool is_removed_name(std::string_view name) {
+  const std::string upper = ascii_upper(name);
+  for (std::string_view removed : kRemovedVariables) {
+    if (upper == removed) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool is_removed_family(std::string_view name) {
   // Only ASCII letters are folded, so comparing the raw bytes is the same as comparing the name
   // decoded with replacement characters.
-  std::string upper(name);
-  for (char& c : upper) c = ascii_upper(c);
+  const std::string upper = ascii_upper(name);
   std::string_view u = upper;
   return u == kConfigCount || u.starts_with(kConfigKeyPrefix) || u.starts_with(kConfigValuePrefix) ||
          u.starts_with(kTracePrefix);
@@ -33,7 +48,7 @@ void configure_environment(platform::EnvironmentChanges& child, bool interactive
   std::vector<std::string> candidates = child.recorded_names();
   for (std::string_view entry : base) candidates.emplace_back(platform::environment_entry_name(entry));
   for (const std::string& name : candidates) {
-    if (is_removed_family(name)) child.remove(name);
+    if (is_removed_family(name) || is_removed_name(name)) child.remove(name);
   }
 
   child.set("GIT_OPTIONAL_LOCKS", "0");

@@ -24,6 +24,8 @@ const std::vector<std::string_view> kUserEnvironment = {
     "HOME=/home/u",
     "GIT_AUTHOR_NAME=Kept Author",
     "GIT_DIR=/elsewhere/.git",
+    "git_dir=/elsewhere/.git",
+    "Git_Index_File=/tmp/other-index",
     "GIT_WORK_TREE=/elsewhere",
     "GIT_INDEX_FILE=/tmp/index",
     "GIT_CONFIG_COUNT=1",
@@ -50,7 +52,7 @@ TEST(ChildEnvironment, RemovesRedirectionsAndSetsFixedValues) {
   for (bool interactive : {false, true}) {
     SCOPED_TRACE(interactive ? "interactive" : "non-interactive");
     auto env = child_environment(kUserEnvironment, interactive);
-    for (const char* gone : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_CONFIG_COUNT", "GIT_CONFIG_KEY_0",
+    for (const char* gone : {"GIT_DIR", "git_dir", "Git_Index_File", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_CONFIG_COUNT", "GIT_CONFIG_KEY_0",
                              "GIT_CONFIG_VALUE_0", "git_config_key_1", "Git_Config_Value_1", "GIT_TRACE",
                              "GIT_TRACE2_EVENT", "git_trace_packet", "GIT_SSH", "GIT_ASKPASS", "SSH_ASKPASS"}) {
       EXPECT_FALSE(env.contains(gone)) << gone;
