@@ -25,6 +25,7 @@ int run_model(std::span<const std::string> args) {
   auto parsed = parse_read_args(args, history_job_settings(), 1, {"--page-size"});
   if (!parsed) return usage(kUsage);
   const std::size_t page_size = parsed->counts.contains("--page-size") ? parsed->counts["--page-size"] : 100;
+  if (page_size == 0) return usage(kUsage);  // empty pages never advance the model
   git::CancelToken cancel;
   CancelTimer timer(parsed->options, cancel);
   model::history::HistoryModel history;

@@ -31,6 +31,7 @@ struct HistoryEntry {
 
 using HistoryRows = std::vector<std::shared_ptr<const HistoryEntry>>;
 
+// A default-constructed model is the empty one: no lanes, no rows, nothing loaded or wanted.
 struct HistoryModel {
   static constexpr std::size_t kMaxRows = 2000;
 
