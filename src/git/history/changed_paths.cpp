@@ -1,0 +1,20 @@
+#include "git/history/changed_paths.hpp"
+
+#include "git/record_fields.hpp"
+
+namespace ovix::git::history {
+
+std::expected<ChangedPaths, GitReadError> load_changed_paths(const std::filesystem::path& repository,
+                                                             std::string_view revision, const GitSettings& settings,
+                                                             const CancelToken& cancel) {
+  auto command = GitCommand::make(repository, {"diff-tree", "--root", "--no-commit-id", "--name-only", "-z", "-r",
+                                               "--diff-merges=first-parent", "--find-renames", "--find-copies",
+                                               "--end-of-options", revision, "--"});
+  auto output = run(settings, command, cancel);
+  if (!output) return std::unexpected(GitReadError::git(std::move(output.error())));
+  auto paths = collect_changed_paths(output->stdout_bytes);
+  if (!paths) return std::unexpected(std::move(paths.error()));
+  return ChangedPaths{std::string(revision), std::move(*paths)};
+}
+
+}  // namespace ovix::git::history

@@ -1,0 +1,83 @@
+#include "git/history/commit.hpp"
+
+#include <unicase.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "git/record_fields.hpp"
+
+namespace ovix::git::history {
+
+namespace {
+
+// Full Unicode lower-casing, independent of the process locale (no language tailoring), so the
+// same query finds the same commits everywhere.
+std::string unicode_lower(const std::string& text) {
+  std::size_t length = 0;
+  const auto* source = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::unique_ptr<std::uint8_t, decltype(&std::free)> lowered(
+      u8_tolower(source, text.size(), nullptr, nullptr, nullptr, &length), &std::free);
+  if (lowered == nullptr) {
+    // Only ill-formed text or exhausted memory end here; ASCII folding still lets a search work.
+    std::string out = text;
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  }
+  return std::string(reinterpret_cast<const char*>(lowered.get()), length);
+}
+
+}  // namespace
+
+std::string Commit::search_text() const {
+  std::string text = id;
+  text += ' ';
+  for (std::size_t i = 0; i < refs.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += refs[i];
+  }
+  text += ' ';
+  text += author_name;
+  text += ' ';
+  text += subject;
+  return unicode_lower(text);
+}
+
+std::vector<std::string> ref_names(std::string_view decorations) {
+  std::vector<std::string> names;
+  if (decorations.empty()) return names;
+  constexpr std::string_view kSeparator = ", ";
+  while (true) {
+    std::size_t at = decorations.find(kSeparator);
+    names.emplace_back(decorations.substr(0, at));
+    if (at == std::string_view::npos) return names;
+    decorations.remove_prefix(at + kSeparator.size());
+  }
+}
+
+std::expected<Commit, GitReadError> parse_commit(std::span<const std::string_view> fields) {
+  if (fields.size() != kLogRecordFields) return std::unexpected(GitReadError::malformed(kRecordFieldsMissing));
+  Commit commit;
+  auto id = object_id_field(fields[0]);
+  if (!id) return std::unexpected(std::move(id.error()));
+  commit.id = std::move(*id);
+  auto parents = parent_ids(fields[1]);
+  if (!parents) return std::unexpected(std::move(parents.error()));
+  commit.parents = std::move(*parents);
+  auto decorations = text_field(fields[2], kTextFieldNotUtf8);
+  if (!decorations) return std::unexpected(std::move(decorations.error()));
+  commit.refs = ref_names(*decorations);
+  for (auto [field, target] : {std::pair{fields[3], &commit.author_name}, std::pair{fields[4], &commit.author_date},
+                               std::pair{fields[5], &commit.subject}}) {
+    auto text = text_field(field, kTextFieldNotUtf8);
+    if (!text) return std::unexpected(std::move(text.error()));
+    *target = std::move(*text);
+  }
+  return commit;
+}
+
+}  // namespace ovix::git::history

@@ -1,0 +1,147 @@
+#include "git/stash/stash_paths.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "git/record_fields.hpp"
+#include "git/records.hpp"
+#include "git/utf8_text.hpp"
+
+namespace ovix::git::stash {
+
+namespace {
+
+constexpr char kHeaderMark = '\x1e';
+
+// The commit holding a stash's untracked files, when the stash has one.
+std::optional<std::string> untracked_parent(const StashEntry& stash) {
+  auto parents = parent_ids(stash.key.parents);
+  if (!parents || parents->size() < 3) return std::nullopt;
+  return std::move((*parents)[2]);
+}
+
+std::string_view next_component(std::string_view& rest) {
+  std::size_t slash = rest.find('/');
+  std::string_view component = rest.substr(0, slash);
+  rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+  return component;
+}
+
+std::int64_t micros(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+}
+
+}  // namespace
+
+bool path_components_less(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::string_view left = a.native();
+  std::string_view right = b.native();
+  while (!left.empty() && !right.empty()) {
+    std::string_view l = next_component(left);
+    std::string_view r = next_component(right);
+    if (l != r) return l < r;
+  }
+  return left.empty() && !right.empty();
+}
+
+std::set<std::string, std::less<>> batch_revisions(const std::vector<StashEntry>& stashes) {
+  std::set<std::string, std::less<>> revisions;
+  for (const StashEntry& stash : stashes) {
+    revisions.insert(stash.key.id);
+    if (auto third = untracked_parent(stash)) revisions.insert(std::move(*third));
+  }
+  return revisions;
+}
+
+std::expected<PathsById, GitReadError> parse_path_batch(std::string_view output,
+                                                        const std::set<std::string, std::less<>>& requested) {
+  const std::vector<std::string_view> fields = split_nul_fields(output);
+  PathsById paths;
+  std::optional<std::string_view> current;
+  bool expect_separator = false;
+  std::size_t i = 0;
+  while (i < fields.size()) {
+    std::string_view field = fields[i];
+    if (i + 2 < fields.size() && fields[i + 1].empty() && !field.empty() && field.front() == kHeaderMark) {
+      std::string_view id = field.substr(1);
+      if (is_valid_utf8(id) && requested.contains(id)) {
+        current = id;
+        paths.insert_or_assign(std::string(id), std::vector<std::filesystem::path>{});
+        expect_separator = true;
+        i += 2;
+        continue;
+      }
+    }
+    ++i;
+    if (field.empty()) continue;
+    if (!current) return std::unexpected(GitReadError::malformed(kBatchDataBeforeId));
+    if (expect_separator) {
+      if (field.front() != '\n') return std::unexpected(GitReadError::malformed(kBatchMissingSeparator));
+      field.remove_prefix(1);
+      expect_separator = false;
+      if (field.empty()) continue;
+    }
+    auto list = paths.find(*current);
+    if (list == paths.end()) return std::unexpected(GitReadError::malformed(kBatchLostId));
+    if (!is_valid_utf8(field)) return std::unexpected(GitReadError::malformed(kStashPathNotUtf8));
+    list->second.emplace_back(std::string(field));
+  }
+  if (paths.size() != requested.size()) return std::unexpected(GitReadError::malformed(kBatchOmittedId));
+  return paths;
+}
+
+std::expected<std::vector<StashEntry>, GitReadError> load_stashes(const std::filesystem::path& repository,
+                                                                  const GitSettings& settings,
+                                                                  const CancelToken& cancel) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto stashes = list_stashes(repository, settings, cancel);
+  if (!stashes) return stashes;
+  const auto listed = Clock::now();
+  if (stashes->empty()) {
+    spdlog::debug("stashes loaded target=ovix::git::stash repository={} entries=0 identity_us={} paths_us=0 total_us={}",
+                  repository.string(), micros(listed - start), micros(Clock::now() - start));
+    return stashes;
+  }
+
+  const auto revisions = batch_revisions(*stashes);
+  const auto paths_start = Clock::now();
+  std::string input;
+  for (const std::string& revision : revisions) {
+    input += revision;
+    input += '\n';
+  }
+  // Revisions are checked object ids, so nothing read from standard input can act as an option.
+  GitCommand command = GitCommand::make(repository, {"log", "--stdin", "--no-walk", "--root", "--first-parent",
+                                                     "--diff-merges=first-parent", "--name-only", "-z",
+                                                     "--format=%x1e%H%x00"})
+                           .with_stdin(std::move(input));
+  command.stdout_limit_override = kBatchStdoutLimit;
+  auto output = run(settings, command, cancel);
+  if (!output) return std::unexpected(GitReadError::git(std::move(output.error())));
+  auto by_id = parse_path_batch(output->stdout_bytes, revisions);
+  if (!by_id) return std::unexpected(std::move(by_id.error()));
+
+  for (StashEntry& stash : *stashes) {
+    stash.paths = by_id->find(stash.key.id)->second;
+    if (auto third = untracked_parent(stash)) {
+      const auto& untracked = by_id->find(*third)->second;
+      stash.paths.insert(stash.paths.end(), untracked.begin(), untracked.end());
+    }
+    std::sort(stash.paths.begin(), stash.paths.end(), path_components_less);
+    auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) { return a.native() == b.native(); };
+    stash.paths.erase(std::unique(stash.paths.begin(), stash.paths.end(), same), stash.paths.end());
+  }
+  const auto done = Clock::now();
+  spdlog::debug(
+      "stashes loaded target=ovix::git::stash repository={} entries={} revisions={} identity_us={} paths_us={} "
+      "total_us={}",
+      repository.string(), stashes->size(), revisions.size(), micros(listed - start), micros(done - paths_start),
+      micros(done - start));
+  return stashes;
+}
+
+}  // namespace ovix::git::stash
