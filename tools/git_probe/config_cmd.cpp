@@ -32,7 +32,7 @@ using config::quoted_value;
 using theme::ColorDepth;
 
 constexpr std::string_view kUsage =
-    "config load [--repo PATH] | trust PATH | save-preview LAYOUT SCOPE WHITESPACE WORD-WRAP  [--depth DEPTH]";
+    "config {load [--repo PATH] | trust PATH | save-preview LAYOUT SCOPE WHITESPACE WORD-WRAP} [--depth DEPTH]";
 
 constexpr std::array<std::string_view, 4> kDepthNames{"true-color", "ansi-256", "ansi-16", "no-color"};
 
