@@ -75,4 +75,12 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    if (!decode_utf8(bytes, pos)) return false;
+  }
+  return true;
+}
+
 }  // namespace ovix::platform

@@ -20,4 +20,7 @@ void append_utf8(std::string& out, char32_t code_point);
 // The bytes with every ill-formed sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
+// Whether the bytes are well-formed UTF-8 throughout.
+bool is_valid_utf8(std::string_view bytes);
+
 }  // namespace ovix::platform

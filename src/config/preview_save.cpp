@@ -1,0 +1,28 @@
+#include "config/preview_save.hpp"
+
+#include "config/user_config.hpp"
+
+namespace ovix::config {
+
+std::expected<void, ConfigFileError> persist_preview_preferences(const std::filesystem::path& user_path,
+                                                                 theme::ColorDepth detected,
+                                                                 const PreviewPreferences& preferences) {
+  const auto loaded = load_user_config(user_path, detected);
+  const auto status = loaded.state.user_status;
+  if (status == UserConfigStatus::Invalid || status == UserConfigStatus::Unavailable) {
+    return std::unexpected(
+        ConfigFileError{FileErrorKind::InvalidData, "existing user configuration is unreadable or invalid"});
+  }
+  auto document = read_document(user_path);
+  if (!document) return std::unexpected(std::move(document.error()));
+  if (!document->contains("preview")) document->insert("preview", toml::table{});
+  auto* preview = document->get_as<toml::table>("preview");
+  if (preview == nullptr) return std::unexpected(ConfigFileError{FileErrorKind::InvalidData, "[preview] must be a table"});
+  preview->insert_or_assign("layout", std::string(name_of(preferences.layout)));
+  preview->insert_or_assign("scope", std::string(name_of(preferences.scope)));
+  preview->insert_or_assign("whitespace", std::string(name_of(preferences.whitespace)));
+  preview->insert_or_assign("word-wrap", preferences.word_wrap);
+  return write_atomically(user_path, *document);
+}
+
+}  // namespace ovix::config

@@ -1,0 +1,21 @@
+#pragma once
+
+// Storing the four preview preferences in the user file, so they survive a restart.
+
+#include <expected>
+#include <filesystem>
+
+#include "config/config_file.hpp"
+#include "config/settings.hpp"
+#include "theme/color_depth.hpp"
+
+namespace ovix::config {
+
+// Sets `layout`, `scope`, `whitespace` and `word-wrap` of the `preview` table, keeping every other
+// key and table of the file (comments and formatting are not kept). A user file that does not
+// load is never overwritten. The caller holds the configuration-writer lock.
+std::expected<void, ConfigFileError> persist_preview_preferences(const std::filesystem::path& user_path,
+                                                                 theme::ColorDepth detected,
+                                                                 const PreviewPreferences& preferences);
+
+}  // namespace ovix::config

@@ -1,0 +1,104 @@
+#include "config/repository_config.hpp"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "config/config_file.hpp"
+#include "config/display_text.hpp"
+#include "config/raw_config.hpp"
+#include "config/resolve.hpp"
+#include "platform/file_read.hpp"
+#include "platform/os_error.hpp"
+#include "platform/utf8.hpp"
+
+namespace ovix::config {
+
+namespace {
+
+constexpr std::string_view kIgnored = "; source was ignored";
+
+ConfigState rejected(ConfigState state, std::filesystem::path repository, std::filesystem::path file,
+                     std::string message) {
+  insert_diagnostic_first(state.diagnostics,
+                          {DiagnosticSource::repository(file), std::move(message), DiagnosticSeverity::Error});
+  state.repository_config = RepositoryConfigRejected{std::move(repository), std::move(file)};
+  return state;
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, std::string> canonical_repository_path(const std::filesystem::path& repository) {
+  const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(repository.c_str(), nullptr), &::free);
+  if (!resolved) {
+    return std::unexpected("could not resolve exact canonical repository path: " + platform::os_error_text(errno));
+  }
+  return std::filesystem::path(resolved.get());
+}
+
+ConfigState apply_repository_config(ConfigState state, TrustedRepositories trusted,
+                                    const std::filesystem::path& repository, theme::ColorDepth detected) {
+  auto canonical = canonical_repository_path(repository);
+  if (!canonical) {
+    insert_diagnostic_first(state.diagnostics, {DiagnosticSource::repository(repository), std::move(canonical.error()),
+                                                DiagnosticSeverity::Error});
+    return state;
+  }
+  const std::filesystem::path file = *canonical / kRepositoryFileName;
+
+  // One open, never following a link and never waiting on a FIFO; whatever is read later comes
+  // from this descriptor, so the file cannot be swapped after it was checked.
+  auto opened = platform::open_regular_nofollow(file);
+  switch (opened.outcome) {
+    case platform::NoFollowOutcome::Missing:
+      state.repository_config = RepositoryConfigNone{};
+      return state;
+    case platform::NoFollowOutcome::Uninspectable:
+      return rejected(std::move(state), *canonical, file,
+                      "could not inspect file: " + platform::os_error_text(opened.error) + std::string(kIgnored));
+    case platform::NoFollowOutcome::NotRegular:
+      return rejected(std::move(state), *canonical, file, "must be a regular non-symlink file" + std::string(kIgnored));
+    case platform::NoFollowOutcome::Regular:
+    case platform::NoFollowOutcome::Unopened:
+      break;
+  }
+
+  const bool utf8_path = platform::is_valid_utf8(canonical->native());
+  const bool trust_possible = utf8_path && state.user_path.has_value() &&
+                              (state.user_status == UserConfigStatus::Loaded ||
+                               state.user_status == UserConfigStatus::Missing);
+  if (!utf8_path || !trusted.contains(canonical->native())) {
+    insert_diagnostic_first(state.diagnostics,
+                            {DiagnosticSource::repository(file),
+                             "source was ignored because exact canonical repository " + display_path(*canonical) +
+                                 " is not allowlisted",
+                             DiagnosticSeverity::Warning});
+    state.repository_config = RepositoryConfigUntrusted{*canonical, file, trust_possible};
+    return state;
+  }
+
+  std::expected<std::string, std::string> text = std::unexpected(std::string());
+  if (opened.outcome == platform::NoFollowOutcome::Unopened) {
+    text = std::unexpected(platform::os_error_text(opened.error));
+  } else if (auto bytes = platform::read_all(opened.fd.get()); !bytes) {
+    text = std::unexpected(platform::os_error_text(bytes.error()));
+  } else {
+    text = utf8_text(std::move(*bytes));
+  }
+  if (!text) {
+    return rejected(std::move(state), *canonical, file, "could not read file: " + text.error() + std::string(kIgnored));
+  }
+  auto raw = parse_raw_config(*text);
+  if (!raw) {
+    return rejected(std::move(state), *canonical, file,
+                    "could not parse TOML: " + raw.error().display() + std::string(kIgnored));
+  }
+  auto resolved = resolve(state.settings, *raw, detected, ConfigOrigin::Repository);
+  if (!resolved) return rejected(std::move(state), *canonical, file, resolved.error() + std::string(kIgnored));
+  state.settings = std::move(resolved->settings);
+  state.repository_config = RepositoryConfigApplied{*canonical, file};
+  return state;
+}
+
+}  // namespace ovix::config

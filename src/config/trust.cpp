@@ -1,0 +1,77 @@
+#include "config/trust.hpp"
+
+#include "config/config_file.hpp"
+#include "config/repository_config.hpp"
+#include "config/user_config.hpp"
+#include "platform/utf8.hpp"
+
+namespace ovix::config {
+
+namespace {
+
+// Adds the path to the trust list of the document at `user_path` (once) and writes it back.
+std::expected<void, std::string> add_trusted(const std::filesystem::path& user_path,
+                                             const std::filesystem::path& canonical) {
+  auto document = read_document(user_path);
+  if (!document) return std::unexpected(std::move(document.error().text));
+  if (!platform::is_valid_utf8(canonical.native())) {
+    return std::unexpected("canonical repository path is not valid UTF-8");
+  }
+  if (!document->contains("trust")) document->insert("trust", toml::table{});
+  auto* trust = document->get_as<toml::table>("trust");
+  if (trust == nullptr) return std::unexpected("[trust] must be a table");
+  if (!trust->contains("repositories")) trust->insert("repositories", toml::array{});
+  auto* repositories = trust->get_as<toml::array>("repositories");
+  if (repositories == nullptr) return std::unexpected("trust.repositories must be an array");
+  const std::string& text = canonical.native();
+  bool present = false;
+  for (const auto& element : *repositories) {
+    const auto* value = element.as_string();
+    if (value != nullptr && value->get() == text) present = true;
+  }
+  if (!present) repositories->push_back(text);
+  // Written also when nothing was added, so a request always ends with a fresh write.
+  auto written = write_atomically(user_path, *document);
+  if (!written) return std::unexpected(std::move(written.error().text));
+  return {};
+}
+
+ConfigState with_front(ConfigState state, ConfigDiagnostic diagnostic) {
+  insert_diagnostic_first(state.diagnostics, std::move(diagnostic));
+  return state;
+}
+
+}  // namespace
+
+ConfigState persist_repository_trust(const std::optional<std::filesystem::path>& user_path, theme::ColorDepth detected,
+                                     const std::filesystem::path& repository) {
+  auto fresh = load_user_config(user_path, detected);
+  auto canonical = canonical_repository_path(repository);
+  if (!canonical) {
+    return with_front(std::move(fresh.state),
+                      {DiagnosticSource::repository(repository), std::move(canonical.error()), DiagnosticSeverity::Error});
+  }
+  const auto considered = [&] {
+    return apply_repository_config(std::move(fresh.state), std::move(fresh.trusted), *canonical, detected);
+  };
+  if (!user_path) {
+    return with_front(considered(), {DiagnosticSource::user_path(),
+                                     "no writable platform user-config path is available; trust was not persisted",
+                                     DiagnosticSeverity::Error});
+  }
+  const auto status = fresh.state.user_status;
+  if (status == UserConfigStatus::Invalid || status == UserConfigStatus::Unavailable) {
+    return with_front(considered(), {DiagnosticSource::user(*user_path),
+                                     "trust was not persisted because the existing user config is unreadable or invalid",
+                                     DiagnosticSeverity::Error});
+  }
+  if (auto added = add_trusted(*user_path, *canonical); !added) {
+    return with_front(considered(), {DiagnosticSource::user(*user_path),
+                                     "could not atomically persist repository trust: " + added.error(),
+                                     DiagnosticSeverity::Error});
+  }
+  auto reloaded = load_user_config(user_path, detected);
+  return apply_repository_config(std::move(reloaded.state), std::move(reloaded.trusted), *canonical, detected);
+}
+
+}  // namespace ovix::config

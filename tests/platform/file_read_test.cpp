@@ -1,0 +1,71 @@
+#include "platform/file_read.hpp"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "support/temp_dir.hpp"
+
+namespace ovix::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileRead, ReadsWholeFilesAndReportsErrno) {
+  test::TempDir dir;
+  std::string big(200000, 'x');
+  big.back() = 'y';
+  dir.write("big", big);
+  EXPECT_EQ(read_file(dir / "big"), big);
+  EXPECT_EQ(read_file(dir / "missing"), std::unexpected(ENOENT));
+  EXPECT_EQ(read_file(dir.path()), std::unexpected(EISDIR));
+}
+
+TEST(FileRead, OpensOnlyRegularFilesWithoutFollowingLinks) {
+  test::TempDir dir;
+  dir.write("file", "content");
+  fs::create_symlink(dir / "file", dir / "link");
+  fs::create_symlink(dir / "nowhere", dir / "dangling");
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+
+  auto file = open_regular_nofollow(dir / "file");
+  ASSERT_EQ(file.outcome, NoFollowOutcome::Regular);
+  EXPECT_EQ(read_all(file.fd.get()), "content");
+
+  EXPECT_EQ(open_regular_nofollow(dir / "missing").outcome, NoFollowOutcome::Missing);
+  // A FIFO is refused at once instead of waiting for a writer.
+  for (const char* name : {"link", "dangling", "folder", "fifo"}) {
+    auto opened = open_regular_nofollow(dir / name);
+    EXPECT_EQ(opened.outcome, NoFollowOutcome::NotRegular) << name;
+    EXPECT_FALSE(opened.fd) << name;
+  }
+}
+
+TEST(FileRead, ASocketIsNotRegularAndABadPrefixIsUninspectable) {
+  test::TempDir dir;
+  const auto socket_path = dir / "sock";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  EXPECT_EQ(open_regular_nofollow(socket_path).outcome, NoFollowOutcome::NotRegular);
+  ::close(fd);
+
+  dir.write("file", "");
+  auto below_file = open_regular_nofollow(dir / "file/x");
+  EXPECT_EQ(below_file.outcome, NoFollowOutcome::Uninspectable);
+  EXPECT_EQ(below_file.error, ENOTDIR);
+}
+
+}  // namespace
+}  // namespace ovix::platform
