@@ -9,6 +9,7 @@ namespace {
 // The buffer's own guard: whatever a caller passes as a symbol, nothing but valid UTF-8 without
 // C0, C1 or DEL is stored, so no cell can ever carry an escape sequence to the terminal.
 bool is_safe_symbol(std::string_view s) {
+  if (s.size() == 1) return s[0] >= 0x20 && s[0] != 0x7F;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x20 || b == 0x7F) return false;
@@ -16,6 +17,10 @@ bool is_safe_symbol(std::string_view s) {
   }
   return u8_check(reinterpret_cast<const uint8_t*>(s.data()), s.size()) == nullptr;
 }
+
+// Blanks a cell's symbol. (assign(1, ' ') rather than = " ": the latter trips a false -Wrestrict
+// of g++ 12 at -O3.)
+void blank(Cell& c) { c.symbol.assign(1, ' '); }
 
 }  // namespace
 
@@ -35,7 +40,12 @@ void Buffer::resize(Rect area) {
 }
 
 void Buffer::reset() {
-  for (auto& c : cells_) c = Cell{};
+  for (auto& c : cells_) {
+    blank(c);
+    c.fg = Color{};
+    c.bg = Color{};
+    c.modifier = Modifier::None;
+  }
 }
 
 const Cell* Buffer::cell(uint16_t x, uint16_t y) const {
@@ -46,13 +56,14 @@ const Cell* Buffer::cell(uint16_t x, uint16_t y) const {
 void Buffer::release(uint16_t x, uint16_t y) {
   Cell& c = cells_[index(x, y)];
   if (c.is_continuation()) {
-    if (x > area_.x) cells_[index(x - 1, y)].symbol = " ";
+    if (x > area_.x) blank(cells_[index(x - 1, y)]);
     return;
   }
-  if (x + 1 < area_.right() && cells_[index(x + 1, y)].is_continuation()) cells_[index(x + 1, y)].symbol = " ";
+  if (x + 1 < area_.right() && cells_[index(x + 1, y)].is_continuation()) blank(cells_[index(x + 1, y)]);
 }
 
 void Buffer::set_style(Rect r, const Style& s) {
+  if (!s.fg && !s.bg && s.add_modifier == Modifier::None && s.sub_modifier == Modifier::None) return;
   const Rect a = r.intersection(area_);
   for (uint16_t y = a.y; y < a.bottom(); ++y) {
     for (uint16_t x = a.x; x < a.right(); ++x) cells_[index(x, y)].patch(s);
@@ -79,13 +90,15 @@ bool Buffer::set_grapheme(uint16_t x, uint16_t y, const Grapheme& g, const Style
   }
   if (!area_.contains(x, y)) return false;
   if (width == 2 && !area_.contains(static_cast<uint16_t>(x + 1), y)) return false;
-  release(x, y);
-  if (width == 2) release(static_cast<uint16_t>(x + 1), y);
-  Cell& head = cells_[index(x, y)];
+  // A wide cluster whose left half is covered, or whose right half is, loses its other half.
+  const std::size_t i = index(x, y);
+  if (cells_[i].is_continuation() && x > area_.x) blank(cells_[i - 1]);
+  if (x + width < area_.right() && cells_[i + width].is_continuation()) blank(cells_[i + width]);
+  Cell& head = cells_[i];
   head.symbol.assign(symbol);
   head.patch(s);
   if (width == 2) {
-    Cell& tail = cells_[index(static_cast<uint16_t>(x + 1), y)];
+    Cell& tail = cells_[i + 1];
     tail.symbol.clear();
     tail.fg = head.fg;
     tail.bg = head.bg;

@@ -45,6 +45,8 @@ class Buffer {
 
   // The cell at (x, y), or nullptr outside the area.
   const Cell* cell(uint16_t x, uint16_t y) const;
+  // All cells, row by row from the top-left one.
+  const std::vector<Cell>& cells() const { return cells_; }
 
   // Lays `s` over every cell of `r` inside the area.
   void set_style(Rect r, const Style& s);

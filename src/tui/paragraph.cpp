@@ -100,19 +100,40 @@ class Wrapper {
   RowRange row_;
 };
 
-// Draws p[row] on screen row y; `shift` columns of the row are hidden on the left.
+// Draws p[row] on screen row y.
 void draw_row(Buffer& buf, Rect area, uint16_t y, const std::vector<Piece>& p, const RowRange& row,
-              Alignment alignment, std::size_t shift) {
-  std::size_t col = 0;
-  if (alignment == Alignment::Center && row.width < area.width) col = (area.width - row.width) / 2;
+              Alignment alignment) {
+  std::size_t x = 0;
+  if (alignment == Alignment::Center && row.width < area.width) x = (area.width - row.width) / 2;
   for (std::size_t k = row.begin; k < row.end; ++k) {
     const std::size_t w = p[k].grapheme.width;
-    const std::size_t start = col;
-    col += w;
-    if (start < shift) continue;  // hidden, or cut by the left edge
-    const std::size_t x = start - shift;
     if (x + w > area.width) break;
     buf.set_grapheme(static_cast<uint16_t>(area.x + x), y, p[k].grapheme, p[k].style);
+    x += w;
+  }
+}
+
+// Draws a line on screen row y, cut at the right edge; `shift` columns of it are hidden on the
+// left (a cluster cut by the left edge leaves its visible columns blank, so nothing shifts).
+void draw_unwrapped(Buffer& buf, Rect area, uint16_t y, const Line& line, Alignment alignment, std::size_t shift) {
+  thread_local std::vector<Grapheme> clusters;
+  std::size_t col = 0;
+  if (alignment == Alignment::Center) {
+    const std::size_t width = line_width(line);
+    if (width < area.width) col = (area.width - width) / 2;
+  }
+  for (const auto& span : line.spans) {
+    const Style style = line.style.patch(span.style);
+    clusters.clear();
+    append_graphemes(span.text, clusters);
+    for (const auto& g : clusters) {
+      if (g.width == 0) continue;
+      const std::size_t start = col;
+      col += g.width;
+      if (start < shift) continue;
+      if (start - shift + g.width > area.width) return;
+      buf.set_grapheme(static_cast<uint16_t>(area.x + start - shift), y, g, style);
+    }
   }
 }
 
@@ -123,6 +144,13 @@ void Paragraph::render(Rect area, Buffer& buf) const {
   if (area.is_empty()) return;
   buf.set_style(area, style);
 
+  if (!wrap) {
+    uint16_t y = area.y;
+    for (std::size_t i = scroll_y; i < lines.size() && y < area.bottom(); ++i, ++y) {
+      draw_unwrapped(buf, area, y, lines[i], alignment, scroll_x);
+    }
+    return;
+  }
   thread_local std::vector<Piece> pieces;
   thread_local std::vector<RowRange> rows;
   std::size_t skip = scroll_y;
@@ -131,20 +159,14 @@ void Paragraph::render(Rect area, Buffer& buf) const {
     if (y >= area.bottom()) break;
     collect_pieces(line, pieces);
     rows.clear();
-    if (wrap) {
-      Wrapper(pieces, area.width, rows).run(wrap->trim);
-    } else {
-      std::size_t width = 0;
-      for (const auto& piece : pieces) width += piece.grapheme.width;
-      rows.push_back(RowRange{0, pieces.size(), width});
-    }
+    Wrapper(pieces, area.width, rows).run(wrap->trim);
     for (const auto& row : rows) {
       if (skip > 0) {
         --skip;
         continue;
       }
       if (y >= area.bottom()) break;
-      draw_row(buf, area, y, pieces, row, alignment, wrap ? 0 : scroll_x);
+      draw_row(buf, area, y, pieces, row, alignment);
       ++y;
     }
   }

@@ -57,19 +57,22 @@ std::expected<void, std::error_code> Terminal::draw(const std::function<void(Fra
 
 void Terminal::append_cells() {
   const Rect area = current_.area();
+  const std::vector<Cell>& now = current_.cells();
+  const std::vector<Cell>& before = previous_.cells();
   ansi::Pen pen{};  // every frame ends in the default look
+  std::size_t i = 0;
   for (uint16_t y = area.y; y < area.bottom(); ++y) {
-    for (uint16_t x = area.x; x < area.right(); ++x) {
-      const Cell& c = *current_.cell(x, y);
+    for (uint16_t x = area.x; x < area.right(); ++x, ++i) {
+      const Cell& c = now[i];
       // The right half of a wide cluster is written with its left half.
-      if (c.is_continuation() || c == *previous_.cell(x, y)) continue;
+      if (c.is_continuation() || c == before[i]) continue;
       if (cursor_at_ != Position{x, y}) ansi::append_move(out_, x, y);
       const ansi::Pen next = pen_of(c);
       ansi::append_pen_change(out_, pen, next);
       pen = next;
       out_ += c.symbol;
-      const Cell* right = current_.cell(static_cast<uint16_t>(x + 1), y);
-      const uint16_t after = static_cast<uint16_t>(x + (right != nullptr && right->is_continuation() ? 2 : 1));
+      const bool wide = x + 1 < area.right() && now[i + 1].is_continuation();
+      const uint16_t after = static_cast<uint16_t>(x + (wide ? 2 : 1));
       // Past the last column the terminal holds a pending wrap; never rely on where it stands.
       cursor_at_ = after < area.right() ? std::optional<Position>(Position{after, y}) : std::nullopt;
     }

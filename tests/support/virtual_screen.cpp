@@ -117,8 +117,8 @@ void VirtualScreen::put_cluster(std::string_view symbol, uint8_t width) {
     return;
   }
   for (uint16_t c = cx_; c < cx_ + width; ++c) {
-    if (cell(c, cy_).symbol.empty() && c == cx_ && c > 0) cell(c - 1, cy_).symbol = " ";
-    if (c + 1 < width_ && c + 1 >= cx_ + width && cell(c + 1, cy_).symbol.empty()) cell(c + 1, cy_).symbol = " ";
+    if (cell(c, cy_).symbol.empty() && c == cx_ && c > 0) cell(c - 1, cy_).symbol.assign(1, ' ');
+    if (c + 1 < width_ && c + 1 >= cx_ + width && cell(c + 1, cy_).symbol.empty()) cell(c + 1, cy_).symbol.assign(1, ' ');
   }
   Cell& head = cell(cx_, cy_);
   head = pen_;
