@@ -30,8 +30,6 @@ void Cell::patch(const Style& s) {
   modifier = (modifier & ~s.sub_modifier) | s.add_modifier;
 }
 
-Style Cell::style() const { return Style{fg, bg, modifier, Modifier::None}; }
-
 Buffer::Buffer(Rect area) { resize(area); }
 
 void Buffer::resize(Rect area) {

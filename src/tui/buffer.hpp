@@ -26,8 +26,6 @@ struct Cell {
   bool is_continuation() const { return symbol.empty(); }
   // Lays `s` over the cell: colours it sets win, its modifiers are added and removed.
   void patch(const Style& s);
-  // The cell's look as a style that sets both colours and adds its modifiers.
-  Style style() const;
 
   friend bool operator==(const Cell&, const Cell&) = default;
 };

@@ -115,3 +115,26 @@ TEST(Paragraph, StylesLayerParagraphLineAndSpan) {
 
 }  // namespace
 }  // namespace ovix::tui
+
+namespace ovix::tui {
+namespace {
+
+TEST(TextLines, SplitsAtLineFeedsLikeTheScreensExpect) {
+  auto texts = [](std::string_view in) {
+    std::vector<std::string> out;
+    for (const auto& line : text_lines(in)) {
+      EXPECT_EQ(line.spans.size(), 1u);
+      out.push_back(line.spans[0].text);
+    }
+    return out;
+  };
+  EXPECT_EQ(texts("Diff unavailable\nreason"), (std::vector<std::string>{"Diff unavailable", "reason"}));
+  EXPECT_EQ(texts("a\r\nb\n"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(texts("a\n\nb"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(texts("lone\rcr"), (std::vector<std::string>{"lone\rcr"}));  // drawn as U+FFFD later
+  EXPECT_TRUE(texts("").empty());
+  EXPECT_EQ(line_width(Line{{Span{"日本", Style{}}, Span{" e\u0301", Style{}}}, Style{}}), 6u);
+}
+
+}  // namespace
+}  // namespace ovix::tui
