@@ -1,0 +1,77 @@
+#pragma once
+
+// The terminal object: draws a frame into a cell buffer through a callback and writes only the
+// cells that differ from the previous frame, in one write through its backend. Cursor moves are
+// written only where the next changed cell is not where the cursor already stands, SGR only when
+// the look changes; a size change or an explicit clear repaints the whole screen.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "tui/backend.hpp"
+#include "tui/buffer.hpp"
+#include "tui/rect.hpp"
+
+namespace ovix::tui {
+
+struct Position {
+  uint16_t x = 0;
+  uint16_t y = 0;
+  friend constexpr bool operator==(const Position&, const Position&) = default;
+};
+
+// What a draw callback draws into: the frame's buffer and its cursor slot.
+class Frame {
+ public:
+  explicit Frame(Buffer& buffer) : buffer_(buffer) {}
+
+  Rect area() const { return buffer_.area(); }
+  Buffer& buffer() { return buffer_; }
+
+  // Shows the terminal cursor at (x, y) after this frame; a frame that does not set it (or sets
+  // it outside the area) hides the cursor.
+  void set_cursor(uint16_t x, uint16_t y) { cursor_ = Position{x, y}; }
+  std::optional<Position> cursor() const { return cursor_; }
+
+ private:
+  Buffer& buffer_;
+  std::optional<Position> cursor_;
+};
+
+class Terminal {
+ public:
+  explicit Terminal(std::unique_ptr<Backend> backend);
+
+  Backend& backend() { return *backend_; }
+  std::expected<Size, std::error_code> size() { return backend_->size(); }
+
+  // Takes the backend's size (a change repaints everything), draws a frame with `render` and
+  // writes the difference. After a failed write the next frame repaints everything.
+  std::expected<void, std::error_code> draw(const std::function<void(Frame&)>& render);
+
+  // The next frame repaints the whole screen; cursor position and visibility are taken as
+  // unknown (for use after someone else wrote to the terminal).
+  void clear();
+
+  // The cells of the last frame drawn.
+  const Buffer& last_frame() const { return previous_; }
+
+ private:
+  void append_cells();
+  void append_cursor(const std::optional<Position>& cursor);
+
+  std::unique_ptr<Backend> backend_;
+  Buffer current_;
+  Buffer previous_;
+  bool repaint_ = true;
+  std::optional<Position> cursor_at_;     // where the terminal's cursor stands, when known
+  std::optional<bool> cursor_visible_;    // unknown until the first frame
+  std::string out_;
+};
+
+}  // namespace ovix::tui
