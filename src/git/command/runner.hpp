@@ -1,0 +1,45 @@
+#pragma once
+
+// The one entry point through which every Git command of the system runs.
+//
+// Promises: Git and everything it starts in its process group are killed on every path, so no
+// such process outlives the run; each output stream is captured up to its limit and drained to
+// its end beyond it (a limit never turns into a hang); the run ends within the time-out, and
+// within one 10 ms polling pass after the cancel flag is raised. Success means Git ran to its
+// end, both streams were read, no limit was exceeded unless allowed, the exit code is accepted
+// and standard input was written completely.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <span>
+#include <string_view>
+
+#include "git/command/cancel_token.hpp"
+#include "git/command/git_command.hpp"
+#include "git/command/git_output.hpp"
+#include "git/command/git_process_error.hpp"
+#include "git/command/git_settings.hpp"
+
+namespace ovix::git {
+
+// Receives the chunks Git writes to standard error (1 to 16384 bytes each, boundaries anywhere),
+// on the caller's thread while Git runs and after it exits, never after the run returns. It may
+// miss chunks; the captured standard error is complete up to its limit in any case.
+using ProgressSink = std::function<void(std::string_view chunk)>;
+
+// Runs `command` with the program, time-out and limits of `settings`. Blocks the calling thread.
+// Precedence of failures: cancelled before start; start; during the run cancellation, then
+// time-out, then a failed exit check; after the exit standard-output read, standard-error read,
+// standard-output limit, standard-error limit, unaccepted exit code, standard-input write.
+std::expected<GitOutput, GitProcessError> run(const GitSettings& settings, const GitCommand& command,
+                                              const CancelToken& cancel);
+
+// The same, handing standard-error chunks to `sink` as they arrive.
+std::expected<GitOutput, GitProcessError> run_with_progress(const GitSettings& settings, const GitCommand& command,
+                                                            const CancelToken& cancel, const ProgressSink& sink);
+
+// Whether `code` is one of `accepted` (membership only).
+bool exit_code_accepted(std::span<const std::int32_t> accepted, std::int32_t code);
+
+}  // namespace ovix::git

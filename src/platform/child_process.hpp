@@ -1,0 +1,77 @@
+#pragma once
+
+// A supervised child process. It stands for a job object: the child starts in a session and
+// process group of its own before it executes anything, every descendant that stays in the group
+// is killed with it, and the group is registered so that shutdown can kill every live group.
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fd.hpp"
+#include "platform/io_error.hpp"
+
+namespace ovix::platform {
+
+struct SpawnRequest {
+  std::string executable;                // path passed to execve (see find_program)
+  std::vector<std::string> argv;         // argv[0] first
+  std::vector<std::string> environment;  // the complete environment, "NAME=VALUE" entries
+  bool stdin_pipe = false;               // false: standard input is the null device
+};
+
+// How a child ended.
+struct ExitStatus {
+  std::optional<int> code;  // absent when a signal ended the child
+  int signal = 0;           // the signal, when `code` is absent
+};
+
+// A started child. The child begins in a new session (its own process group, no controlling
+// terminal), with default signal dispositions, an empty signal mask, no descriptors but its three
+// standard streams, and SIGKILL on the death of the thread that started it.
+//
+// Reaping: try_wait never reaps, so the group id stays reserved (no pid reuse) until wait(); a
+// ChildProcess dropped unreaped kills its group and reaps the child.
+class ChildProcess {
+ public:
+  // Starts the child and returns once it has executed the program. Failures to create pipes,
+  // fork or execute are returned (the half-started child is reaped).
+  static std::expected<ChildProcess, IoError> spawn(const SpawnRequest& request);
+
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  int pid() const { return pid_; }
+  // Parent ends of the pipes, non-blocking and close-on-exec. stdin_pipe is closed when the
+  // request asked for the null device. Callers may close (reset) them at any time.
+  Fd& stdin_pipe() { return stdin_; }
+  Fd& stdout_pipe() { return stdout_; }
+  Fd& stderr_pipe() { return stderr_; }
+  // A descriptor that becomes readable when the child exits (a pidfd), or -1 when the kernel
+  // offers none; poll it beside the pipes to notice the exit without a polling delay.
+  int exit_fd() const { return exit_fd_.get(); }
+
+  // The child's status when it has exited, without reaping it.
+  std::expected<std::optional<ExitStatus>, IoError> try_wait();
+  // SIGKILL to every process still in the child's group. Does nothing once reaped.
+  void kill_group() noexcept;
+  // Unregisters the group, then waits for the child to end and reaps it.
+  std::expected<ExitStatus, IoError> wait();
+
+ private:
+  ChildProcess() = default;
+  void finish() noexcept;
+
+  int pid_ = -1;
+  bool reaped_ = true;
+  Fd stdin_;
+  Fd stdout_;
+  Fd stderr_;
+  Fd exit_fd_;
+};
+
+}  // namespace ovix::platform
