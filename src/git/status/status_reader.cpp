@@ -1,0 +1,244 @@
+#include "git/status/status_reader.hpp"
+
+#include <array>
+#include <utility>
+
+#include "git/status/status_fields.hpp"
+
+namespace ovix::git::status {
+
+namespace {
+
+using Error = std::unexpected<StatusParseError>;
+
+// Cuts the output at NUL bytes without copying; output ending in NUL yields a final empty record.
+class RecordCursor {
+ public:
+  explicit RecordCursor(std::string_view output) : rest_(output) {}
+
+  bool next(std::string_view& record) {
+    if (done_) return false;
+    std::size_t nul = rest_.find('\0');
+    record = rest_.substr(0, nul);
+    if (nul == std::string_view::npos) {
+      done_ = true;
+    } else {
+      rest_.remove_prefix(nul + 1);
+    }
+    return true;
+  }
+
+ private:
+  std::string_view rest_;
+  bool done_ = false;
+};
+
+// Cuts a record into exactly N fields at single spaces; the last field keeps any spaces. False
+// when there are fewer fields or one of them is empty.
+template <std::size_t N>
+bool split_fields(std::string_view record, std::array<std::string_view, N>& fields) {
+  for (std::size_t i = 0; i + 1 < N; ++i) {
+    std::size_t space = record.find(' ');
+    if (space == std::string_view::npos || space == 0) return false;
+    fields[i] = record.substr(0, space);
+    record.remove_prefix(space + 1);
+  }
+  fields[N - 1] = record;
+  return !record.empty();
+}
+
+struct ConflictPair {
+  char x;
+  char y;
+  ConflictKind kind;
+};
+
+constexpr std::array<ConflictPair, 7> kConflictPairs{{
+    {'A', 'U', ConflictKind::AddedByUs},
+    {'U', 'A', ConflictKind::AddedByThem},
+    {'D', 'U', ConflictKind::DeletedByUs},
+    {'U', 'D', ConflictKind::DeletedByThem},
+    {'A', 'A', ConflictKind::BothAdded},
+    {'D', 'D', ConflictKind::BothDeleted},
+    {'U', 'U', ConflictKind::BothModified},
+}};
+static_assert([] {
+  for (std::size_t i = 0; i < kConflictPairs.size(); ++i) {
+    if (static_cast<std::size_t>(kConflictPairs[i].kind) != i) return false;
+  }
+  return true;
+}());
+
+ConflictKind conflict_of(char x, char y) {
+  for (const auto& pair : kConflictPairs) {
+    if (pair.x == x && pair.y == y) return pair.kind;
+  }
+  return ConflictKind::OtherUnmerged;
+}
+
+// The submodule flags, modes and index id of an ordinary or rename record, in the reader's order.
+std::expected<void, StatusParseError> read_tracked(StatusEntry& entry, std::string_view sub, std::string_view m_head,
+                                                   std::string_view m_index, std::string_view m_worktree,
+                                                   std::string_view h_index) {
+  auto flags = parse_submodule(sub);
+  if (!flags) return Error(flags.error());
+  entry.submodule_commit_changed = flags->commit_changed;
+  entry.submodule_tracked_changes = flags->tracked_changes;
+  entry.submodule_untracked_changes = flags->untracked_changes;
+  auto index_mode = parse_mode(m_index);
+  if (!index_mode) return Error(index_mode.error());
+  entry.index_mode = *index_mode;
+  if (!index_mode->has_value()) {
+    // Deleted in the index: the HEAD mode stands for it.
+    auto head_mode = parse_mode(m_head);
+    if (!head_mode) return Error(head_mode.error());
+    entry.index_mode = *head_mode;
+  }
+  auto worktree_mode = parse_mode(m_worktree);
+  if (!worktree_mode) return Error(worktree_mode.error());
+  entry.worktree_mode = worktree_mode->has_value() ? *worktree_mode : *index_mode;
+  auto id = parse_object_id(h_index);
+  if (!id) return Error(id.error());
+  entry.index_id = std::move(*id);
+  return {};
+}
+
+class Reader {
+ public:
+  Reader(const std::filesystem::path& root, std::string_view output) : root_(root), cursor_(output) {}
+
+  std::expected<StatusMap, StatusParseError> run() {
+    for (std::string_view record; cursor_.next(record);) {
+      if (record.empty()) continue;
+      std::expected<void, StatusParseError> done;
+      switch (record.front()) {
+        case '#':
+        case '!': continue;
+        case '1': done = ordinary(record); break;
+        case '2': done = rename(record); break;
+        case 'u': done = unmerged(record); break;
+        case '?': done = untracked(record); break;
+        default: return Error(StatusParseError::unsupported_record_type(static_cast<unsigned char>(record.front())));
+      }
+      if (!done) return Error(done.error());
+    }
+    return std::move(map_);
+  }
+
+ private:
+  std::expected<void, StatusParseError> ordinary(std::string_view record) {
+    std::array<std::string_view, 9> f;
+    if (!split_fields(record, f)) return Error(StatusParseError::malformed(kOrdinaryRecord));
+    auto path = parse_path(f[8]);
+    if (!path) return Error(path.error());
+    auto codes = parse_change_code(f[1]);
+    if (!codes) return Error(codes.error());
+    StatusEntry entry;
+    entry.index_code = codes->first;
+    entry.worktree_code = codes->second;
+    if (auto done = read_tracked(entry, f[2], f[3], f[4], f[5], f[7]); !done) return done;
+    store(std::move(*path), std::move(entry));
+    return {};
+  }
+
+  std::expected<void, StatusParseError> rename(std::string_view record) {
+    // The source path is the next record; it is consumed here and never read as a record.
+    std::string_view source;
+    if (!cursor_.next(source) || source.empty()) {
+      return Error(StatusParseError::of(StatusParseError::Kind::MissingOriginalPath));
+    }
+    std::array<std::string_view, 10> f;
+    if (!split_fields(record, f)) return Error(StatusParseError::malformed(kRenameRecord));
+    auto path = parse_path(f[9]);
+    if (!path) return Error(path.error());
+    auto original = parse_path(source);
+    if (!original) return Error(original.error());
+    auto codes = parse_change_code(f[1]);
+    if (!codes) return Error(codes.error());
+    StatusEntry entry;
+    entry.index_code = codes->first;
+    entry.worktree_code = codes->second;
+    if (auto done = read_tracked(entry, f[2], f[3], f[4], f[5], f[7]); !done) return done;
+    entry.original_path = std::move(*original);
+    store(std::move(*path), std::move(entry));
+    return {};
+  }
+
+  std::expected<void, StatusParseError> unmerged(std::string_view record) {
+    std::array<std::string_view, 11> f;
+    if (!split_fields(record, f)) return Error(StatusParseError::malformed(kUnmergedRecord));
+    auto path = parse_path(f[10]);
+    if (!path) return Error(path.error());
+    if (f[1].size() != 2) return Error(StatusParseError::malformed(kXyField));
+    auto codes = parse_change_code(f[1]);
+    if (!codes) return Error(codes.error());
+    StatusEntry entry;
+    entry.index_code = codes->first;
+    entry.worktree_code = codes->second;
+    entry.conflict = conflict_of(f[1][0], f[1][1]);
+
+    UnmergedStages stages;
+    std::array<std::optional<std::uint32_t>, 3> modes;
+    std::optional<std::string> ours_id;
+    for (std::size_t k = 1; k <= 3; ++k) {
+      auto mode = parse_mode(f[2 + k]);
+      if (!mode) return Error(mode.error());
+      auto id = parse_object_id(f[6 + k]);
+      if (!id) return Error(id.error());
+      if (mode->has_value() != id->has_value()) return Error(StatusParseError::malformed(kUnmergedStage));
+      modes[k - 1] = *mode;
+      if (k == 2) ours_id = *id;
+      if (mode->has_value()) stages[k - 1] = UnmergedStage{std::move(**id), **mode};
+    }
+    entry.stages = std::move(stages);
+
+    auto flags = parse_submodule(f[2]);
+    if (!flags) return Error(flags.error());
+    entry.submodule_commit_changed = flags->commit_changed;
+    entry.submodule_tracked_changes = flags->tracked_changes;
+    entry.submodule_untracked_changes = flags->untracked_changes;
+    entry.index_mode = modes[1] ? modes[1] : modes[0];
+    auto worktree_mode = parse_mode(f[6]);
+    if (!worktree_mode) return Error(worktree_mode.error());
+    entry.worktree_mode = worktree_mode->has_value() ? *worktree_mode : modes[0];
+    entry.index_id = std::move(ours_id);
+    store(std::move(*path), std::move(entry));
+    return {};
+  }
+
+  std::expected<void, StatusParseError> untracked(std::string_view record) {
+    if (record.size() <= 2 || record[1] != ' ') return Error(StatusParseError::malformed(kUntrackedRecord));
+    auto path = parse_path(record.substr(2));
+    if (!path) return Error(path.error());
+    StatusEntry entry;
+    entry.worktree_code = ChangeCode::Added;
+    store(std::move(*path), std::move(entry));
+    return {};
+  }
+
+  void store(std::filesystem::path path, StatusEntry entry) {
+    entry.presence = worktree_presence(root_, path);
+    // Git lists paths almost in this map's order, so appending at the end is the common case.
+    StatusMap::iterator slot;
+    if (map_.empty() || compare_paths(map_.rbegin()->first.native(), path.native()) < 0) {
+      slot = map_.emplace_hint(map_.end(), std::move(path), StatusEntry{});
+    } else {
+      slot = map_.try_emplace(std::move(path)).first;
+    }
+    merge_entry(slot->second, std::move(entry));
+  }
+
+  const std::filesystem::path& root_;
+  RecordCursor cursor_;
+  StatusMap map_;
+};
+
+}  // namespace
+
+std::expected<StatusMap, StatusParseError> parse(const std::filesystem::path& root, std::string_view output) {
+  if (output.empty()) return StatusMap{};
+  if (output.back() != '\0') return Error(StatusParseError::of(StatusParseError::Kind::Unterminated));
+  return Reader(root, output).run();
+}
+
+}  // namespace ovix::git::status
