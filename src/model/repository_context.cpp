@@ -34,15 +34,27 @@ PathState file_state(const git::status::StatusEntry& entry) {
 
 FolderMap build_folder_map(const git::status::StatusMap& status_map) {
   FolderMap folders;
+  // Paths come in order, so neighbours mostly share their folders: keep the previous entry's
+  // ancestor chain (nearest first) and look folders up only when the parent changes.
+  std::string_view chain_parent;
+  std::vector<FolderMap::iterator> chain;
   for (const auto& [path, entry] : status_map) {
-    bool missing = entry.presence == git::status::WorktreePresence::Missing;
-    for (std::string_view folder = git::parent_path(path.native()); !folder.empty();
-         folder = git::parent_path(folder)) {
-      auto slot = folders.find(folder);
-      if (slot == folders.end()) {
-        slot = folders.emplace(std::filesystem::path(folder), FolderSummary{false, kSideUnchanged, kSideUnchanged, true})
-                   .first;
+    std::string_view parent = git::parent_path(path.native());
+    if (parent.empty()) continue;
+    if (chain.empty() || parent != chain_parent) {
+      chain.clear();
+      chain_parent = parent;
+      for (std::string_view folder = parent; !folder.empty(); folder = git::parent_path(folder)) {
+        auto slot = folders.find(folder);
+        if (slot == folders.end()) {
+          slot = folders.emplace(std::filesystem::path(folder), FolderSummary{false, kSideUnchanged, kSideUnchanged, true})
+                     .first;
+        }
+        chain.push_back(slot);
       }
+    }
+    bool missing = entry.presence == git::status::WorktreePresence::Missing;
+    for (auto slot : chain) {
       FolderSummary& summary = slot->second;
       fold_side(summary.index, entry.index_code);
       fold_side(summary.worktree, entry.worktree_code);

@@ -9,7 +9,6 @@
 #include "git/records.hpp"
 #include "git/repository/operation.hpp"
 #include "git/repository/probe_fields.hpp"
-#include "git/utf8_text.hpp"
 
 namespace ovix::git::repository {
 
@@ -40,22 +39,7 @@ std::expected<RepositoryKind, RepositoryError> probe_kind(const GitSettings& set
   auto output = run_in(settings, cancel, directory, {"rev-parse", "--is-inside-work-tree", "--is-bare-repository"},
                        {0, 128});
   if (!output) return Error(output.error());
-  if (output->exit_code == 128) {
-    if (decode_utf8_lossy(output->stderr_bytes).find("not a git repository") != std::string::npos) {
-      return RepositoryKind::NotRepository;
-    }
-    return Error(RepositoryError::git(GitProcessError{GitProcessError::Exited{
-        std::move(output->stderr_bytes), output->exit_code, output->stderr_truncated}}));
-  }
-  auto lines = probe_lines(output->stdout_bytes);
-  if (!lines) return Error(lines.error());
-  if (lines->size() != 2) return Error(RepositoryError::malformed(kProbeFieldCount));
-  auto inside = parse_bool((*lines)[0]);
-  if (!inside) return Error(inside.error());
-  auto bare = parse_bool((*lines)[1]);
-  if (!bare) return Error(bare.error());
-  if (*bare) return RepositoryKind::Bare;
-  return *inside ? RepositoryKind::WorkTree : RepositoryKind::NotRepository;
+  return kind_from_probe(*output);
 }
 
 std::expected<std::filesystem::path, RepositoryError> read_git_dir(const GitSettings& settings,
@@ -90,20 +74,7 @@ std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings,
   auto commit = run_in(settings, cancel, directory, {"rev-parse", "--verify", "HEAD"}, {0, 128});
   if (!commit) return Error(commit.error());
 
-  if (symbolic->exit_code != 0) {
-    if (commit->exit_code != 0) return Error(RepositoryError::malformed(kHeadUnresolved));
-    auto id = head_id_from_output(commit->stdout_bytes);
-    if (!id) return Error(id.error());
-    return HeadState{HeadState::Detached{std::move(*id)}};
-  }
-  auto lines = probe_lines(symbolic->stdout_bytes);
-  if (!lines) return Error(lines.error());
-  if (lines->size() != 1) return Error(RepositoryError::malformed(kBranchName));
-  std::string name(lines->front());
-  if (commit->exit_code != 0) return HeadState{HeadState::Unborn{std::move(name)}};
-  auto id = head_id_from_output(commit->stdout_bytes);
-  if (!id) return Error(id.error());
-  return HeadState{HeadState::Branch{std::move(name), std::move(*id)}};
+  return head_from_outputs(*symbolic, *commit);
 }
 
 std::expected<std::optional<std::string>, RepositoryError> read_upstream(const GitSettings& settings,

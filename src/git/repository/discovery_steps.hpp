@@ -11,6 +11,7 @@
 #include "git/command/cancel_token.hpp"
 #include "git/command/git_settings.hpp"
 #include "git/repository/discovery.hpp"
+#include "git/repository/probe_fields.hpp"
 #include "git/repository/repository_error.hpp"
 
 namespace ovix::git::repository {
@@ -18,8 +19,6 @@ namespace ovix::git::repository {
 // The canonical absolute form of `path` (symbolic links resolved); AccessPath with the path as
 // given on failure.
 std::expected<std::filesystem::path, RepositoryError> canonical_path(const std::filesystem::path& path);
-
-enum class RepositoryKind : std::uint8_t { NotRepository, Bare, WorkTree };
 
 // `rev-parse --is-inside-work-tree --is-bare-repository` in `directory`. Exit 128 with "not a git
 // repository" is NotRepository; both answers false (inside a git directory) too.

@@ -38,4 +38,41 @@ std::expected<std::string, RepositoryError> head_id_from_output(std::string_view
   return std::string(id);
 }
 
+std::expected<RepositoryKind, RepositoryError> kind_from_probe(const GitOutput& probe) {
+  if (probe.exit_code == 128) {
+    if (decode_utf8_lossy(probe.stderr_bytes).find("not a git repository") != std::string::npos) {
+      return RepositoryKind::NotRepository;
+    }
+    // Reported exactly as the runner reports an exit code it does not accept.
+    return std::unexpected(RepositoryError::git(
+        GitProcessError{GitProcessError::Exited{probe.stderr_bytes, probe.exit_code, probe.stderr_truncated}}));
+  }
+  auto lines = probe_lines(probe.stdout_bytes);
+  if (!lines) return std::unexpected(lines.error());
+  if (lines->size() != 2) return std::unexpected(RepositoryError::malformed(kProbeFieldCount));
+  auto inside = parse_bool((*lines)[0]);
+  if (!inside) return std::unexpected(inside.error());
+  auto bare = parse_bool((*lines)[1]);
+  if (!bare) return std::unexpected(bare.error());
+  if (*bare) return RepositoryKind::Bare;
+  return *inside ? RepositoryKind::WorkTree : RepositoryKind::NotRepository;
+}
+
+std::expected<HeadState, RepositoryError> head_from_outputs(const GitOutput& symbolic, const GitOutput& commit) {
+  if (symbolic.exit_code != 0) {
+    if (commit.exit_code != 0) return std::unexpected(RepositoryError::malformed(kHeadUnresolved));
+    auto id = head_id_from_output(commit.stdout_bytes);
+    if (!id) return std::unexpected(id.error());
+    return HeadState{HeadState::Detached{std::move(*id)}};
+  }
+  auto lines = probe_lines(symbolic.stdout_bytes);
+  if (!lines) return std::unexpected(lines.error());
+  if (lines->size() != 1) return std::unexpected(RepositoryError::malformed(kBranchName));
+  std::string name(lines->front());
+  if (commit.exit_code != 0) return HeadState{HeadState::Unborn{std::move(name)}};
+  auto id = head_id_from_output(commit.stdout_bytes);
+  if (!id) return std::unexpected(id.error());
+  return HeadState{HeadState::Branch{std::move(name), std::move(*id)}};
+}
+
 }  // namespace ovix::git::repository

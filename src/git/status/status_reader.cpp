@@ -218,19 +218,24 @@ class Reader {
 
   void store(std::filesystem::path path, StatusEntry entry) {
     entry.presence = worktree_presence(root_, path);
-    // Git lists paths almost in this map's order, so appending at the end is the common case.
+    // Git prints tracked changes and then untracked paths, each run sorted much like this map, so
+    // the slot is nearly always right after the previous one.
     StatusMap::iterator slot;
-    if (map_.empty() || compare_paths(map_.rbegin()->first.native(), path.native()) < 0) {
-      slot = map_.emplace_hint(map_.end(), std::move(path), StatusEntry{});
+    auto next = last_ == map_.end() ? map_.begin() : std::next(last_);
+    bool after_last = last_ == map_.end() || compare_paths(last_->first.native(), path.native()) < 0;
+    if (after_last && (next == map_.end() || compare_paths(path.native(), next->first.native()) < 0)) {
+      slot = map_.emplace_hint(next, std::move(path), StatusEntry{});
     } else {
       slot = map_.try_emplace(std::move(path)).first;
     }
     merge_entry(slot->second, std::move(entry));
+    last_ = slot;
   }
 
   const std::filesystem::path& root_;
   RecordCursor cursor_;
   StatusMap map_;
+  StatusMap::iterator last_ = map_.end();
 };
 
 }  // namespace
