@@ -1,6 +1,7 @@
 #include "git/status/status_reader.hpp"
 
 #include <array>
+#include <span>
 #include <utility>
 
 #include "git/status/status_fields.hpp"
@@ -76,31 +77,40 @@ ConflictKind conflict_of(char x, char y) {
   return ConflictKind::OtherUnmerged;
 }
 
-// The submodule flags, modes and index id of an ordinary or rename record, in the reader's order.
-std::expected<void, StatusParseError> read_tracked(StatusEntry& entry, std::string_view sub, std::string_view m_head,
-                                                   std::string_view m_index, std::string_view m_worktree,
-                                                   std::string_view h_index) {
-  auto flags = parse_submodule(sub);
+std::expected<void, StatusParseError> read_submodule(StatusEntry& entry, std::string_view field) {
+  auto flags = parse_submodule(field);
   if (!flags) return Error(flags.error());
   entry.submodule_commit_changed = flags->commit_changed;
   entry.submodule_tracked_changes = flags->tracked_changes;
   entry.submodule_untracked_changes = flags->untracked_changes;
-  auto index_mode = parse_mode(m_index);
+  return {};
+}
+
+// The entry of an ordinary or rename record from its fields XY, sub, mH, mI, mW, hH, hI (1 to 7),
+// in the reader's order; the path is read before.
+std::expected<StatusEntry, StatusParseError> tracked_entry(std::span<const std::string_view> f) {
+  StatusEntry entry;
+  auto codes = parse_change_code(f[1]);
+  if (!codes) return Error(codes.error());
+  entry.index_code = codes->first;
+  entry.worktree_code = codes->second;
+  if (auto done = read_submodule(entry, f[2]); !done) return Error(done.error());
+  auto index_mode = parse_mode(f[4]);
   if (!index_mode) return Error(index_mode.error());
   entry.index_mode = *index_mode;
   if (!index_mode->has_value()) {
     // Deleted in the index: the HEAD mode stands for it.
-    auto head_mode = parse_mode(m_head);
+    auto head_mode = parse_mode(f[3]);
     if (!head_mode) return Error(head_mode.error());
     entry.index_mode = *head_mode;
   }
-  auto worktree_mode = parse_mode(m_worktree);
+  auto worktree_mode = parse_mode(f[5]);
   if (!worktree_mode) return Error(worktree_mode.error());
   entry.worktree_mode = worktree_mode->has_value() ? *worktree_mode : *index_mode;
-  auto id = parse_object_id(h_index);
+  auto id = parse_object_id(f[7]);
   if (!id) return Error(id.error());
   entry.index_id = std::move(*id);
-  return {};
+  return entry;
 }
 
 class Reader {
@@ -131,13 +141,9 @@ class Reader {
     if (!split_fields(record, f)) return Error(StatusParseError::malformed(kOrdinaryRecord));
     auto path = parse_path(f[8]);
     if (!path) return Error(path.error());
-    auto codes = parse_change_code(f[1]);
-    if (!codes) return Error(codes.error());
-    StatusEntry entry;
-    entry.index_code = codes->first;
-    entry.worktree_code = codes->second;
-    if (auto done = read_tracked(entry, f[2], f[3], f[4], f[5], f[7]); !done) return done;
-    store(std::move(*path), std::move(entry));
+    auto entry = tracked_entry(f);
+    if (!entry) return Error(entry.error());
+    store(std::move(*path), std::move(*entry));
     return {};
   }
 
@@ -153,14 +159,10 @@ class Reader {
     if (!path) return Error(path.error());
     auto original = parse_path(source);
     if (!original) return Error(original.error());
-    auto codes = parse_change_code(f[1]);
-    if (!codes) return Error(codes.error());
-    StatusEntry entry;
-    entry.index_code = codes->first;
-    entry.worktree_code = codes->second;
-    if (auto done = read_tracked(entry, f[2], f[3], f[4], f[5], f[7]); !done) return done;
-    entry.original_path = std::move(*original);
-    store(std::move(*path), std::move(entry));
+    auto entry = tracked_entry(f);
+    if (!entry) return Error(entry.error());
+    entry->original_path = std::move(*original);
+    store(std::move(*path), std::move(*entry));
     return {};
   }
 
@@ -192,11 +194,7 @@ class Reader {
     }
     entry.stages = std::move(stages);
 
-    auto flags = parse_submodule(f[2]);
-    if (!flags) return Error(flags.error());
-    entry.submodule_commit_changed = flags->commit_changed;
-    entry.submodule_tracked_changes = flags->tracked_changes;
-    entry.submodule_untracked_changes = flags->untracked_changes;
+    if (auto done = read_submodule(entry, f[2]); !done) return done;
     entry.index_mode = modes[1] ? modes[1] : modes[0];
     auto worktree_mode = parse_mode(f[6]);
     if (!worktree_mode) return Error(worktree_mode.error());
