@@ -1,0 +1,108 @@
+// Reading a large working-tree status and building the repository model from it: the porcelain
+// v2 parse (with one presence query per record), the folder map and the Changes tree rows.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "git/status/status_reader.hpp"
+#include "model/repository_context.hpp"
+
+namespace {
+
+using namespace ovix;
+
+// A status output of `count` records over nested folders as Git prints it: tracked changes
+// (modified, renamed, unmerged) in path order, then the untracked paths in path order.
+std::string synthetic_status(std::size_t count) {
+  const std::string a(40, 'a'), b(40, 'b'), c(40, 'c');
+  // Zero-padded, so that generation order is path order.
+  auto padded = [](std::size_t n, std::size_t width) {
+    std::string digits = std::to_string(n);
+    return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
+  };
+  auto path_of = [&](std::size_t i) {
+    return "src/module" + padded(i / 1000, 3) + "/part" + padded(i / 100 % 10, 1) + "/file" + padded(i, 6) + ".cpp";
+  };
+  std::string tracked, untracked;
+  tracked.reserve(count * 40);
+  untracked.reserve(count * 40);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string path = path_of(i);
+    switch (i % 10) {
+      case 0: tracked += "1 .M N... 100644 100644 100644 " + a + " " + b + " " + path; break;
+      case 1: tracked += "2 R. N... 100644 100644 100644 " + a + " " + b + " R100 " + path + '\0' + "old/" + path; break;
+      case 2: tracked += "u UU N... 100644 100644 100644 100644 " + a + " " + b + " " + c + " " + path; break;
+      default: untracked += "? " + path + '\0'; continue;
+    }
+    tracked += '\0';
+  }
+  return tracked + untracked;
+}
+
+// A root where no listed path exists, so every presence query is a real, failing lstat.
+const std::filesystem::path& empty_root() {
+  static const std::filesystem::path root = [] {
+    auto dir = std::filesystem::temp_directory_path() / ("ovix-status-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+  }();
+  return root;
+}
+
+git::repository::RepositoryDiscovery discovery() {
+  return {empty_root(), empty_root() / ".git",
+          git::repository::HeadState{git::repository::HeadState::Branch{"main", std::string(40, 'a')}}, std::nullopt,
+          std::nullopt};
+}
+
+void BM_StatusParse(benchmark::State& state) {
+  std::string output = synthetic_status(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto map = git::status::parse(empty_root(), output);
+    benchmark::DoNotOptimize(map);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(output.size()));
+}
+BENCHMARK(BM_StatusParse)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_BuildContext(benchmark::State& state) {
+  auto map = git::status::parse(empty_root(), synthetic_status(static_cast<std::size_t>(state.range(0)))).value();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto copy = map;
+    state.ResumeTiming();
+    auto context = git::repository::build_context("repo", discovery(), 1, std::move(copy));
+    benchmark::DoNotOptimize(context);
+    state.PauseTiming();
+    context.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BuildContext)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_TreeRows(benchmark::State& state) {
+  auto map = git::status::parse(empty_root(), synthetic_status(100'000)).value();
+  auto context = git::repository::build_context("repo", discovery(), 1, std::move(map));
+  git::PathSet collapsed;
+  if (state.range(0) != 0) {
+    for (int m = 0; m < 100; m += 2) collapsed.emplace("src/module" + std::string(m < 10 ? "00" : "0") + std::to_string(m));
+  }
+  for (auto _ : state) {
+    auto rows = context->tree_rows(collapsed);
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_TreeRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_StagedChangesAndReadiness(benchmark::State& state) {
+  auto map = git::status::parse(empty_root(), synthetic_status(100'000)).value();
+  auto context = git::repository::build_context("repo", discovery(), 1, std::move(map));
+  for (auto _ : state) benchmark::DoNotOptimize(context->commit_readiness());
+}
+BENCHMARK(BM_StagedChangesAndReadiness)->Unit(benchmark::kMillisecond);
+
+}  // namespace

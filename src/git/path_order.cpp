@@ -1,0 +1,101 @@
+#include "git/path_order.hpp"
+
+namespace ovix::git {
+
+namespace {
+
+bool counts(std::string_view piece) { return !piece.empty() && piece != "."; }
+
+// The end offset (in `path`) of the component `component`, a view into `path`.
+std::size_t end_of(std::string_view path, std::string_view component) {
+  return static_cast<std::size_t>(component.data() - path.data()) + component.size();
+}
+
+}  // namespace
+
+bool PathComponents::next(std::string_view& component) {
+  while (!rest_.empty()) {
+    std::size_t slash = rest_.find('/');
+    std::string_view piece = rest_.substr(0, slash);
+    rest_.remove_prefix(slash == std::string_view::npos ? rest_.size() : slash + 1);
+    if (counts(piece)) {
+      component = piece;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string_view> split_path(std::string_view path) {
+  std::vector<std::string_view> out;
+  PathComponents walk(path);
+  for (std::string_view c; walk.next(c);) out.push_back(c);
+  return out;
+}
+
+std::size_t path_depth(std::string_view path) {
+  std::size_t n = 0;
+  PathComponents walk(path);
+  for (std::string_view c; walk.next(c);) ++n;
+  return n;
+}
+
+std::strong_ordering compare_paths(std::string_view a, std::string_view b) {
+  // Git's paths rarely hold empty or `.` components; equal bytes are equal paths.
+  if (a == b) return std::strong_ordering::equal;
+  PathComponents wa(a), wb(b);
+  std::string_view ca, cb;
+  while (true) {
+    bool has_a = wa.next(ca);
+    bool has_b = wb.next(cb);
+    if (!has_a || !has_b) return has_a <=> has_b;
+    if (auto order = ca.compare(cb); order != 0) return order <=> 0;
+  }
+}
+
+std::string_view parent_path(std::string_view path) {
+  PathComponents walk(path);
+  std::string_view last, before_last;
+  std::size_t n = 0;
+  for (std::string_view c; walk.next(c); ++n) {
+    before_last = last;
+    last = c;
+  }
+  return n < 2 ? std::string_view{} : path.substr(0, end_of(path, before_last));
+}
+
+std::string_view leading_components(std::string_view path, std::size_t count) {
+  if (count == 0) return {};
+  PathComponents walk(path);
+  std::size_t seen = 0;
+  for (std::string_view c; walk.next(c);) {
+    if (++seen == count) return path.substr(0, end_of(path, c));
+  }
+  return path;
+}
+
+namespace {
+
+// 0: not at or below; 1: equal; 2: strictly below.
+int relation(std::string_view folder, std::string_view path) {
+  PathComponents wf(folder), wp(path);
+  std::string_view cf, cp;
+  while (true) {
+    bool has_f = wf.next(cf);
+    bool has_p = wp.next(cp);
+    if (!has_f) return has_p ? 2 : 1;
+    if (!has_p || cf != cp) return 0;
+  }
+}
+
+}  // namespace
+
+bool is_below(std::string_view folder, std::string_view path) { return relation(folder, path) == 2; }
+
+bool is_at_or_below(std::string_view folder, std::string_view path) { return relation(folder, path) != 0; }
+
+bool are_siblings(std::string_view a, std::string_view b) {
+  return path_depth(a) == path_depth(b) && paths_equal(parent_path(a), parent_path(b));
+}
+
+}  // namespace ovix::git

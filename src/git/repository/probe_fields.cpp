@@ -1,0 +1,78 @@
+#include "git/repository/probe_fields.hpp"
+
+#include <algorithm>
+
+#include "git/records.hpp"
+#include "git/utf8_text.hpp"
+
+namespace ovix::git::repository {
+
+std::expected<std::vector<std::string_view>, RepositoryError> probe_lines(std::string_view bytes) {
+  auto lines = split_record_lines(bytes);
+  for (std::string_view line : lines) {
+    if (!is_valid_utf8(line)) return std::unexpected(RepositoryError::malformed(kMetadataNotUtf8));
+  }
+  return lines;
+}
+
+std::expected<bool, RepositoryError> parse_bool(std::string_view line) {
+  if (line == "true") return true;
+  if (line == "false") return false;
+  return std::unexpected(RepositoryError::malformed(kProbeNotBoolean));
+}
+
+std::expected<std::filesystem::path, RepositoryError> path_from_git(std::string_view line) {
+  if (!is_valid_utf8(line)) return std::unexpected(RepositoryError::malformed(kPathNotUtf8));
+  return std::filesystem::path(line);
+}
+
+std::expected<std::string, RepositoryError> head_id_from_output(std::string_view bytes) {
+  auto lines = probe_lines(bytes);
+  if (!lines) return std::unexpected(lines.error());
+  if (lines->size() != 1) return std::unexpected(RepositoryError::malformed(kHeadObjectId));
+  std::string_view id = lines->front();
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  if (id.size() < 40 || !std::all_of(id.begin(), id.end(), hex)) {
+    return std::unexpected(RepositoryError::malformed(kHeadObjectIdNotHex));
+  }
+  return std::string(id);
+}
+
+std::expected<RepositoryKind, RepositoryError> kind_from_probe(const GitOutput& probe) {
+  if (probe.exit_code == 128) {
+    if (decode_utf8_lossy(probe.stderr_bytes).find("not a git repository") != std::string::npos) {
+      return RepositoryKind::NotRepository;
+    }
+    // Reported exactly as the runner reports an exit code it does not accept.
+    return std::unexpected(RepositoryError::git(
+        GitProcessError{GitProcessError::Exited{probe.stderr_bytes, probe.exit_code, probe.stderr_truncated}}));
+  }
+  auto lines = probe_lines(probe.stdout_bytes);
+  if (!lines) return std::unexpected(lines.error());
+  if (lines->size() != 2) return std::unexpected(RepositoryError::malformed(kProbeFieldCount));
+  auto inside = parse_bool((*lines)[0]);
+  if (!inside) return std::unexpected(inside.error());
+  auto bare = parse_bool((*lines)[1]);
+  if (!bare) return std::unexpected(bare.error());
+  if (*bare) return RepositoryKind::Bare;
+  return *inside ? RepositoryKind::WorkTree : RepositoryKind::NotRepository;
+}
+
+std::expected<HeadState, RepositoryError> head_from_outputs(const GitOutput& symbolic, const GitOutput& commit) {
+  if (symbolic.exit_code != 0) {
+    if (commit.exit_code != 0) return std::unexpected(RepositoryError::malformed(kHeadUnresolved));
+    auto id = head_id_from_output(commit.stdout_bytes);
+    if (!id) return std::unexpected(id.error());
+    return HeadState{HeadState::Detached{std::move(*id)}};
+  }
+  auto lines = probe_lines(symbolic.stdout_bytes);
+  if (!lines) return std::unexpected(lines.error());
+  if (lines->size() != 1) return std::unexpected(RepositoryError::malformed(kBranchName));
+  std::string name(lines->front());
+  if (commit.exit_code != 0) return HeadState{HeadState::Unborn{std::move(name)}};
+  auto id = head_id_from_output(commit.stdout_bytes);
+  if (!id) return std::unexpected(id.error());
+  return HeadState{HeadState::Branch{std::move(name), std::move(*id)}};
+}
+
+}  // namespace ovix::git::repository

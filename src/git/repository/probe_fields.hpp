@@ -1,0 +1,47 @@
+#pragma once
+
+// Readers of the short line outputs of the discovery commands. Each returns its value or the
+// Malformed error the load reports.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "git/command/git_output.hpp"
+#include "git/repository/discovery.hpp"
+#include "git/repository/repository_error.hpp"
+
+namespace ovix::git::repository {
+
+// The lines of a command's standard output (split at line feeds, one trailing carriage return
+// removed, empty lines dropped), each required to be UTF-8, else "metadata is not UTF-8".
+std::expected<std::vector<std::string_view>, RepositoryError> probe_lines(std::string_view bytes);
+
+// Exactly "true" or "false", else "repository-kind probe returned a non-boolean field".
+std::expected<bool, RepositoryError> parse_bool(std::string_view line);
+
+// A path with the line's bytes, which must be UTF-8, else "path is not valid UTF-8 on Windows".
+std::expected<std::filesystem::path, RepositoryError> path_from_git(std::string_view line);
+
+// The commit id of `rev-parse --verify HEAD`: exactly one line, else "HEAD object ID"; at least 40
+// hexadecimal digits (either case, kept), else "HEAD object ID is not hexadecimal".
+std::expected<std::string, RepositoryError> head_id_from_output(std::string_view bytes);
+
+enum class RepositoryKind : std::uint8_t { NotRepository, Bare, WorkTree };
+
+// The kind from the output of `rev-parse --is-inside-work-tree --is-bare-repository` (accepted
+// exit codes 0 and 128). Exit 128 whose standard error contains "not a git repository" is
+// NotRepository, any other exit 128 the unsuccessful-exit error; exit 0 needs exactly two lines,
+// the inside-work-tree answer and then the bare answer. Bare wins; both false (inside a git
+// directory) is NotRepository.
+std::expected<RepositoryKind, RepositoryError> kind_from_probe(const GitOutput& probe);
+
+// HEAD from the outputs of `symbolic-ref --quiet --short HEAD` and `rev-parse --verify HEAD`:
+// neither succeeded: "HEAD is neither symbolic nor a commit"; only the commit: Detached; the
+// symbolic one (exactly one line, else "branch name"): Unborn without a commit, else Branch.
+std::expected<HeadState, RepositoryError> head_from_outputs(const GitOutput& symbolic, const GitOutput& commit);
+
+}  // namespace ovix::git::repository

@@ -1,0 +1,20 @@
+#include "git/status/load_status.hpp"
+
+#include "git/command/runner.hpp"
+#include "git/status/status_reader.hpp"
+
+namespace ovix::git::status {
+
+std::expected<StatusMap, repository::RepositoryError> load_status(const GitSettings& settings,
+                                                                  const CancelToken& cancel,
+                                                                  const std::filesystem::path& worktree_root) {
+  using repository::RepositoryError;
+  auto command = GitCommand::make(worktree_root, std::vector<std::string>(kStatusArgs.begin(), kStatusArgs.end()));
+  auto output = run(settings, command, cancel);
+  if (!output) return std::unexpected(RepositoryError::git(std::move(output.error())));
+  auto map = parse(worktree_root, output->stdout_bytes);
+  if (!map) return std::unexpected(RepositoryError{RepositoryError::Status{map.error()}});
+  return std::move(*map);
+}
+
+}  // namespace ovix::git::status

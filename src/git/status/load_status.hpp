@@ -1,0 +1,27 @@
+#pragma once
+
+// Runs the status command in a working-tree root and reads its output.
+
+#include <array>
+#include <expected>
+#include <filesystem>
+#include <string_view>
+
+#include "git/command/cancel_token.hpp"
+#include "git/command/git_settings.hpp"
+#include "git/repository/repository_error.hpp"
+#include "git/status/status_entry.hpp"
+
+namespace ovix::git::status {
+
+// The arguments after the common prefix.
+inline constexpr std::array<std::string_view, 6> kStatusArgs{
+    "status", "--porcelain=v2", "-z", "--untracked-files=all", "--renames", "--ignore-submodules=none",
+};
+
+// A failed run is RepositoryError::Git, output that does not parse RepositoryError::Status.
+std::expected<StatusMap, repository::RepositoryError> load_status(const GitSettings& settings,
+                                                                  const CancelToken& cancel,
+                                                                  const std::filesystem::path& worktree_root);
+
+}  // namespace ovix::git::status

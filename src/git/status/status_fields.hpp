@@ -1,0 +1,63 @@
+#pragma once
+
+// Readers of the single fields of a porcelain v2 status record, the worktree presence query and
+// the merge of a repeated path. Each reader takes the field's bytes and returns its value or the
+// error the whole parse then reports.
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "git/status/status_entry.hpp"
+#include "git/status/status_parse_error.hpp"
+
+namespace ovix::git::status {
+
+// The index and worktree codes of an XY field (`.` is no code). Exactly two bytes, else Malformed
+// "XY"; each letter from the table, else UnsupportedChangeCode with it (X checked first).
+using ChangeCodes = std::pair<std::optional<ChangeCode>, std::optional<ChangeCode>>;
+std::expected<ChangeCodes, StatusParseError> parse_change_code(std::string_view field);
+
+// The change code of one XY letter; nothing for `.` and for letters outside the table (tell the
+// two apart with `is_change_letter`).
+std::optional<ChangeCode> change_code_of(unsigned char letter);
+bool is_change_letter(unsigned char letter);
+
+// A repository-relative path with the bytes Git printed. UTF-8 text, else InvalidPath; no root,
+// no leading `.` component and no `..` component, else NonNormalPath (an empty path has no
+// normal component either). Repeated separators and later `.` components are kept in the bytes
+// and ignored by the path order.
+std::expected<std::filesystem::path, StatusParseError> parse_path(std::string_view field);
+
+// An octal mode that fits in 32 bits (digits 0-7, one optional leading '+'), else InvalidMode;
+// zero is absent.
+std::expected<std::optional<std::uint32_t>, StatusParseError> parse_mode(std::string_view field);
+
+// An object id of exactly 40 or 64 hexadecimal digits (either case, kept as printed), else
+// InvalidObjectId; all zeros is absent.
+std::expected<std::optional<std::string>, StatusParseError> parse_object_id(std::string_view field);
+
+// The submodule field: `N...` or `S` followed by `C`/`.`, `M`/`.`, `U`/`.`; else InvalidSubmodule.
+struct SubmoduleFlags {
+  bool commit_changed = false;
+  bool tracked_changes = false;
+  bool untracked_changes = false;
+
+  friend bool operator==(const SubmoduleFlags&, const SubmoduleFlags&) = default;
+};
+std::expected<SubmoduleFlags, StatusParseError> parse_submodule(std::string_view field);
+
+// Whether `root`/`path` exists, without following a final symbolic link: Present; Missing when
+// the path or one of its folders is gone (a folder replaced by a file included); Unknown for any
+// other failure. A dangling symbolic link is Present.
+WorktreePresence worktree_presence(const std::filesystem::path& root, const std::filesystem::path& path);
+
+// Folds a newly read entry into the one stored for the same path: codes and conflict take the new
+// value when set; original path, index id, stages and modes when present; submodule flags are
+// or-ed; presence always takes the new value.
+void merge_entry(StatusEntry& stored, StatusEntry incoming);
+
+}  // namespace ovix::git::status

@@ -1,0 +1,138 @@
+#include "model/repository_context.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+namespace ovix::model {
+
+namespace {
+
+using git::status::ChangeCode;
+using path_tree::RowKind;
+using path_tree::TreeRow;
+
+std::uint8_t side_value(const std::optional<ChangeCode>& code) {
+  return code ? static_cast<std::uint8_t>(*code) : kSideUnchanged;
+}
+
+void fold_side(std::uint8_t& side, const std::optional<ChangeCode>& code) {
+  if (!code) return;
+  auto value = static_cast<std::uint8_t>(*code);
+  if (side == kSideUnchanged) {
+    side = value;
+  } else if (side != value) {
+    side = kSideMixed;
+  }
+}
+
+}  // namespace
+
+PathState file_state(const git::status::StatusEntry& entry) {
+  return PathState{entry.is_conflicted(), side_value(entry.index_code), side_value(entry.worktree_code),
+                   entry.presence == git::status::WorktreePresence::Missing};
+}
+
+FolderMap build_folder_map(const git::status::StatusMap& status_map) {
+  FolderMap folders;
+  // Paths come in order, so neighbours mostly share their folders: keep the previous entry's
+  // ancestor chain (nearest first) and look folders up only when the parent changes.
+  std::string_view chain_parent;
+  std::vector<FolderMap::iterator> chain;
+  for (const auto& [path, entry] : status_map) {
+    std::string_view parent = git::parent_path(path.native());
+    if (parent.empty()) continue;
+    if (chain.empty() || parent != chain_parent) {
+      chain.clear();
+      chain_parent = parent;
+      for (std::string_view folder = parent; !folder.empty(); folder = git::parent_path(folder)) {
+        auto slot = folders.find(folder);
+        if (slot == folders.end()) {
+          slot = folders.emplace(std::filesystem::path(folder), FolderSummary{false, kSideUnchanged, kSideUnchanged, true})
+                     .first;
+        }
+        chain.push_back(slot);
+      }
+    }
+    bool missing = entry.presence == git::status::WorktreePresence::Missing;
+    for (auto slot : chain) {
+      FolderSummary& summary = slot->second;
+      fold_side(summary.index, entry.index_code);
+      fold_side(summary.worktree, entry.worktree_code);
+      summary.conflicted = summary.conflicted || entry.is_conflicted();
+      summary.missing = summary.missing && missing;
+    }
+  }
+  return folders;
+}
+
+bool RepositoryContext::contains(const TreeRow& row) const {
+  return row.kind == RowKind::File ? status_map.contains(row.path) : folder_map.contains(row.path);
+}
+
+PathState RepositoryContext::path_state(const TreeRow& row) const {
+  if (row.kind == RowKind::File) {
+    auto found = status_map.find(row.path);
+    return found == status_map.end() ? PathState{} : file_state(found->second);
+  }
+  auto found = folder_map.find(row.path);
+  return found == folder_map.end() ? PathState{} : found->second;
+}
+
+std::vector<TreeRow> RepositoryContext::tree_rows(const git::PathSet& collapsed) const {
+  std::vector<TreeRow> rows;
+  rows.reserve(folder_map.size() + status_map.size());
+  // Collapsed folders met so far whose subtree may still be running; views into the map keys.
+  std::vector<std::string_view> hidden;
+
+  auto visit = [&](RowKind kind, const std::filesystem::path& path) {
+    std::string_view bytes = path.native();
+    std::erase_if(hidden, [&](std::string_view folder) { return !git::is_at_or_below(folder, bytes); });
+    if (std::any_of(hidden.begin(), hidden.end(),
+                    [&](std::string_view folder) { return git::is_below(folder, bytes); })) {
+      return;
+    }
+    rows.push_back(TreeRow{kind, path});
+    if (kind == RowKind::Folder && collapsed.contains(path)) hidden.push_back(bytes);
+  };
+
+  // Both maps are in path order already: merge them into display order (folder first at equal
+  // paths) instead of sorting.
+  auto folder = folder_map.begin();
+  auto file = status_map.begin();
+  while (folder != folder_map.end() || file != status_map.end()) {
+    bool take_folder = file == status_map.end() ||
+                       (folder != folder_map.end() && git::compare_paths(folder->first.native(), file->first.native()) <= 0);
+    if (take_folder) {
+      visit(RowKind::Folder, folder->first);
+      ++folder;
+    } else {
+      visit(RowKind::File, file->first);
+      ++file;
+    }
+  }
+  return rows;
+}
+
+StagedChanges RepositoryContext::staged_changes() const { return model::staged_changes(status_map); }
+
+CommitReadiness RepositoryContext::commit_readiness() const {
+  return model::commit_readiness(staged_changes(), discovery.operation, discovery.head);
+}
+
+}  // namespace ovix::model
+
+namespace ovix::git::repository {
+
+std::shared_ptr<const model::RepositoryContext> build_context(std::filesystem::path repository_path,
+                                                              RepositoryDiscovery discovery, std::uint64_t generation,
+                                                              status::StatusMap status_map) {
+  auto context = std::make_shared<model::RepositoryContext>();
+  context->repository_path = std::move(repository_path);
+  context->discovery = std::move(discovery);
+  context->generation = generation;
+  context->folder_map = model::build_folder_map(status_map);
+  context->status_map = std::move(status_map);
+  return context;
+}
+
+}  // namespace ovix::git::repository

@@ -1,0 +1,51 @@
+#pragma once
+
+// One repository load: from the path the application was started for to a Ready context, a bare
+// repository, or the answer that the path is not in a repository. Runs on the discovery job's
+// thread; at most six Git commands, one after another.
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <variant>
+
+#include "git/command/cancel_token.hpp"
+#include "git/command/git_settings.hpp"
+#include "git/repository/discovery.hpp"
+#include "git/repository/repository_error.hpp"
+#include "model/repository_context.hpp"
+
+namespace ovix::model {
+
+struct RepositoryLoad {
+  // The path is not inside a repository, or lies inside a git directory.
+  struct NotRepository {};
+  // No status is read and no operation detected.
+  struct Bare {
+    git::repository::RepositoryDiscovery discovery;
+  };
+  struct Ready {
+    std::shared_ptr<const RepositoryContext> context;
+  };
+
+  std::variant<NotRepository, Bare, Ready> value;
+};
+
+}  // namespace ovix::model
+
+namespace ovix::git::repository {
+
+// The discovery job's Git settings: 16 MiB of standard output, 64 KiB of standard error, 30 s.
+inline GitSettings discovery_settings() { return GitSettings{"git", std::chrono::seconds(30), 16777216, 65536}; }
+
+// Discovers the repository at `repository_path` and, when it has a working tree, reads its status
+// and builds the context (generation copied unchanged; the path kept as given). The first failing
+// step ends the load with its error.
+std::expected<model::RepositoryLoad, RepositoryError> load_context(std::filesystem::path repository_path,
+                                                                   std::uint64_t generation,
+                                                                   const GitSettings& settings,
+                                                                   const CancelToken& cancel);
+
+}  // namespace ovix::git::repository

@@ -1,0 +1,116 @@
+#include "git/repository/probe_fields.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ovix::git::repository {
+namespace {
+
+GitOutput output(std::int32_t code, std::string out, std::string err = {}) {
+  GitOutput o;
+  o.exit_code = code;
+  o.stdout_bytes = std::move(out);
+  o.stderr_bytes = std::move(err);
+  return o;
+}
+
+std::string error_text(const RepositoryError& error) { return error.display(); }
+
+const std::string kId(40, 'a');
+
+TEST(ProbeFields, LinesBoolsAndPaths) {
+  EXPECT_EQ(probe_lines("true\r\n\nfalse").value(), (std::vector<std::string_view>{"true", "false"}));
+  EXPECT_EQ(error_text(probe_lines("ok\n\xff\n").error()), "Git returned malformed repository metadata: metadata is not UTF-8");
+  EXPECT_TRUE(parse_bool("true").value());
+  EXPECT_FALSE(parse_bool("false").value());
+  for (const char* bad : {"TRUE", "true ", "1", ""}) {
+    EXPECT_EQ(error_text(parse_bool(bad).error()),
+              "Git returned malformed repository metadata: repository-kind probe returned a non-boolean field");
+  }
+  EXPECT_EQ(path_from_git("/srv/r\xc3\xa9po").value(), std::filesystem::path("/srv/r\xc3\xa9po"));
+  EXPECT_EQ(error_text(path_from_git("/srv/\xfe").error()),
+            "Git returned malformed repository metadata: path is not valid UTF-8 on Windows");
+}
+
+TEST(ProbeFields, KindProbe) {
+  EXPECT_EQ(kind_from_probe(output(0, "true\nfalse\n")).value(), RepositoryKind::WorkTree);
+  EXPECT_EQ(kind_from_probe(output(0, "false\ntrue\n")).value(), RepositoryKind::Bare);
+  EXPECT_EQ(kind_from_probe(output(0, "true\ntrue\n")).value(), RepositoryKind::Bare);
+  EXPECT_EQ(kind_from_probe(output(0, "false\nfalse\n")).value(), RepositoryKind::NotRepository);
+  EXPECT_EQ(kind_from_probe(output(128, "", "fatal: not a git repository (or any parent)\n")).value(),
+            RepositoryKind::NotRepository);
+
+  const std::string prefix = "Git returned malformed repository metadata: ";
+  EXPECT_EQ(error_text(kind_from_probe(output(0, "true\nfalse\nfalse\n")).error()),
+            prefix + "repository-kind probe returned an unexpected number of fields");
+  EXPECT_EQ(error_text(kind_from_probe(output(0, "true\n")).error()),
+            prefix + "repository-kind probe returned an unexpected number of fields");
+  EXPECT_EQ(error_text(kind_from_probe(output(0, "maybe\nfalse\n")).error()),
+            prefix + "repository-kind probe returned a non-boolean field");
+  EXPECT_EQ(error_text(kind_from_probe(output(0, "true\nyes\n")).error()),
+            prefix + "repository-kind probe returned a non-boolean field");
+
+  auto other = kind_from_probe(output(128, "", "fatal: detected dubious ownership\n"));
+  ASSERT_FALSE(other);
+  EXPECT_EQ(context_failure(other.error()),
+            (LoadFailure{"Git exited unsuccessfully (Some(128)): fatal: detected dubious ownership", std::nullopt,
+                         LoadFailureKind::Command}));
+}
+
+TEST(ProbeFields, HeadFromTheTwoCommands) {
+  using H = HeadState;
+  EXPECT_EQ(head_from_outputs(output(0, "main\n"), output(0, kId + "\n")).value(), (H{H::Branch{"main", kId}}));
+  EXPECT_EQ(head_from_outputs(output(0, "main\n"), output(128, "")).value(), (H{H::Unborn{"main"}}));
+  EXPECT_EQ(head_from_outputs(output(1, ""), output(0, kId + "\n")).value(), (H{H::Detached{kId}}));
+  EXPECT_EQ(head_from_outputs(output(128, ""), output(0, kId + "\n")).value(), (H{H::Detached{kId}}));
+  std::string upper_64(64, 'F');
+  EXPECT_EQ(head_from_outputs(output(1, ""), output(0, upper_64)).value(), (H{H::Detached{upper_64}}));
+
+  const std::string prefix = "Git returned malformed repository metadata: ";
+  struct Case {
+    GitOutput symbolic;
+    GitOutput commit;
+    std::string text;
+  };
+  const Case cases[] = {
+      {output(1, ""), output(128, ""), "HEAD is neither symbolic nor a commit"},
+      {output(0, "a\nb\n"), output(0, kId), "branch name"},
+      {output(0, ""), output(128, ""), "branch name"},
+      {output(0, "main"), output(0, ""), "HEAD object ID"},
+      {output(0, "main"), output(0, kId + "\n" + kId), "HEAD object ID"},
+      {output(0, "main"), output(0, std::string(39, 'a')), "HEAD object ID is not hexadecimal"},
+      {output(1, ""), output(0, std::string(39, 'a') + "g"), "HEAD object ID is not hexadecimal"},
+      {output(0, "ma\xffin"), output(0, kId), "metadata is not UTF-8"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(error_text(head_from_outputs(c.symbolic, c.commit).error()), prefix + c.text) << c.text;
+  }
+}
+
+TEST(RepositoryErrors, FailuresCarryTextPathAndKind) {
+  struct Case {
+    RepositoryError error;
+    LoadFailure failure;
+  };
+  const Case cases[] = {
+      {RepositoryError{RepositoryError::AccessPath{"rel/p\xff", platform::IoError::from_errno(13)}},
+       {"could not access repository path 'rel/p\xef\xbf\xbd': Permission denied (os error 13)",
+        std::filesystem::path("rel/p\xff"), LoadFailureKind::Io}},
+      {metadata_error("/r/.git", platform::IoError::from_errno(5)),
+       {"could not inspect Git operation metadata '/r/.git': Input/output error (os error 5)",
+        std::filesystem::path("/r/.git"), LoadFailureKind::Io}},
+      {RepositoryError::malformed(kUpstreamName),
+       {"Git returned malformed repository metadata: upstream name", std::nullopt, LoadFailureKind::InvalidData}},
+      {RepositoryError{RepositoryError::Status{status::StatusParseError::malformed(status::kRenameRecord)}},
+       {"status contains a malformed rename record", std::nullopt, LoadFailureKind::InvalidData}},
+      {RepositoryError::git(GitProcessError{GitProcessError::TimedOut{std::chrono::seconds(30)}}),
+       {"Git command timed out after 30s", std::nullopt, LoadFailureKind::TimedOut}},
+      {RepositoryError::git(GitProcessError{GitProcessError::OutputLimit{GitStream::Stdout, 16777216}}),
+       {"Git standard output exceeded the 16777216 byte limit", std::nullopt, LoadFailureKind::OutputLimit}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(context_failure(c.error), c.failure);
+}
+
+}  // namespace
+}  // namespace ovix::git::repository

@@ -1,0 +1,380 @@
+// Repository loads against real repositories in temporary folders.
+#include "model/repository_load.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/git_repo.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ovix::model {
+namespace {
+
+using git::LoadFailureKind;
+using git::repository::HeadState;
+using git::repository::OperationAction;
+using git::repository::OperationActions;
+using git::repository::OperationKind;
+using git::status::ChangeCode;
+using git::status::ConflictKind;
+using git::status::WorktreePresence;
+using path_tree::RowKind;
+using path_tree::TreeRow;
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+std::expected<RepositoryLoad, git::repository::RepositoryError> load(
+    const std::filesystem::path& path, git::GitSettings settings = git::repository::discovery_settings()) {
+  return git::repository::load_context(path, 3, settings, git::CancelToken{});
+}
+
+std::shared_ptr<const RepositoryContext> ready(const std::filesystem::path& path) {
+  auto result = load(path);
+  if (!result) {
+    ADD_FAILURE() << result.error().display();
+    return nullptr;
+  }
+  const auto* loaded = std::get_if<RepositoryLoad::Ready>(&result->value);
+  if (loaded == nullptr) {
+    ADD_FAILURE() << "not Ready";
+    return nullptr;
+  }
+  return loaded->context;
+}
+
+git::LoadFailure failure(const std::filesystem::path& path,
+                         git::GitSettings settings = git::repository::discovery_settings()) {
+  auto result = load(path, settings);
+  if (result) {
+    ADD_FAILURE() << "the load succeeded";
+    return {};
+  }
+  return git::repository::context_failure(result.error());
+}
+
+bool is_not_repository(const std::filesystem::path& path) {
+  auto result = load(path);
+  return result && std::holds_alternative<RepositoryLoad::NotRepository>(result->value);
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) { ::setenv(name, value.c_str(), 1); }
+  ~ScopedEnv() { ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+};
+
+// Two branches that change the same line of `file`, checked out on `main` (the older one).
+void make_diverged(test::GitRepo& repo) {
+  repo.commit_file("file", "base\n", "base");
+  repo.sh("git checkout -q -b other && printf 'theirs\\n' > file && git commit -qam theirs && git checkout -q main");
+  repo.commit_file("file", "ours\n", "ours");
+}
+
+TEST(RepositoryLoad, UnbornRepository) {
+  test::GitRepo repo;
+  auto context = ready(repo.path());
+  ASSERT_TRUE(context);
+  EXPECT_EQ(context->head(), (HeadState{HeadState::Unborn{"main"}}));
+  EXPECT_EQ(context->upstream(), std::nullopt);
+  EXPECT_EQ(context->operation(), std::nullopt);
+  EXPECT_TRUE(context->status_map.empty());
+  EXPECT_EQ(context->repository_path, repo.path());
+  EXPECT_EQ(context->generation, 3u);
+  EXPECT_EQ(context->commit_readiness(), (CommitReadiness{CommitBlocker::NoStagedChanges, CommitBlocker::NoCommitToAmend}));
+
+  repo.dir().write("first", "1\n");
+  repo.git("add first");
+  auto staged = ready(repo.path());
+  ASSERT_TRUE(staged);
+  EXPECT_EQ(staged->commit_readiness(), (CommitReadiness{std::nullopt, CommitBlocker::NoCommitToAmend}));
+  EXPECT_EQ(staged->status_map.at("first").index_code, ChangeCode::Added);
+}
+
+TEST(RepositoryLoad, BranchDetachedAndUpstream) {
+  test::GitRepo origin;
+  std::string id = origin.commit_file("f", "1\n", "one");
+  test::TempDir clone_parent;
+  test::sh(clone_parent.path(), "git clone -q " + test::shell_quote(origin.path().native()) + " clone");
+  auto clone = clone_parent / "clone";
+
+  auto context = ready(clone);
+  ASSERT_TRUE(context);
+  EXPECT_EQ(context->head(), (HeadState{HeadState::Branch{"main", id}}));
+  EXPECT_EQ(context->upstream(), "origin/main");
+  EXPECT_EQ(context->commit_readiness(), (CommitReadiness{CommitBlocker::NoStagedChanges, std::nullopt}));
+
+  test::sh(clone, "git checkout -q --detach");
+  auto detached = ready(clone);
+  ASSERT_TRUE(detached);
+  EXPECT_EQ(detached->head(), (HeadState{HeadState::Detached{id}}));
+  EXPECT_EQ(detached->upstream(), std::nullopt);
+}
+
+TEST(RepositoryLoad, PathsAreAbsoluteAndTheAskedPathIsKept) {
+  test::GitRepo repo;
+  repo.commit_file("sub/f", "1\n", "one");
+  test::TempDir links;
+  auto link = links / "link";
+  std::filesystem::create_directory_symlink(repo.path() / "sub", link);
+  auto context = ready(link);
+  ASSERT_TRUE(context);
+  auto canonical = std::filesystem::canonical(repo.path());
+  EXPECT_EQ(context->repository_path, link);
+  EXPECT_EQ(context->worktree_root(), canonical);
+  EXPECT_EQ(context->git_dir(), canonical / ".git");
+}
+
+TEST(RepositoryLoad, MissingPathPlainFolderAndGitDirectory) {
+  test::TempDir plain;
+  auto missing = plain / "does-not-exist";
+  auto io = failure(missing);
+  EXPECT_EQ(io.kind, LoadFailureKind::Io);
+  EXPECT_EQ(io.message, "could not access repository path '" + missing.native() +
+                            "': No such file or directory (os error 2)");
+  EXPECT_EQ(io.path, missing);
+
+  EXPECT_TRUE(is_not_repository(plain.path()));
+  test::GitRepo repo;
+  EXPECT_TRUE(is_not_repository(repo.path() / ".git"));
+  EXPECT_TRUE(is_not_repository(repo.path() / ".git" / "refs"));
+}
+
+TEST(RepositoryLoad, BareRepositoryHasNoStatusAndNoOperation) {
+  test::GitRepo origin;
+  std::string id = origin.commit_file("f", "1\n", "one");
+  test::TempDir parent;
+  test::sh(parent.path(), "git clone -q --bare " + test::shell_quote(origin.path().native()) + " bare.git");
+  auto bare_dir = parent / "bare.git";
+  test::sh(bare_dir, "git rev-parse HEAD > MERGE_HEAD");
+
+  auto result = load(bare_dir);
+  ASSERT_TRUE(result) << result.error().display();
+  const auto* bare = std::get_if<RepositoryLoad::Bare>(&result->value);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->discovery.worktree_root, std::nullopt);
+  EXPECT_TRUE(bare->discovery.git_dir.is_absolute());
+  EXPECT_EQ(bare->discovery.git_dir, std::filesystem::canonical(bare_dir));
+  EXPECT_EQ(bare->discovery.head, (HeadState{HeadState::Branch{"main", id}}));
+  EXPECT_EQ(bare->discovery.operation, std::nullopt);
+}
+
+TEST(RepositoryLoad, MergeConflictOffersContinueOnlyOnceResolved) {
+  test::GitRepo repo;
+  make_diverged(repo);
+  repo.sh("git merge -q other >/dev/null 2>&1 || true");
+  auto context = ready(repo.path());
+  ASSERT_TRUE(context);
+  const auto& entry = context->status_map.at("file");
+  EXPECT_EQ(entry.conflict, ConflictKind::BothModified);
+  ASSERT_TRUE(entry.stages.has_value());
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_TRUE((*entry.stages)[k].has_value()) << k;
+    EXPECT_EQ((*entry.stages)[k]->id, trimmed(repo.git("rev-parse :" + std::to_string(k + 1) + ":file")));
+    EXPECT_EQ((*entry.stages)[k]->mode, 0100644u);
+  }
+  EXPECT_EQ(entry.index_id, trimmed(repo.git("rev-parse :2:file")));
+  ASSERT_TRUE(context->operation().has_value());
+  EXPECT_EQ(context->operation()->kind, OperationKind::Merge);
+  EXPECT_EQ(context->operation()->actions, (OperationActions{OperationAction::Abort}));
+  EXPECT_EQ(context->commit_readiness().commit, CommitBlocker::UnresolvedConflicts);
+  EXPECT_TRUE(context->path_state(TreeRow{RowKind::File, "file"}).conflicted);
+
+  repo.sh("printf 'resolved\\n' > file && git add file");
+  auto resolved = ready(repo.path());
+  ASSERT_TRUE(resolved);
+  EXPECT_EQ(resolved->operation()->actions, (OperationActions{OperationAction::Continue, OperationAction::Abort}));
+  EXPECT_EQ(resolved->commit_readiness(),
+            (CommitReadiness{CommitBlocker::OperationInProgress, CommitBlocker::OperationInProgress}));
+}
+
+TEST(RepositoryLoad, SequencerOperationsAndBisect) {
+  using enum OperationAction;
+  struct Case {
+    const char* name;
+    const char* script;
+    OperationKind kind;
+    OperationActions actions;
+  };
+  const Case cases[] = {
+      {"rebase with a conflict", "git rebase -q other", OperationKind::Rebase, {Abort, Skip}},
+      {"rebase stopped by a failing exec", "git rebase -q --exec false HEAD~1", OperationKind::Rebase,
+       {Continue, Abort, Skip}},
+      {"cherry-pick", "git cherry-pick other", OperationKind::CherryPick, {Abort, Skip}},
+      {"revert", "git revert --no-edit HEAD~1", OperationKind::Revert, {Abort, Skip}},
+      {"bisect", "git bisect start", OperationKind::Bisect, {Abort, Skip}},
+  };
+  for (const auto& c : cases) {
+    test::GitRepo repo;
+    make_diverged(repo);
+    repo.sh(std::string(c.script) + " >/dev/null 2>&1 || true");
+    auto context = ready(repo.path());
+    ASSERT_TRUE(context) << c.name;
+    ASSERT_TRUE(context->operation().has_value()) << c.name;
+    EXPECT_EQ(context->operation()->kind, c.kind) << c.name;
+    EXPECT_EQ(context->operation()->actions, c.actions) << c.name;
+  }
+}
+
+TEST(RepositoryLoad, OperationMarkers) {
+  test::GitRepo repo;
+  repo.commit_file("f", "1\n", "one");
+  auto git_dir = repo.path() / ".git";
+  // rebase-apply without `rebasing` (an `am` session) is no operation.
+  std::filesystem::create_directory(git_dir / "rebase-apply");
+  auto am = ready(repo.path());
+  ASSERT_TRUE(am);
+  EXPECT_EQ(am->operation(), std::nullopt);
+  // rebase-merge wins over MERGE_HEAD.
+  repo.sh("git rev-parse HEAD > .git/MERGE_HEAD && mkdir .git/rebase-merge");
+  auto both = ready(repo.path());
+  ASSERT_TRUE(both);
+  EXPECT_EQ(both->operation()->kind, OperationKind::Rebase);
+
+  // A marker that cannot be inspected fails the load, naming the git directory.
+  repo.sh("rmdir .git/rebase-merge && ln -s rebase-merge .git/rebase-merge");
+  auto broken = failure(repo.path());
+  auto canonical_git_dir = std::filesystem::canonical(git_dir);
+  EXPECT_EQ(broken.kind, LoadFailureKind::Io);
+  EXPECT_EQ(broken.path, canonical_git_dir);
+  EXPECT_EQ(broken.message, "could not inspect Git operation metadata '" + canonical_git_dir.native() +
+                                "': Too many levels of symbolic links (os error 40)");
+}
+
+TEST(RepositoryLoad, StatusEntriesOfOddPathsInComponentOrder) {
+  test::GitRepo repo;
+  repo.sh("printf a > a && mkdir d && printf b > d/b && printf x > del && printf m > moved && printf q > ita");
+  repo.sh("git add -A && git commit -qm base");
+  repo.sh("git mv moved 'b c' && rm del && ln -s nowhere dangling && mkdir a-dir && printf n > 'a-dir/x'");
+  repo.sh("printf 1 > 'line\nbreak' && mkdir -p a2/b && printf 2 > a2/b/c && printf 3 > a-b && printf 4 > new-ita");
+  repo.sh("git add -N new-ita && rm a && mkdir a && printf 5 > a/b");
+
+  auto context = ready(repo.path());
+  ASSERT_TRUE(context);
+  std::vector<std::string> keys;
+  for (const auto& [path, entry] : context->status_map) keys.push_back(path.native());
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", "a/b", "a-b", "a-dir/x", "a2/b/c", "b c", "dangling", "del",
+                                             "line\nbreak", "new-ita"}));
+
+  const auto& renamed = context->status_map.at("b c");
+  EXPECT_EQ(renamed.original_path, std::filesystem::path("moved"));
+  EXPECT_EQ(renamed.index_code, ChangeCode::Renamed);
+  EXPECT_FALSE(context->status_map.contains("moved"));
+
+  const auto& ita = context->status_map.at("new-ita");
+  EXPECT_EQ(ita.index_code, std::nullopt);
+  EXPECT_EQ(ita.worktree_code, ChangeCode::Added);
+  EXPECT_EQ(ita.index_mode, std::nullopt);
+  EXPECT_EQ(ita.worktree_mode, 0100644u);
+  EXPECT_EQ(ita.index_id, std::nullopt);
+
+  EXPECT_EQ(context->status_map.at("del").presence, WorktreePresence::Missing);
+  EXPECT_EQ(context->status_map.at("del").worktree_code, ChangeCode::Deleted);
+  EXPECT_EQ(context->status_map.at("dangling").presence, WorktreePresence::Present);
+  // The tracked file `a` became a folder: deleted, and missing although something is there.
+  EXPECT_EQ(context->status_map.at("a").worktree_code, ChangeCode::Deleted);
+  EXPECT_EQ(context->status_map.at("line\nbreak").worktree_code, ChangeCode::Added);
+
+  // Only the rename is staged.
+  auto staged = context->staged_changes();
+  ASSERT_EQ(staged.changes.size(), 1u);
+  EXPECT_EQ(staged.changes[0].path, "b c");
+}
+
+TEST(RepositoryLoad, HostileEnvironmentStillLoadsTheAskedRepository) {
+  test::GitRepo elsewhere;
+  elsewhere.commit_file("other", "x\n", "elsewhere");
+  test::GitRepo repo;
+  repo.commit_file("mine", "1\n", "mine");
+  repo.dir().write("mine", "2\n");
+  ScopedEnv dir("GIT_DIR", (elsewhere.path() / ".git").native());
+  ScopedEnv index("GIT_INDEX_FILE", (elsewhere.path() / ".git" / "index").native());
+  ScopedEnv work_tree("GIT_WORK_TREE", elsewhere.path().native());
+  auto context = ready(repo.path());
+  ASSERT_TRUE(context);
+  EXPECT_EQ(context->worktree_root(), std::filesystem::canonical(repo.path()));
+  ASSERT_EQ(context->status_map.size(), 1u);
+  EXPECT_TRUE(context->status_map.contains("mine"));
+}
+
+TEST(RepositoryLoad, TheIndexIsNeverWrittenAndAForeignLockDoesNotStopTheLoad) {
+  test::GitRepo repo;
+  repo.commit_file("f", "1\n", "one");
+  // Same content, other modification time: a status that takes optional locks would refresh the
+  // index's stat data and rewrite it.
+  repo.sh("touch -d '2001-01-01' f");
+  auto index_path = repo.path() / ".git" / "index";
+  std::string before = repo.dir().read(".git/index");
+  auto stamp = std::filesystem::last_write_time(index_path);
+
+  ASSERT_TRUE(ready(repo.path()));
+  EXPECT_EQ(std::filesystem::last_write_time(index_path), stamp);
+
+  repo.dir().write(".git/index.lock", "held by someone else");
+  auto context = ready(repo.path());
+  ASSERT_TRUE(context);
+  EXPECT_TRUE(context->status_map.empty());
+  EXPECT_EQ(repo.dir().read(".git/index"), before);
+  EXPECT_EQ(std::filesystem::last_write_time(index_path), stamp);
+  EXPECT_EQ(repo.dir().read(".git/index.lock"), "held by someone else");
+}
+
+TEST(RepositoryLoad, GitFailuresKeepTheRunnersText) {
+  test::GitRepo repo;
+  repo.commit_file("f", "1\n", "one");
+  for (int i = 0; i < 40; ++i) repo.dir().write("untracked-file-with-a-long-name-" + std::to_string(i), "x");
+  auto settings = git::repository::discovery_settings();
+  settings.stdout_limit = 512;
+  auto limited = failure(repo.path(), settings);
+  EXPECT_EQ(limited.kind, LoadFailureKind::OutputLimit);
+  EXPECT_EQ(limited.message, "Git standard output exceeded the 512 byte limit");
+  EXPECT_EQ(limited.path, std::nullopt);
+
+  git::CancelToken cancelled;
+  cancelled.cancel();
+  auto result = git::repository::load_context(repo.path(), 0, git::repository::discovery_settings(), cancelled);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(git::repository::context_failure(result.error()).kind, LoadFailureKind::Cancelled);
+
+  // Exit 128 without "not a git repository" is an unsuccessful exit.
+  repo.dir().write(".git/config", "[broken\n");
+  auto broken = failure(repo.path());
+  EXPECT_EQ(broken.kind, LoadFailureKind::Command);
+  EXPECT_TRUE(broken.message.starts_with("Git exited unsuccessfully (Some(128)): ")) << broken.message;
+}
+
+TEST(RepositoryLoad, FailedStatusRunIsACommandFailure) {
+  test::GitRepo repo;
+  repo.commit_file("f", "1\n", "one");
+  // HEAD names an object that does not exist: discovery takes it as detached, status fails.
+  repo.dir().write(".git/HEAD", std::string(40, 'e') + "\n");
+  auto failed = failure(repo.path());
+  EXPECT_EQ(failed.kind, LoadFailureKind::Command);
+  EXPECT_EQ(failed.message, "Git exited unsuccessfully (Some(128)): fatal: bad object HEAD");
+}
+
+TEST(RepositoryLoad, HundredThousandUntrackedFiles) {
+  test::GitRepo repo;
+  repo.sh("for d in $(seq 0 99); do mkdir d$d && (cd d$d && seq -f 'f%g' 0 999 | xargs touch); done");
+  auto context = ready(repo.path());
+  ASSERT_TRUE(context);
+  EXPECT_EQ(context->status_map.size(), 100000u);
+  EXPECT_EQ(context->folder_map.size(), 100u);
+  EXPECT_EQ(context->tree_rows({}).size(), 100100u);
+  EXPECT_EQ(context->tree_rows({"d5"}).size(), 99100u);
+}
+
+}  // namespace
+}  // namespace ovix::model
