@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/process_registry.hpp"
@@ -119,9 +120,19 @@ ExitStatus status_from_wait(int status) {
   return ExitStatus{std::nullopt, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
 }
 
+// execve reads C strings: a NUL byte inside one would silently cut it short.
+bool holds_nul(const std::vector<std::string>& strings) {
+  return std::any_of(strings.begin(), strings.end(),
+                     [](const std::string& s) { return s.find('\0') != std::string::npos; });
+}
+
 }  // namespace
 
 std::expected<ChildProcess, SpawnError> ChildProcess::spawn(const SpawnRequest& request) {
+  if (request.executable.find('\0') != std::string::npos || holds_nul(request.argv) ||
+      holds_nul(request.environment)) {
+    return std::unexpected(SpawnError{SpawnError::Step::Start, IoError::other("an argument contains a NUL byte")});
+  }
   std::vector<char*> argv = pointers(request.argv);
   std::vector<char*> envp = pointers(request.environment);
 

@@ -24,7 +24,7 @@ struct SpawnRequest {
 // Why a child could not be started.
 struct SpawnError {
   enum class Step : unsigned char {
-    Start,    // pipes, fork, descriptor set-up or exec failed
+    Start,    // a string held a NUL byte, or pipes, fork, descriptor set-up or exec failed
     Isolate,  // the child could not get its own session or its parent-death signal
   };
   Step step = Step::Start;

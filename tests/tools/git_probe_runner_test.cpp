@@ -43,6 +43,7 @@ TEST(GitProbeRun, PrintsTheOutcome) {
       {{"run", repo, "--program", program, "--cancel-before", "--", "sleep"}, "error: Git command was cancelled\n", 1},
       {{"run", repo, "--program", "ovix-missing-git", "--", "0"}, "error: could not start Git: program not found\n", 1},
       {{"run", repo, "--timeout-ms", "soon", "--", "0"}, "", 2},
+      {{"run", repo, "--timeout-ms", "10000000000000", "--", "0"}, "", 2},  // past what the clock holds
       {{"run", repo, "--program", program}, "", 2},
   };
   for (const auto& c : cases) {

@@ -23,7 +23,10 @@ OptionParse parse_git_option(std::span<const std::string> args, std::size_t& i, 
     return OptionParse::Taken;
   }
   auto count = parse_count(value);
-  if (!count) return OptionParse::Invalid;
+  // Durations are kept in nanoseconds; larger values would overflow them.
+  constexpr std::uint64_t kMaxMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::nanoseconds::max()).count();
+  if (!count || *count > kMaxMs) return OptionParse::Invalid;
   std::chrono::milliseconds ms(static_cast<std::chrono::milliseconds::rep>(*count));
   if (name == "--timeout-ms") {
     options.settings.timeout = ms;

@@ -27,7 +27,7 @@ struct GitOptions {
 enum class OptionParse { NotMine, Taken, Invalid };
 
 // When args[i] is one of the shared options, stores it with its value and advances `i` to the
-// value; Invalid when the value is missing or not a number.
+// value; Invalid when the value is missing, not a number or too large a duration.
 OptionParse parse_git_option(std::span<const std::string> args, std::size_t& i, GitOptions& options);
 
 // A plain decimal number, or nullopt.

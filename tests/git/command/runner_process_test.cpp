@@ -45,6 +45,16 @@ TEST_F(RunnerProcess, ArgumentsArriveOneByOneAndUnchanged) {
   std::vector<std::string_view> want = {"--no-optional-locks", "-C", repo.native()};
   want.insert(want.end(), args.begin(), args.end());
   EXPECT_EQ(got, want);
+
+  // execve would cut an argument at a NUL byte and hand Git a different one: refuse to start.
+  auto touch = write_script(dir, "touching-git", "touch \"$4/started\"\n");
+  for (const std::string& bad : {std::string("message\0rest", 12), std::string("\0", 1)}) {
+    auto refused = run(settings_for(touch), GitCommand::make(dir.path(), std::vector<std::string>{dir.path().string(), bad}), CancelToken{});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), GitProcessError::Kind::Spawn);
+    EXPECT_EQ(refused.error().display(), "could not start Git: an argument contains a NUL byte");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "started"));
 }
 
 TEST_F(RunnerProcess, RealGitRunsInTheNamedRepository) {
