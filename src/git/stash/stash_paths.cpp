@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 
+#include "git/path_order.hpp"
 #include "git/record_fields.hpp"
 #include "git/records.hpp"
 #include "git/utf8_text.hpp"
@@ -23,29 +24,11 @@ std::optional<std::string> untracked_parent(const StashEntry& stash) {
   return std::move((*parents)[2]);
 }
 
-std::string_view next_component(std::string_view& rest) {
-  std::size_t slash = rest.find('/');
-  std::string_view component = rest.substr(0, slash);
-  rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-  return component;
-}
-
 std::int64_t micros(std::chrono::steady_clock::duration d) {
   return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
 }
 
 }  // namespace
-
-bool path_components_less(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::string_view left = a.native();
-  std::string_view right = b.native();
-  while (!left.empty() && !right.empty()) {
-    std::string_view l = next_component(left);
-    std::string_view r = next_component(right);
-    if (l != r) return l < r;
-  }
-  return left.empty() && !right.empty();
-}
 
 std::set<std::string, std::less<>> batch_revisions(const std::vector<StashEntry>& stashes) {
   std::set<std::string, std::less<>> revisions;
@@ -131,8 +114,10 @@ std::expected<std::vector<StashEntry>, GitReadError> load_stashes(const std::fil
       const auto& untracked = by_id->find(*third)->second;
       stash.paths.insert(stash.paths.end(), untracked.begin(), untracked.end());
     }
-    std::sort(stash.paths.begin(), stash.paths.end(), path_components_less);
-    auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) { return a.native() == b.native(); };
+    std::sort(stash.paths.begin(), stash.paths.end(), PathLess{});
+    auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+      return paths_equal(a.native(), b.native());
+    };
     stash.paths.erase(std::unique(stash.paths.begin(), stash.paths.end(), same), stash.paths.end());
   }
   const auto done = Clock::now();

@@ -36,9 +36,6 @@ std::set<std::string, std::less<>> batch_revisions(const std::vector<StashEntry>
 std::expected<PathsById, GitReadError> parse_path_batch(std::string_view output,
                                                         const std::set<std::string, std::less<>>& requested);
 
-// Whether `a` sorts before `b`, comparing component by component, each component byte-wise.
-bool path_components_less(const std::filesystem::path& a, const std::filesystem::path& b);
-
 std::expected<std::vector<StashEntry>, GitReadError> load_stashes(const std::filesystem::path& repository,
                                                                   const GitSettings& settings,
                                                                   const CancelToken& cancel);

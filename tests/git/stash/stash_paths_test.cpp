@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "git/stash/stash_paths.hpp"
+
+#include "git/path_order.hpp"
 #include "support/git_repo.hpp"
 #include "support/read_error.hpp"
 #include "support/recording_git.hpp"
@@ -69,9 +71,9 @@ TEST(StashPathBatch, RefusesMalformedOutput) {
 
 TEST(StashPathBatch, PathOrderIsByComponent) {
   std::vector<std::filesystem::path> paths{"a.b", "a/b", "a", "B", "a/b/c", "a-b/c", "\xc3\xa9", "z"};
-  std::sort(paths.begin(), paths.end(), path_components_less);
+  std::sort(paths.begin(), paths.end(), PathLess{});
   EXPECT_EQ(names(paths), (std::vector<std::string>{"B", "a", "a/b", "a/b/c", "a-b/c", "a.b", "z", "\xc3\xa9"}));
-  EXPECT_FALSE(path_components_less("a", "a"));
+  EXPECT_FALSE(PathLess{}("a", "a"));
 }
 
 GitSettings settings(std::string program = "git") {
