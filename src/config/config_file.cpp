@@ -55,6 +55,13 @@ std::expected<std::string, ConfigFileError> serialise_document(const toml::table
     out << toml::toml_formatter(document, flags);
     std::string text = std::move(out).str();
     if (!text.empty() && text.back() != '\n') text += '\n';
+    // The writer also leaves some keys bare that may not be (one holding a single quote, a tab or
+    // a line break, such as a binding of the ' key), which would turn the user's file into one
+    // that no longer parses. Text that does not read back as the document is never written.
+    if (auto reread = parse_document(text); !reread || *reread != document) {
+      return std::unexpected(
+          ConfigFileError{FileErrorKind::InvalidData, "the TOML writer's text does not read back as the document"});
+    }
     return text;
   } catch (const std::exception& error) {
     return std::unexpected(ConfigFileError{FileErrorKind::InvalidData, error.what()});

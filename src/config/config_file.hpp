@@ -42,7 +42,8 @@ std::expected<toml::table, ConfigFileError> read_document(const std::filesystem:
 // UTF-8 and "config.toml" otherwise.
 std::string temporary_file_name(const std::filesystem::path& target, pid_t pid, unsigned attempt);
 
-// The TOML text of a document, every string written in basic (escaped, single-line) form.
+// The TOML text of a document, every string written in basic (escaped, single-line) form. Text
+// that would not read back as the same document is refused as InvalidData.
 std::expected<std::string, ConfigFileError> serialise_document(const toml::table& document);
 
 // Writes the document over `target` (see platform::replace_file_atomically); missing folders are

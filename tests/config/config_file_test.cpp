@@ -49,6 +49,19 @@ TEST(ConfigDocument, WritingReadsBackAsTheSameDocument) {
   EXPECT_EQ(serialise_document(toml::table{}), "");
 }
 
+TEST(ConfigDocument, TextThatWouldNotReadBackIsNeverWritten) {
+  // The writer leaves these keys bare, which is not TOML; a binding of the ' key is valid.
+  for (const char* text : {"[keymap]\n\"'\" = \"app.quit\"\n", "[keymap]\n\"a'\" = \"app.quit\"\n",
+                           "\"a\\tb\" = 1\n", "\"a\\nb\" = 1\n"}) {
+    auto document = parse_document(text);
+    ASSERT_TRUE(document) << text;
+    auto written = serialise_document(*document);
+    ASSERT_FALSE(written) << text << " gave:\n" << *written;
+    EXPECT_EQ(written.error().kind, FileErrorKind::InvalidData);
+    EXPECT_EQ(written.error().text, "the TOML writer's text does not read back as the document");
+  }
+}
+
 TEST(ConfigDocument, ReadingAMissingFileGivesAnEmptyDocument) {
   test::TempDir dir;
   auto missing = read_document(dir / "none.toml");
@@ -162,6 +175,16 @@ TEST_F(PreviewSave, KeepsOtherTablesAndKeysButNotComments) {
   struct stat info {};
   ASSERT_EQ(::stat(path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(PreviewSave, AFileTheWriterCannotReproduceIsLeftByteForByte) {
+  const std::string text = "[keymap]\n\"'\" = \"app.quit\"\n";
+  dir_.write("deep/er/config.toml", text);
+  auto saved = save(kToggled);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().text, "the TOML writer's text does not read back as the document");
+  EXPECT_EQ(dir_.read("deep/er/config.toml"), text);
+  EXPECT_EQ(entries(dir_ / "deep/er"), std::vector<std::string>{"config.toml"});
 }
 
 TEST_F(PreviewSave, AFileThatDoesNotLoadIsLeftByteForByte) {
