@@ -96,6 +96,23 @@ TEST(RawConfig, ReportShowsPlaceSourceLineCaretAndMessage) {
             "  \tcolor-mode = 7\n"
             "  \t             ^\n"
             "invalid type: integer `7`, expected a string");
+
+  // Wide characters take two cells, before the span and inside it, so the caret stays under the
+  // offending text in a terminal.
+  parsed = parse_raw_config("appearance = { theme = \"日本\", color-mode = 7 }");
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().display(),
+            "line 1, column 43:\n"
+            "  appearance = { theme = \"日本\", color-mode = 7 }\n"
+            "  " + std::string(44, ' ') + "^\n"
+            "invalid type: integer `7`, expected a string");
+  parsed = parse_raw_config("[appearance]\n\"日本\" = 1");
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().display(),
+            "line 2, column 1:\n"
+            "  \"日本\" = 1\n"
+            "  ^^^^^^\n"
+            "unknown field `日本`, expected one of `theme`, `color-mode`, `true-color`");
 }
 
 // Text that is not TOML: the reader's own message, still with place and caret.
