@@ -1,6 +1,174 @@
 #include "config/document.hpp"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace ovix::config {
+
+namespace {
+
+// The TOML reader builds and frees its tree recursively, so a document nested some ten thousand
+// levels deep (two bytes a level in a dotted key or table header) overflows the stack. Nothing in a
+// configuration file nests anywhere near this; deeper documents are refused before the reader
+// sees them.
+constexpr std::uint32_t kMaxNesting = 256;
+constexpr std::string_view kTooDeep = "Error while parsing document: exceeded maximum nesting depth of 256";
+
+// A light pass over the text that bounds the depth of every key from above: each part of a
+// dotted key or table header, each array and each inline table adds a level; dots and brackets
+// inside strings and comments, and the points of floats, do not. Syntax errors are left to the
+// reader.
+class NestingScan {
+ public:
+  explicit NestingScan(std::string_view text) : text_(text) {}
+
+  // Where the first part deeper than the limit starts, if any.
+  std::optional<TextPosition> too_deep() {
+    enum class Mode { Statement, Key, Value } mode = Mode::Statement;
+    std::uint32_t header = 0;  // levels of the current [table] header
+    // Open arrays and inline tables, each with the level of what it holds.
+    std::vector<std::pair<char, std::uint32_t>> open;
+    std::uint32_t value_level = 0;
+    std::uint32_t parts = 0;
+    bool in_header = false;
+    bool key_begun = false;
+    const auto key_base = [&] { return in_header ? 0 : open.empty() ? header : open.back().second; };
+    const auto start_key = [&](bool is_header) {
+      mode = Mode::Key;
+      in_header = is_header;
+      key_begun = false;
+      parts = 1;
+    };
+
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      const TextPosition here{line_, column_};
+      if (c == '#') {
+        skip_comment();
+        continue;
+      }
+      if (c == '\n' && open.empty()) {
+        mode = Mode::Statement;
+        next();
+        continue;
+      }
+      switch (mode) {
+        case Mode::Statement:
+          if (c == '[') {
+            next();
+            const bool array_of_tables = pos_ < text_.size() && text_[pos_] == '[';
+            if (array_of_tables) next();
+            start_key(true);
+            header = array_of_tables ? 1 : 0;  // an array of tables holds its tables one level down
+          } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            next();
+          } else {
+            start_key(false);
+          }
+          continue;
+        case Mode::Key:
+          if (!key_begun && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+            key_begun = true;
+            key_start_ = here;
+          }
+          if (c == '"' || c == '\'') {
+            skip_string();
+            continue;
+          }
+          if (c == '.') ++parts;
+          if (key_begun && key_base() + parts + (in_header ? header : 0) > kMaxNesting) return key_start_;
+          if (c == '=' && !in_header) {
+            value_level = key_base() + parts;
+            mode = Mode::Value;
+          } else if (c == ']' && in_header) {
+            header += parts;
+            mode = Mode::Value;
+            next();
+            if (pos_ < text_.size() && text_[pos_] == ']') next();
+            continue;
+          } else if (c == '}' && !open.empty() && open.back().first == '{') {
+            open.pop_back();  // an empty inline table, or a comma before the brace
+            value_level = open.empty() ? 0 : open.back().second;
+            mode = Mode::Value;
+          }
+          next();
+          continue;
+        case Mode::Value:
+          if (c == '"' || c == '\'') {
+            skip_string();
+            continue;
+          }
+          if (c == '[' || c == '{') {
+            if (c == '[') ++value_level;  // an array's elements sit one level below it
+            if (value_level > kMaxNesting) return here;
+            open.emplace_back(c, value_level);
+            if (c == '{') start_key(false);
+          } else if ((c == ']' || c == '}') && !open.empty() && open.back().first == (c == ']' ? '[' : '{')) {
+            open.pop_back();
+            value_level = open.empty() ? 0 : open.back().second;
+          } else if (c == ',' && !open.empty()) {
+            if (open.back().first == '{') start_key(false);
+            else value_level = open.back().second;
+          }
+          next();
+          continue;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  // Columns count code points, as the reader's do.
+  void next() {
+    const auto byte = static_cast<unsigned char>(text_[pos_++]);
+    if (byte == '\n') {
+      ++line_;
+      column_ = 1;
+    } else if ((byte & 0xc0) != 0x80) {
+      ++column_;
+    }
+  }
+
+  bool at(std::string_view s) const { return text_.substr(pos_, s.size()) == s; }
+
+  void skip_comment() {
+    while (pos_ < text_.size() && text_[pos_] != '\n') next();
+  }
+
+  // Basic, literal and multi-line strings; an unterminated one ends at the line's end (or, when
+  // multi-line, at the text's end), where the reader will refuse it.
+  void skip_string() {
+    const char quote = text_[pos_];
+    const std::string triple(3, quote);
+    const bool multi = at(triple);
+    for (int i = multi ? 3 : 1; i > 0; --i) next();
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (quote == '"' && c == '\\') {
+        next();
+        if (pos_ < text_.size()) next();
+        continue;
+      }
+      if (!multi && c == '\n') return;
+      if (multi ? at(triple) : c == quote) {
+        for (int i = multi ? 3 : 1; i > 0; --i) next();
+        // Up to two more quotes right before the closing three belong to the content.
+        for (int i = 0; multi && i < 2 && pos_ < text_.size() && text_[pos_] == quote; ++i) next();
+        return;
+      }
+      next();
+    }
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::uint32_t line_ = 1;
+  std::uint32_t column_ = 1;
+  TextPosition key_start_{};
+};
+
+}  // namespace
 
 std::optional<TextSpan> span_of(const toml::source_region& region) {
   if (region.begin.line == 0) return std::nullopt;
@@ -8,6 +176,9 @@ std::optional<TextSpan> span_of(const toml::source_region& region) {
 }
 
 std::expected<toml::table, TomlError> parse_document(std::string_view text) {
+  if (const auto deep = NestingScan(text).too_deep()) {
+    return std::unexpected(TomlError{std::string(kTooDeep), TextSpan{*deep, *deep}, {}, std::string(text)});
+  }
   // The reader reports syntax errors by throwing; they stop here.
   try {
     return toml::parse(text);

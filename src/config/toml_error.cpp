@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include <uniwidth.h>
+
 #include "platform/utf8.hpp"
 
 namespace ovix::config {
@@ -28,32 +30,40 @@ std::string_view source_line(std::string_view text, std::uint32_t number) {
   return line;
 }
 
-// Blanks up to `column`, keeping tabs so the caret lines up under tab-indented text; then one
-// caret per code point of the span on this line, at least one.
+// Terminal cells a character of the source line takes, so the caret sits under it whatever
+// the script: wide characters take two, combining marks none; a control character (which the
+// reader refuses anyway) is given one.
+std::uint32_t cells(char32_t cp) {
+  const int width = uc_width(cp, "UTF-8");
+  return width < 0 ? 1u : static_cast<std::uint32_t>(width);
+}
+
+// Blanks up to `column`, keeping tabs so the caret lines up under tab-indented text; then
+// carets across the cells of the span on this line, at least one.
 std::string caret_line(std::string_view line, const TextSpan& span) {
   std::string out;
   std::size_t pos = 0;
   std::uint32_t column = 1;
   for (; column < span.begin.column; ++column) {
     if (pos < line.size()) {
-      out += line[pos] == '\t' ? '\t' : ' ';
-      (void)decode_utf8(line, pos);
+      if (line[pos] == '\t') {
+        out += '\t';
+        ++pos;
+      } else {
+        out.append(cells(decode_utf8(line, pos).value_or(U'\uFFFD')), ' ');
+      }
     } else {
       out += ' ';
     }
   }
-  std::uint32_t width = 1;
-  if (span.end.line == span.begin.line && span.end.column > span.begin.column) {
-    width = span.end.column - span.begin.column;
-  } else if (span.end.line > span.begin.line) {
-    std::uint32_t rest = 0;
-    while (pos < line.size()) {
-      (void)decode_utf8(line, pos);
-      ++rest;
-    }
-    width = std::max<std::uint32_t>(rest, 1);
+  // A span that runs past this line is marked to the line's end.
+  const bool to_end = span.end.line > span.begin.line;
+  const std::uint32_t last = span.end.line == span.begin.line ? span.end.column : column;
+  std::uint32_t width = 0;
+  for (; pos < line.size() && (to_end || column < last); ++column) {
+    width += cells(decode_utf8(line, pos).value_or(U'\uFFFD'));
   }
-  out.append(width, '^');
+  out.append(std::max<std::uint32_t>(width, 1), '^');
   return out;
 }
 

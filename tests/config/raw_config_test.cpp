@@ -96,6 +96,23 @@ TEST(RawConfig, ReportShowsPlaceSourceLineCaretAndMessage) {
             "  \tcolor-mode = 7\n"
             "  \t             ^\n"
             "invalid type: integer `7`, expected a string");
+
+  // Wide characters take two cells, before the span and inside it, so the caret stays under the
+  // offending text in a terminal.
+  parsed = parse_raw_config("appearance = { theme = \"日本\", color-mode = 7 }");
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().display(),
+            "line 1, column 43:\n"
+            "  appearance = { theme = \"日本\", color-mode = 7 }\n"
+            "  " + std::string(44, ' ') + "^\n"
+            "invalid type: integer `7`, expected a string");
+  parsed = parse_raw_config("[appearance]\n\"日本\" = 1");
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error().display(),
+            "line 2, column 1:\n"
+            "  \"日本\" = 1\n"
+            "  ^^^^^^\n"
+            "unknown field `日本`, expected one of `theme`, `color-mode`, `true-color`");
 }
 
 // Text that is not TOML: the reader's own message, still with place and caret.
@@ -193,6 +210,51 @@ TEST(RawConfig, RecordsByPosition) {
       .trust = RawTrust{std::vector<std::string>{"/r"}},
   };
   EXPECT_EQ(*parsed, expected);
+}
+
+std::string repeated(std::string_view part, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+// A document nested tens of thousands of levels deep would overflow the reader's stack; it is
+// refused with a place instead. Real nesting up to 256 levels still reads, and dots or brackets
+// inside strings, comments and floats do not count as levels.
+TEST(RawConfig, NestingDepthIsBounded) {
+  struct Refused {
+    std::string text;
+    std::uint32_t line;
+    std::uint32_t column;
+  } refused[] = {
+      {"[" + repeated("a.", 45000) + "a]\n" + repeated("b.", 45000) + "b = 1\n", 1, 2},
+      {"x = 1\n" + repeated("a.", 256) + "a = 1\n", 2, 1},
+      {"[" + repeated("a.", 200) + "a]\n  " + repeated("b.", 55) + "b = 1\n", 2, 3},
+      {"[[" + repeated("a.", 255) + "a]]\n", 1, 3},
+      {"x = [{ a = 1 }, { " + repeated("b.", 255) + "b = 1 }]", 1, 19},
+  };
+  for (const auto& c : refused) {
+    auto parsed = parse_raw_config(c.text);
+    ASSERT_FALSE(parsed) << c.text.substr(0, 40);
+    EXPECT_EQ(parsed.error().message, "Error while parsing document: exceeded maximum nesting depth of 256");
+    ASSERT_TRUE(parsed.error().span);
+    EXPECT_EQ(parsed.error().span->begin, (TextPosition{c.line, c.column})) << c.text.substr(0, 40);
+    EXPECT_FALSE(parse_document(c.text)) << c.text.substr(0, 40);
+  }
+
+  for (const std::string& text : {
+           repeated("a.", 255) + "a = 1\n",
+           "[" + repeated("a.", 199) + "a]\n" + repeated("b.", 55) + "b = 1\n",
+           "[[" + repeated("a.", 254) + "a]]\n",
+           "\"" + repeated(".", 300) + "\" = 1.5\ny = " + repeated("[", 200) + repeated("]", 200) + " # " +
+               repeated("a.", 300),
+           // A multi-line string ending in an escaped quote and one more quote, a literal key, and
+           // a multi-line literal string ending in two more quotes.
+           "s = \"\"\"\n" + repeated("a.{[", 300) + "\\\"\"\"\"\"\n'" + repeated("a.", 300) + "' = '''" +
+               repeated(".[", 300) + "'''''\nf = [" + repeated("1.5, ", 300) + "]\n",
+       }) {
+    EXPECT_TRUE(parse_document(text)) << text.substr(0, 40) << parse_document(text).error().display().substr(0, 200);
+  }
 }
 
 // The generic read keeps every key and value, validates nothing and holds keys in byte order.
