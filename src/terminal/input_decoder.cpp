@@ -225,6 +225,8 @@ Parsed parse_ss3(std::string_view s) {
     ++i;
   }
   if (i == s.size()) return kIncomplete;
+  uint8_t fb = byte_at(s, i);
+  if (fb < 0x40 || fb > 0x7E) return dropped(i);  // broken off; the offending byte is read anew
   auto k = letter_key(s[i], modifiers_from_parameter(modifier));
   return k ? emitted(i + 1, *k) : dropped(i + 1);
 }

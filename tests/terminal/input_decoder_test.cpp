@@ -103,6 +103,8 @@ const std::vector<Case>& cases() {
       {"\x1b[<128;1;1Ma", {char_key(U'a')}},
       {"\x1b[ qa", {char_key(U'a')}},
       {"\x1bOxa", {char_key(U'a')}},
+      {"\x1bO\x1b[A", {key(KeyCode::Up)}},
+      {"\x1bO2\x0d", {key(KeyCode::Enter)}},
       {"\x1b[1\x0d", {key(KeyCode::Enter)}},
       {"\xff\x80\xc0\xafz", {char_key(U'z')}},
       {"\xed\xa0\x80z", {char_key(U'z')}},
