@@ -180,9 +180,19 @@ std::optional<KeyEvent> letter_key(char final, KeyModifiers mods) {
   }
 }
 
+// ESC [ [ A to ESC [ [ E: F1 to F5 on the Linux console. Its letter must never become a key.
+Parsed parse_console_function_key(std::string_view s) {
+  if (s.size() < 4) return kIncomplete;
+  uint8_t fb = byte_at(s, 3);
+  if (fb < 0x40 || fb > 0x7E) return dropped(3);  // broken off; the offending byte is read anew
+  if (fb >= 'A' && fb <= 'E') return emitted(4, function_key(static_cast<uint8_t>(fb - 'A' + 1)));
+  return dropped(4);
+}
+
 Parsed parse_csi(std::string_view s) {
   if (s.size() < 3) return kIncomplete;
   if (s[2] == 'M') return parse_legacy_mouse(s);
+  if (s[2] == '[') return parse_console_function_key(s);
   size_t i = 2;
   while (i < s.size() && byte_at(s, i) >= 0x30 && byte_at(s, i) <= 0x3F) ++i;
   size_t params_end = i;
@@ -225,6 +235,8 @@ Parsed parse_ss3(std::string_view s) {
     ++i;
   }
   if (i == s.size()) return kIncomplete;
+  uint8_t fb = byte_at(s, i);
+  if (fb < 0x40 || fb > 0x7E) return dropped(i);  // broken off; the offending byte is read anew
   auto k = letter_key(s[i], modifiers_from_parameter(modifier));
   return k ? emitted(i + 1, *k) : dropped(i + 1);
 }

@@ -85,8 +85,11 @@ void on_terminate() {
   std::abort();
 }
 
-// Signals a user may have chosen to ignore (nohup, a shell's job control) stay ignored.
-bool may_be_ignored(int sig) { return sig == SIGINT || sig == SIGQUIT || is_termination(sig); }
+// Signals a user may have chosen to ignore (nohup, a shell's job control, resource limits) stay
+// ignored: ignored, they do not end the process, so the terminal must stay taken.
+bool may_be_ignored(int sig) {
+  return sig == SIGINT || sig == SIGQUIT || sig == SIGXCPU || sig == SIGXFSZ || is_termination(sig);
+}
 
 void install(int sig) {
   Disposition& d = g_dispositions[sig];

@@ -69,6 +69,7 @@ const std::vector<Case>& cases() {
        {function_key(1), function_key(5), function_key(6), function_key(10), function_key(11), function_key(12)}},
       {"\x1b[15;5~", {function_key(5, M::Control)}},
       {"\x1bOA\x1bOH\x1bOF", {key(KeyCode::Up), key(KeyCode::Home), key(KeyCode::End)}},
+      {"\x1b[[A\x1b[[E", {function_key(1), function_key(5)}},
       // SGR mouse: 1-based on the wire, 0-based here.
       {"\x1b[<0;10;5M", {mouse(MouseEventKind::Down, MouseButton::Left, 9, 4)}},
       {"\x1b[<0;10;5m", {mouse(MouseEventKind::Up, MouseButton::Left, 9, 4)}},
@@ -103,6 +104,9 @@ const std::vector<Case>& cases() {
       {"\x1b[<128;1;1Ma", {char_key(U'a')}},
       {"\x1b[ qa", {char_key(U'a')}},
       {"\x1bOxa", {char_key(U'a')}},
+      {"\x1bO\x1b[A", {key(KeyCode::Up)}},
+      {"\x1b[[Za\x1b[[\x0d", {char_key(U'a'), key(KeyCode::Enter)}},
+      {"\x1bO2\x0d", {key(KeyCode::Enter)}},
       {"\x1b[1\x0d", {key(KeyCode::Enter)}},
       {"\xff\x80\xc0\xafz", {char_key(U'z')}},
       {"\xed\xa0\x80z", {char_key(U'z')}},
@@ -162,6 +166,7 @@ TEST(InputDecoder, IncompleteSequencesWaitForTheTimeOut) {
       {"\xe6\x97", {}},
       {"\x1b\xe6", {}},
       {"\x1b[M ", {}},
+      {"\x1b[[", {}},
   };
   for (const auto& p : pending) {
     InputDecoder decoder;

@@ -1,6 +1,7 @@
 #include "terminal/posix_backend.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,23 @@ TEST(PosixBackend, TerminateRestoresTheTerminalBeforeTheProcessDies) {
                                  kShowCursor, kLeaveAlternateScreen});
   EXPECT_EQ(pty.read_output(expected.size()), expected);
   EXPECT_TRUE(same_attributes(attributes(pty.slave()), before));
+}
+
+// A non-fatal signal the user chose to ignore (here a file-size limit) stays ignored: the
+// process lives on, so the terminal must stay taken.
+TEST(PosixBackend, AnIgnoredNonFatalSignalLeavesTheTerminalTaken) {
+  test::Pty pty;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  {
+    auto modes = TerminalModes::open({}, false, false, std::make_shared<PosixBackend>(pty.slave(), pty.slave()));
+    ASSERT_TRUE(modes.has_value());
+    ::raise(SIGXFSZ);
+    EXPECT_EQ(attributes(pty.slave()).c_lflag & ICANON, 0u);
+  }
+  ::sigaction(SIGXFSZ, &previous, nullptr);
 }
 
 }  // namespace
