@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "git/status/status_reader.hpp"
+#include "model/path_tree/build_rows.hpp"
+#include "model/path_tree/row_prefix.hpp"
 #include "model/repository_context.hpp"
 
 namespace {
@@ -104,5 +106,39 @@ void BM_StagedChangesAndReadiness(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(context->commit_readiness());
 }
 BENCHMARK(BM_StagedChangesAndReadiness)->Unit(benchmark::kMillisecond);
+
+// 100,000 files in one folder: the shape where drawing row by row rescans the most rows, since
+// the folder's level has no later sibling for any of them.
+std::vector<path_tree::TreeRow> flat_folder_rows() {
+  std::vector<std::filesystem::path> paths;
+  for (int i = 0; i < 100'000; ++i) paths.emplace_back("dir/file" + std::to_string(i));
+  return path_tree::build_rows(paths, false);
+}
+
+// The prefixes of the whole Changes tree of the synthetic status, and of the flat folder.
+void BM_RowPrefixes(benchmark::State& state) {
+  std::vector<path_tree::TreeRow> rows;
+  if (state.range(0) == 0) {
+    auto map = git::status::parse(empty_root(), synthetic_status(100'000)).value();
+    rows = git::repository::build_context("repo", discovery(), 1, std::move(map))->tree_rows({});
+  } else {
+    rows = flat_folder_rows();
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(path_tree::row_prefixes(rows));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
+}
+BENCHMARK(BM_RowPrefixes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One screenful of rows drawn one at a time from the middle of the flat folder, as a pane draws
+// only its visible rows.
+void BM_RowPrefixScreenful(benchmark::State& state) {
+  auto rows = flat_folder_rows();
+  for (auto _ : state) {
+    for (std::size_t i = 50'000; i < 50'050; ++i) {
+      benchmark::DoNotOptimize(path_tree::row_prefix(rows, i, rows[i].path, 2));
+    }
+  }
+}
+BENCHMARK(BM_RowPrefixScreenful)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdio>
 
-#include "git/path_order.hpp"
 #include "git/status/status_fields.hpp"
 #include "model/path_tree/row_prefix.hpp"
 #include "probe.hpp"
@@ -62,10 +61,10 @@ std::string folder_line(const std::filesystem::path& path, const model::PathStat
 }
 
 void print_rows(std::span<const path_tree::TreeRow> rows) {
+  auto prefixes = path_tree::row_prefixes(rows);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
-    std::string prefix = path_tree::row_prefix(rows, i, row.path, git::path_depth(row.path.native()));
-    std::printf("row %s%s %s\n", prefix.c_str(), row.kind == path_tree::RowKind::Folder ? "folder" : "file",
+    std::printf("row %s%s %s\n", prefixes[i].c_str(), row.kind == path_tree::RowKind::Folder ? "folder" : "file",
                 escape(row.path.native()).c_str());
   }
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/path_tree/tree_row.hpp"
 
@@ -29,5 +30,10 @@ std::string row_prefix(std::span<const TreeRow> rows, std::size_t index, const s
 // Whether a row after `index` has a path with the same parent and the same number of components
 // as `path`.
 bool has_later_sibling(std::span<const TreeRow> rows, std::size_t index, std::string_view path);
+
+// The prefix of every row, each exactly what `row_prefix` gives for that row with its own path and
+// the number of components of that path. Drawing a whole tree row by row rescans the rows after
+// each one; this reads every row once, so a tree of n rows costs n x depth instead of n x n.
+std::vector<std::string> row_prefixes(std::span<const TreeRow> rows);
 
 }  // namespace ovix::path_tree

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +66,35 @@ TEST(RowPrefix, HasThreeColumnsPerLevel) {
     for (unsigned char c : prefix) columns += (c & 0xC0) != 0x80;
     EXPECT_EQ(columns, 3 * (depth + 1)) << rows[i].path;
   }
+}
+
+TEST(RowPrefixes, DrawTheWholeTreeExactlyAsRowByRow) {
+  auto row_by_row = [](const std::vector<TreeRow>& rows) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      out.push_back(row_prefix(rows, i, rows[i].path, git::path_depth(rows[i].path.native())));
+    }
+    return out;
+  };
+  std::vector<std::vector<TreeRow>> lists{
+      build_rows(Paths{"b.txt", "a/x", "a/y/z"}, false),
+      build_rows(Paths{"a", "a/b", "a/b", "a-b", "a/c/d/e", "a/c/f", "g/h", "g/h/i"}, true),
+      build_rows(Paths{"a//b/./c", "a/b/d", "./a/e", "x/", "x/y"}, false),
+      // Lists out of display order, where the backward search decides the columns.
+      {folder("a"), file("b"), file("a/x")},
+      {file("a/x"), folder("a"), file("b"), folder("a"), file("a/y/z"), file("c"), file("a/./y/w")},
+      {file(""), folder(""), file("q"), file("")},
+      {},
+  };
+  // Every ordering of a small tree with a repeated folder row and a folder-named file.
+  std::vector<TreeRow> small{folder("a"), file("a"), file("a/b"), folder("a/c"), file("a/c/d"), file("e"),
+                             folder("a")};
+  std::sort(small.begin(), small.end());
+  do {
+    lists.push_back(small);
+  } while (std::next_permutation(small.begin(), small.end()));
+
+  for (const auto& rows : lists) EXPECT_EQ(row_prefixes(rows), row_by_row(rows));
 }
 
 TEST(HasLaterSibling, ComparesParentsAndDepth) {
