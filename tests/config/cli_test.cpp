@@ -65,18 +65,23 @@ TEST(CommandLine, BinaryExitStatusesAndStreams) {
       {{"a", "b"}, 2, "", false},
       {{"--verbose"}, 2, "", false},
       {{""}, 2, "", false},
+      {{"."}, 1, "", false},
+      {{}, 1, "", false},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{test::ovix_binary().string()};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     auto r = test::capture(argv);
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];
+    EXPECT_EQ(r.exit_code, c.exit_code) << argv.back();
     if (c.out.empty()) {
-      EXPECT_EQ(r.out, "") << c.args[0];
+      EXPECT_EQ(r.out, "") << argv.back();
     } else {
-      EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args[0] << ": " << r.out;
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << argv.back() << ": " << r.out;
     }
-    EXPECT_EQ(r.err.empty(), c.err_empty) << c.args[0] << ": " << r.err;
+    EXPECT_EQ(r.err.empty(), c.err_empty) << argv.back() << ": " << r.err;
+    if (c.exit_code == 1) {
+      EXPECT_EQ(r.err, "ovix: the interactive interface is not built yet\n");
+    }
   }
 }
 
