@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/unique_fd.hpp"
+#include "platform/fd.hpp"
 
 namespace ovix::platform {
 
@@ -27,7 +27,7 @@ enum class NoFollowOutcome : std::uint8_t {
 
 struct NoFollowFile {
   NoFollowOutcome outcome = NoFollowOutcome::Missing;
-  UniqueFd fd{};
+  Fd fd{};
   int error = 0;
 };
 

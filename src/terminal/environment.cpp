@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "terminal/utf8.hpp"
 
 namespace ovix::terminal {
 
@@ -12,15 +11,6 @@ Environment process_environment() {
     if (value == nullptr) return std::nullopt;
     return std::string(value);
   };
-}
-
-bool is_valid_utf8(std::string_view bytes) {
-  while (!bytes.empty()) {
-    Utf8Char c = decode_utf8(bytes);
-    if (c.status != Utf8Char::Status::Ok) return false;
-    bytes.remove_prefix(c.length);
-  }
-  return true;
 }
 
 bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {

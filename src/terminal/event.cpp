@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/utf8.hpp"
+
 namespace ovix::terminal {
 
 namespace {
@@ -21,30 +23,11 @@ static_assert(kMouseKindNames.size() == static_cast<size_t>(MouseEventKind::Scro
 constexpr std::array<std::string_view, 3> kButtonNames = {"left", "right", "middle"};
 static_assert(kButtonNames.size() == static_cast<size_t>(MouseButton::Middle) + 1);
 
-void append_utf8(std::string& out, char32_t c) {
-  auto cp = static_cast<uint32_t>(c);
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string character_name(char32_t c) {
   if (c == U' ') return "Space";
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return fmt::format("U+{:04X}", static_cast<uint32_t>(c));
   std::string out;
-  append_utf8(out, c);
+  platform::append_utf8(out, c);
   return out;
 }
 

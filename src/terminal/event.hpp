@@ -6,29 +6,13 @@
 #include <string>
 #include <variant>
 
+#include "config/key_stroke.hpp"
+
 namespace ovix::terminal {
 
-// In the order (and with the numbers) of the key-binding notation's key codes.
-enum class KeyCode : uint8_t {
-  Backspace = 0,
-  Enter = 1,
-  Left = 2,
-  Right = 3,
-  Up = 4,
-  Down = 5,
-  Home = 6,
-  End = 7,
-  PageUp = 8,
-  PageDown = 9,
-  Tab = 10,
-  BackTab = 11,
-  Delete = 12,
-  Insert = 13,
-  Function = 14,
-  Char = 15,
-  Null = 16,
-  Esc = 17,
-};
+// Keys are reported with the key-binding notation's own codes, so a decoded key and a bound key
+// compare directly; the decoder never produces the media and modifier-key codes.
+using KeyCode = config::KeyCode;
 
 // A bit set.
 enum class KeyModifiers : uint8_t { None = 0, Shift = 1, Control = 2, Alt = 4 };
@@ -41,6 +25,11 @@ constexpr KeyModifiers operator&(KeyModifiers a, KeyModifiers b) {
 }
 constexpr KeyModifiers& operator|=(KeyModifiers& a, KeyModifiers b) { return a = a | b; }
 constexpr bool has(KeyModifiers set, KeyModifiers m) { return (set & m) != KeyModifiers::None; }
+
+static_assert(static_cast<uint8_t>(KeyModifiers::Shift) == static_cast<uint8_t>(config::KeyModifier::Shift) &&
+                  static_cast<uint8_t>(KeyModifiers::Control) == static_cast<uint8_t>(config::KeyModifier::Control) &&
+                  static_cast<uint8_t>(KeyModifiers::Alt) == static_cast<uint8_t>(config::KeyModifier::Alt),
+              "decoded modifiers use the key-binding bits");
 
 enum class KeyEventKind : uint8_t { Press, Repeat, Release };
 
