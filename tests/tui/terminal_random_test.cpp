@@ -129,7 +129,9 @@ void run_frames(uint32_t seed, int frames, bool colours) {
       memory->set_size(size);
       screen.resize(size.width, size.height);
     }
-    if (gen.chance(3)) terminal.clear();
+    if (gen.chance(3)) {
+      ASSERT_TRUE(terminal.clear().has_value());
+    }
     // Mostly small changes of the previous frame, sometimes a fresh one.
     if (gen.chance(5)) ops.clear();
     for (uint32_t n = 1 + gen.below(3); n > 0; --n) {
