@@ -73,7 +73,7 @@ struct Scene {
 void BM_FullFrame(benchmark::State& state) {
   Scene scene;
   for (auto _ : state) {
-    scene.terminal->clear();
+    benchmark::DoNotOptimize(scene.terminal->clear());
     auto r = scene.terminal->draw([&](Frame& f) { draw_screen(f, scene.left, scene.right); });
     benchmark::DoNotOptimize(r);
     benchmark::DoNotOptimize(scene.memory->take_output());

@@ -12,10 +12,17 @@ ansi::Pen pen_of(const Cell& c) { return ansi::Pen{c.fg, c.bg, c.modifier}; }
 
 Terminal::Terminal(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
-void Terminal::clear() {
+void Terminal::invalidate() {
   repaint_ = true;
   cursor_at_.reset();
   cursor_visible_.reset();
+}
+
+std::expected<void, std::error_code> Terminal::clear() {
+  invalidate();
+  out_.assign(ansi::kReset);
+  out_ += ansi::kClearScreen;
+  return backend_->write(out_);
 }
 
 std::expected<void, std::error_code> Terminal::draw(const std::function<void(Frame&)>& render) {
@@ -45,7 +52,7 @@ std::expected<void, std::error_code> Terminal::draw(const std::function<void(Fra
   if (!out_.empty()) {
     auto written = backend_->write(out_);
     if (!written) {
-      clear();
+      invalidate();
       std::swap(current_, previous_);
       return written;
     }

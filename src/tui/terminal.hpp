@@ -54,14 +54,17 @@ class Terminal {
   // writes the difference. After a failed write the next frame repaints everything.
   std::expected<void, std::error_code> draw(const std::function<void(Frame&)>& render);
 
-  // The next frame repaints the whole screen; cursor position and visibility are taken as
-  // unknown (for use after someone else wrote to the terminal).
-  void clear();
+  // Erases the screen now and forgets the previous frame, so the next frame repaints the whole
+  // screen; cursor position and visibility are taken as unknown (for use after someone else wrote
+  // to the terminal). A failed write is returned; the next frame repaints all the same.
+  std::expected<void, std::error_code> clear();
 
   // The cells of the last frame drawn.
   const Buffer& last_frame() const { return previous_; }
 
  private:
+  // The next frame repaints the whole screen, taking nothing of the terminal's state as known.
+  void invalidate();
   void append_cells();
   void append_cursor(const std::optional<Position>& cursor);
 

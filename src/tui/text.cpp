@@ -14,9 +14,23 @@ constexpr std::string_view kSpace = " ";
 bool is_control(ucs4_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 bool is_regional_indicator(ucs4_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
-// Width of a cluster of valid, non-control code points. The base decides, except that a pair of
-// regional indicators (a flag) and an emoji asking for emoji presentation (U+FE0F) take two cells.
+// A code point that can only extend the cluster before it. A cluster starting with one has no base
+// (it follows the start of the text or a control); a terminal that joins clusters would attach it
+// to whatever cell stands to its left, so it takes no cell, like a lone combining mark.
+bool is_extender(ucs4_t c) {
+  const int p = uc_graphemeclusterbreak_property(c);
+  return p == GBP_EXTEND || p == GBP_ZWJ || p == GBP_SPACINGMARK;
+}
+
+// Width of a cluster of valid, non-control code points. The base (the first code point after any
+// prepended ones) decides, except that a pair of regional indicators (a flag) and an emoji asking
+// for emoji presentation (U+FE0F) take two cells.
 uint8_t cluster_width(const ucs4_t* cps, std::size_t n) {
+  if (is_extender(cps[0])) return 0;
+  while (n > 1 && uc_graphemeclusterbreak_property(cps[0]) == GBP_PREPEND) {
+    ++cps;
+    --n;
+  }
   const ucs4_t base = cps[0];
   int w = uc_width(base, "UTF-8");
   if (w < 0) w = 1;

@@ -23,6 +23,7 @@ const char* const kTexts[] = {
     "plain text",  "日本語",       "e\u0301",  "🚀",      "🇩🇪🇫", "❤\uFE0F",     "\x1b[2J",   "a\tb",
     "\xff\xfe",    "╭─╮│●",        "\u200B",   "한국어",  "x",      "   ",           "\uF111 ok", "a\x1b]0;x\x07" "b",
     "👨\u200D👩\u200D👧", "ab日c", "\r\n", "\xc2\x9b" "31m", "long words wrap around here", "",
+    "\t\U0001F3FD", "\x07\u0903",
 };
 
 class Generator {
@@ -34,7 +35,14 @@ class Generator {
 
   std::string text() {
     std::string s;
-    for (uint32_t n = 1 + below(3); n > 0; --n) s += kTexts[below(std::size(kTexts))];
+    for (uint32_t n = 1 + below(3); n > 0; --n) {
+      if (chance(20)) {
+        // Arbitrary bytes, as a path or a diff line may hold them.
+        for (uint32_t k = below(8); k > 0; --k) s += static_cast<char>(below(256));
+      } else {
+        s += kTexts[below(std::size(kTexts))];
+      }
+    }
     return s;
   }
 
@@ -121,7 +129,9 @@ void run_frames(uint32_t seed, int frames, bool colours) {
       memory->set_size(size);
       screen.resize(size.width, size.height);
     }
-    if (gen.chance(3)) terminal.clear();
+    if (gen.chance(3)) {
+      ASSERT_TRUE(terminal.clear().has_value());
+    }
     // Mostly small changes of the previous frame, sometimes a fresh one.
     if (gen.chance(5)) ops.clear();
     for (uint32_t n = 1 + gen.below(3); n > 0; --n) {

@@ -75,7 +75,12 @@ TEST_F(TerminalFixture, SizeChangeAndExplicitClearRepaintEverything) {
   EXPECT_NE(out.find("top"), std::string::npos);
   EXPECT_EQ(screen.row_text(7), "bottom                        ");
 
-  terminal->clear();
+  // An explicit clear erases the screen at once; the next frame is written in full.
+  ASSERT_TRUE(terminal->clear().has_value());
+  const std::string erase = memory->take_output();
+  EXPECT_EQ(erase, "\x1b[0m\x1b[2J");
+  screen.feed(erase);
+  EXPECT_EQ(screen.row_text(0), std::string(30, ' '));
   out = frame(text);
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
   EXPECT_NE(out.find("top"), std::string::npos);
@@ -101,7 +106,8 @@ TEST_F(TerminalFixture, ColoursAndModifiersAsSgr) {
        "\x1b[1;38;5;14;40m"},
   };
   for (const auto& c : cases) {
-    terminal->clear();
+    ASSERT_TRUE(terminal->clear().has_value());
+    screen.feed(memory->take_output());
     std::string out = frame([&](Frame& f) { f.buffer().set_string(0, 0, "x", c.style); });
     EXPECT_EQ(out, std::string("\x1b[0m\x1b[2J\x1b[1;1H") + c.sgr + "x\x1b[0m\x1b[?25l") << c.sgr + 1;
   }
@@ -171,6 +177,14 @@ TEST_F(TerminalFixture, AfterAFailedWriteTheNextFrameRepaints) {
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().value(), EIO);
   std::string out = frame(text);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
+
+  // A clear that cannot be written reports it, and the next frame still repaints.
+  memory->fail_next_write(std::error_code(EIO, std::system_category()));
+  auto cleared = terminal->clear();
+  ASSERT_FALSE(cleared.has_value());
+  EXPECT_EQ(cleared.error().value(), EIO);
+  out = frame(text);
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
 }
 

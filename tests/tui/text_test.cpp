@@ -31,6 +31,10 @@ const WidthCase kWidths[] = {
     {"\uF111\U000F0193", 2},  // private-use icons
     {"\u200B", 0},            // zero width space
     {"\u0301", 0},            // a mark with no base
+    {"\U0001F3FD", 0},        // an emoji modifier with no base
+    {"\u0903", 0},            // a spacing mark with no base
+    {"\t\U0001F3FD", 1},      // a control ends a cluster: the modifier after it has no base
+    {"\u0600" "12", 2},        // a prepended sign takes no column of its own
     {"", 0},
     {"\t", 1},                // drawn as one blank
     {"a\x1b[31mb", 7},        // ESC becomes U+FFFD; "[31m" stays text
