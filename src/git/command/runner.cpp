@@ -30,6 +30,8 @@ constexpr nanoseconds kPollInterval = std::chrono::milliseconds(10);
 // it this long, then take what is buffered and stop reading.
 constexpr nanoseconds kExitGrace = std::chrono::milliseconds(200);
 constexpr std::size_t kChunkCapacity = 16;
+// The largest buffer an unprivileged process can give a pipe on Linux (fs.pipe-max-size).
+constexpr std::size_t kMaxPipeBuffer = 1024 * 1024;
 
 GitProcessError error(GitProcessError::Value value) { return GitProcessError{std::move(value)}; }
 
@@ -163,9 +165,13 @@ class Run {
       if (pump(std::min(left, kPollInterval), false)) break;
       deliver_chunks();
     }
-    // Something outside the group still holds a pipe: keep what is already buffered.
+    // Something outside the group still holds a pipe: keep what is already buffered. A pipe holds
+    // at most kMaxPipeBuffer bytes, so reading that much takes what was there without letting a
+    // writer that never stops keep us here.
     for (Capture* capture : {&out_, &err_}) {
-      while (capture->open() && read_once(*capture, capture == &err_ && sink_ != nullptr)) {
+      for (std::size_t taken = 0; taken < kMaxPipeBuffer / kReadSize && capture->open() &&
+                                  read_once(*capture, capture == &err_ && sink_ != nullptr);
+           ++taken) {
       }
       capture->pipe->reset();
     }

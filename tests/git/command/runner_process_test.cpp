@@ -177,6 +177,27 @@ TEST_F(RunnerProcess, DescendantThatLeftTheGroupDoesNotHoldTheRun) {
   EXPECT_EQ(escaped.size(), 1u);
 }
 
+TEST_F(RunnerProcess, DescendantThatLeftTheGroupAndNeverStopsWritingDoesNotHoldTheRun) {
+  // Several escaped writers keep the output pipe full for as long as they live; the run still
+  // ends, with what it could keep.
+  auto fake = write_script(dir, "git",
+                           "for n in 1 2 3 4; do setsid sh -c 'echo $$ >> \"$1/escaped\"; exec cat /dev/zero' sh \"$4\" & done\n"
+                           "while [ \"$(wc -l < \"$4/escaped\" 2>/dev/null || echo 0)\" -lt 4 ]; do sleep 0.01; done\n");
+  GitCommand command = GitCommand::make(dir.path(), {dir.path().string()});
+  command.stdout_limit_override = 4096;
+  command.allow_stdout_truncation = true;
+  auto start = Clock::now();
+  auto result = run(settings_for(fake), command, CancelToken{});
+  auto elapsed = Clock::now() - start;
+  auto escaped = read_pids(dir / "escaped");
+  for (int pid : escaped) ::kill(pid, SIGKILL);
+  ASSERT_TRUE(result) << result.error().display();
+  EXPECT_EQ(result->stdout_bytes.size(), 4096u);
+  EXPECT_TRUE(result->stdout_truncated);
+  EXPECT_LT(elapsed, 20s);
+  EXPECT_EQ(escaped.size(), 4u);
+}
+
 TEST_F(RunnerProcess, ChildStartsCleanInItsOwnSession) {
   // The test process ignores SIGPIPE; block a signal and leak a descriptor to show neither passes.
   dir.write("leak-marker", "x");
