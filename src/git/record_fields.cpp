@@ -8,8 +8,6 @@ namespace ovix::git {
 
 namespace {
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 template <typename Piece>
 std::expected<std::vector<std::string>, GitReadError> read_ids(const std::vector<std::string_view>& pieces,
                                                                Piece piece) {
@@ -25,6 +23,11 @@ std::expected<std::vector<std::string>, GitReadError> read_ids(const std::vector
 
 }  // namespace
 
+bool is_object_id(std::string_view text) {
+  const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  return text.size() >= 40 && std::all_of(text.begin(), text.end(), hex);
+}
+
 std::expected<std::string, GitReadError> text_field(std::string_view field, std::string_view not_utf8) {
   if (!is_valid_utf8(field)) return std::unexpected(GitReadError::malformed(not_utf8));
   return std::string(field);
@@ -33,9 +36,7 @@ std::expected<std::string, GitReadError> text_field(std::string_view field, std:
 std::expected<std::string, GitReadError> object_id_field(std::string_view field, std::string_view not_utf8) {
   auto text = text_field(field, not_utf8);
   if (!text) return text;
-  if (text->size() < 40 || !std::all_of(text->begin(), text->end(), is_hex_digit)) {
-    return std::unexpected(GitReadError::malformed(kObjectIdNotHex));
-  }
+  if (!is_object_id(*text)) return std::unexpected(GitReadError::malformed(kObjectIdNotHex));
   return text;
 }
 

@@ -17,6 +17,9 @@ namespace ovix::git {
 // reader's fixed text, e.g. kRefFieldNotUtf8).
 std::expected<std::string, GitReadError> text_field(std::string_view field, std::string_view not_utf8);
 
+// Whether `text` is how Git prints an object id: at least 40 ASCII hexadecimal digits, either case.
+bool is_object_id(std::string_view text);
+
 // An object id: a text field (UTF-8 failure `not_utf8`) of at least 40 ASCII hexadecimal digits
 // (either case, kept as printed), else Malformed "object ID was not hexadecimal".
 std::expected<std::string, GitReadError> object_id_field(std::string_view field, std::string_view not_utf8);

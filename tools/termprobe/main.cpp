@@ -16,21 +16,15 @@
 #include "terminal/input.hpp"
 #include "terminal/modes.hpp"
 #include "terminal/ulmar/detect.hpp"
+#include "terminal/write_sequence.hpp"
 
 namespace {
 
 using namespace ovix::terminal;
 
-bool append_line(int fd, std::string line) {
+void append_line(int fd, std::string line) {
   line += '\n';
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    ssize_t put = ::write(fd, rest.data(), rest.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    rest.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
+  (void)write_sequence_to(fd, line);  // a lost log line shows in the test that reads the log
 }
 
 bool is_quit(const Event& event) {

@@ -1,7 +1,6 @@
 #include "git/repository/probe_fields.hpp"
 
-#include <algorithm>
-
+#include "git/record_fields.hpp"
 #include "git/records.hpp"
 #include "git/utf8_text.hpp"
 
@@ -31,10 +30,7 @@ std::expected<std::string, RepositoryError> head_id_from_output(std::string_view
   if (!lines) return std::unexpected(lines.error());
   if (lines->size() != 1) return std::unexpected(RepositoryError::malformed(kHeadObjectId));
   std::string_view id = lines->front();
-  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-  if (id.size() < 40 || !std::all_of(id.begin(), id.end(), hex)) {
-    return std::unexpected(RepositoryError::malformed(kHeadObjectIdNotHex));
-  }
+  if (!is_object_id(id)) return std::unexpected(RepositoryError::malformed(kHeadObjectIdNotHex));
   return std::string(id);
 }
 
