@@ -1,7 +1,5 @@
 #include "git/stash/stash_paths.hpp"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <chrono>
 #include <optional>
@@ -10,12 +8,14 @@
 #include "git/record_fields.hpp"
 #include "git/records.hpp"
 #include "git/utf8_text.hpp"
+#include "platform/log.hpp"
 
 namespace ovix::git::stash {
 
 namespace {
 
 constexpr char kHeaderMark = '\x1e';
+constexpr std::string_view kLogTarget = "ovix::git::stash";
 
 // The commit holding a stash's untracked files, when the stash has one.
 std::optional<std::string> untracked_parent(const StashEntry& stash) {
@@ -85,8 +85,12 @@ std::expected<std::vector<StashEntry>, GitReadError> load_stashes(const std::fil
   if (!stashes) return stashes;
   const auto listed = Clock::now();
   if (stashes->empty()) {
-    spdlog::debug("stashes loaded target=ovix::git::stash repository={} entries=0 identity_us={} paths_us=0 total_us={}",
-                  repository.string(), micros(listed - start), micros(Clock::now() - start));
+    platform::log::write(platform::log::Level::Debug, kLogTarget, "stashes loaded",
+                         {{"repository", repository},
+                          {"entries", 0},
+                          {"identity_us", micros(listed - start)},
+                          {"paths_us", 0},
+                          {"total_us", micros(Clock::now() - start)}});
     return stashes;
   }
 
@@ -121,11 +125,13 @@ std::expected<std::vector<StashEntry>, GitReadError> load_stashes(const std::fil
     stash.paths.erase(std::unique(stash.paths.begin(), stash.paths.end(), same), stash.paths.end());
   }
   const auto done = Clock::now();
-  spdlog::debug(
-      "stashes loaded target=ovix::git::stash repository={} entries={} revisions={} identity_us={} paths_us={} "
-      "total_us={}",
-      repository.string(), stashes->size(), revisions.size(), micros(listed - start), micros(done - paths_start),
-      micros(done - start));
+  platform::log::write(platform::log::Level::Debug, kLogTarget, "stashes loaded",
+                       {{"repository", repository},
+                        {"entries", stashes->size()},
+                        {"revisions", revisions.size()},
+                        {"identity_us", micros(listed - start)},
+                        {"paths_us", micros(done - paths_start)},
+                        {"total_us", micros(done - start)}});
   return stashes;
 }
 

@@ -4,6 +4,7 @@
 #include "git/stash/stash_paths.hpp"
 
 #include "git/path_order.hpp"
+#include "platform/log.hpp"
 #include "support/git_repo.hpp"
 #include "support/read_error.hpp"
 #include "support/recording_git.hpp"
@@ -154,6 +155,31 @@ TEST(Stashes, KeysSurviveANewPush) {
     EXPECT_EQ((*after)[i + 1].paths, (*before)[i].paths) << i;
     EXPECT_NE((*after)[i + 1].selector, (*before)[i].selector) << i;
   }
+}
+
+TEST(Stashes, LoadIsLoggedOnlyToAnInstalledSink) {
+  test::GitRepo repo;
+  repo.commit_file("a.txt", "a\n", "base");
+  repo.dir().write("a.txt", "one\n");
+  repo.git("stash push -q -m first");
+  repo.dir().write("a.txt", "two\n");
+  repo.git("stash push -q -m second");
+  CancelToken cancel;
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  auto silent = load_stashes(repo.path(), settings(), cancel);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(silent) << describe(silent.error());
+
+  platform::log::Recording recording;
+  auto logged = load_stashes(repo.path(), settings(), cancel);
+  ASSERT_TRUE(logged) << describe(logged.error());
+  const auto lines = recording.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string head = "DEBUG ovix::git::stash: stashes loaded repository=" + repo.path().native() + " entries=2 revisions=2 ";
+  EXPECT_EQ(lines[0].substr(0, head.size()), head) << lines[0];
 }
 
 }  // namespace
