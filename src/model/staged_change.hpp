@@ -1,39 +1,14 @@
 #pragma once
 
-// The staged paths of a status map: what a commit would record.
+// The model reads the staged changes under its own names; they are defined beside the status map.
 
-#include <cstddef>
-#include <cstdint>
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "git/status/status_entry.hpp"
+#include "git/status/staged_change.hpp"
 
 namespace ovix::model {
 
-struct StagedChange {
-  std::filesystem::path path;                          // the status map key
-  std::optional<std::string> index_id;
-  std::optional<std::filesystem::path> original_path;  // rename or copy source
-  std::optional<std::uint32_t> index_mode;
-  git::status::ChangeCode code = git::status::ChangeCode::Modified;  // the index code
-
-  friend bool operator==(const StagedChange&, const StagedChange&) = default;
-};
-
-// The staged change of one entry; nothing when the entry has no index code or is conflicted.
-std::optional<StagedChange> staged_change_from_entry(const std::filesystem::path& path,
-                                                     const git::status::StatusEntry& entry);
-
-struct StagedChanges {
-  std::vector<StagedChange> changes;  // in status-map order
-  std::size_t conflicted = 0;         // entries with a conflict
-
-  friend bool operator==(const StagedChanges&, const StagedChanges&) = default;
-};
-
-StagedChanges staged_changes(const git::status::StatusMap& status_map);
+using git::status::staged_change_from_entry;
+using git::status::staged_changes;
+using git::status::StagedChange;
+using git::status::StagedChanges;
 
 }  // namespace ovix::model

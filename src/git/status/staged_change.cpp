@@ -1,14 +1,14 @@
-#include "model/staged_change.hpp"
+#include "git/status/staged_change.hpp"
 
-namespace ovix::model {
+namespace ovix::git::status {
 
 std::optional<StagedChange> staged_change_from_entry(const std::filesystem::path& path,
-                                                     const git::status::StatusEntry& entry) {
+                                                     const StatusEntry& entry) {
   if (!entry.index_code || entry.is_conflicted()) return std::nullopt;
   return StagedChange{path, entry.index_id, entry.original_path, entry.index_mode, *entry.index_code};
 }
 
-StagedChanges staged_changes(const git::status::StatusMap& status_map) {
+StagedChanges staged_changes(const StatusMap& status_map) {
   StagedChanges out;
   for (const auto& [path, entry] : status_map) {
     if (entry.is_conflicted()) ++out.conflicted;
@@ -17,4 +17,4 @@ StagedChanges staged_changes(const git::status::StatusMap& status_map) {
   return out;
 }
 
-}  // namespace ovix::model
+}  // namespace ovix::git::status

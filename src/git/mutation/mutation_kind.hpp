@@ -1,0 +1,33 @@
+#pragma once
+
+// What a planned repository change does. The values are fixed: the executor dispatches on them,
+// and the three operation kinds are ContinueOperation plus the OperationAction's value.
+
+#include <cstdint>
+
+namespace ovix::git::mutation {
+
+enum class MutationKind : std::uint8_t {
+  StagePaths = 0,
+  UnstagePaths = 1,
+  StageHunks = 2,
+  UnstageHunks = 3,
+  DiscardHunks = 4,
+  DiscardTrackedChanges = 5,
+  DeleteUntrackedPaths = 6,
+  Commit = 7,
+  Amend = 8,
+  ContinueOperation = 9,
+  AbortOperation = 10,
+  SkipOperation = 11,
+  CreateBranch = 12,
+  SwitchBranch = 13,
+  DeleteBranch = 14,
+  CreateStash = 15,
+  ApplyStash = 16,
+  ApplyStashRetained = 17,
+};
+
+inline constexpr std::uint8_t kMutationKindCount = 18;
+
+}  // namespace ovix::git::mutation

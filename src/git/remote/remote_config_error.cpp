@@ -1,0 +1,31 @@
+#include "git/remote/remote_config_error.hpp"
+
+#include <fmt/format.h>
+
+namespace ovix::git::remote {
+
+std::string RemoteConfigError::display() const {
+  struct Text {
+    std::string operator()(const Git& git) const { return git.error.display(); }
+    std::string operator()(const Malformed& malformed) const {
+      return fmt::format("Git returned malformed remote configuration: {}", malformed.detail);
+    }
+    std::string operator()(const TooManyRemotes&) const {
+      return fmt::format("repository has more than {} remotes", kMaxRemotes);
+    }
+    std::string operator()(const TooManyTrackingRefs&) const {
+      return fmt::format("repository has more than {} local remote-tracking branches", kMaxTrackingRefs);
+    }
+    std::string operator()(const TooManyUrls& urls) const {
+      return fmt::format("remote '{}' has more than {} configured {} URLs", urls.remote, kMaxUrlsPerKind,
+                         urls.kind == UrlKind::Fetch ? "fetch" : "push");
+    }
+    std::string operator()(const TooManyFetchRefspecs& refspecs) const {
+      return fmt::format("remote '{}' has more than {} configured fetch refspecs", refspecs.remote,
+                         kMaxFetchRefspecs);
+    }
+  };
+  return std::visit(Text{}, value);
+}
+
+}  // namespace ovix::git::remote
