@@ -16,8 +16,22 @@ std::expected<std::string, std::string> utf8_text(std::string bytes) {
 }
 
 std::expected<std::string, TextReadError> read_config_text(const std::filesystem::path& path) {
-  auto bytes = platform::read_file(path);
-  if (!bytes) return std::unexpected(TextReadError{bytes.error() == ENOENT, platform::os_error_text(bytes.error())});
+  auto bytes = platform::read_regular_file(path, kMaxConfigFileBytes);
+  if (!bytes) {
+    const auto& error = bytes.error();
+    switch (error.kind) {
+      case platform::RegularReadFailure::Missing:
+        return std::unexpected(TextReadError{true, platform::os_error_text(ENOENT)});
+      case platform::RegularReadFailure::NotRegular:
+        return std::unexpected(TextReadError{false, "not a regular file"});
+      case platform::RegularReadFailure::TooLarge:
+        return std::unexpected(TextReadError{
+            false, fmt::format("file is {} bytes, more than the limit of {} bytes", error.size, kMaxConfigFileBytes)});
+      case platform::RegularReadFailure::Io:
+        break;
+    }
+    return std::unexpected(TextReadError{false, platform::os_error_text(error.error)});
+  }
   auto text = utf8_text(std::move(*bytes));
   if (!text) return std::unexpected(TextReadError{false, std::move(text.error())});
   return std::move(*text);

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -25,7 +26,11 @@ struct TextReadError {
   std::string text;
 };
 
-// The whole file as UTF-8 text, links followed.
+// The most a configuration file may hold; no hand-written one comes near it.
+inline constexpr std::size_t kMaxConfigFileBytes = std::size_t{1} << 20;
+
+// The whole file as UTF-8 text, links followed. Anything but a regular file (a FIFO, a device) is
+// refused without waiting or reading, and so is a file larger than kMaxConfigFileBytes.
 std::expected<std::string, TextReadError> read_config_text(const std::filesystem::path& path);
 
 // The bytes as text when they are UTF-8, else the read failure's text.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/display_text.hpp"
 #include "platform/os_error.hpp"
 
 namespace ovix::config {
@@ -238,9 +239,15 @@ std::expected<void, ConfigFileError> write_atomically([[maybe_unused]] const Con
   auto replaced = platform::replace_file_atomically(
       target, *text, [&](unsigned attempt) { return temporary_file_name(target, pid, attempt); }, calls);
   if (replaced) return {};
-  if (replaced.error().kind == platform::ReplaceFailure::NoTemporaryName) {
-    return std::unexpected(
-        ConfigFileError{FileErrorKind::AlreadyExists, "could not reserve an atomic config temporary file"});
+  switch (replaced.error().kind) {
+    case platform::ReplaceFailure::NoTemporaryName:
+      return std::unexpected(
+          ConfigFileError{FileErrorKind::AlreadyExists, "could not reserve an atomic config temporary file"});
+    case platform::ReplaceFailure::DanglingLink:
+      return std::unexpected(ConfigFileError{
+          FileErrorKind::Io, "symbolic link names a missing file: " + display_path(replaced.error().missing)});
+    case platform::ReplaceFailure::Io:
+      break;
   }
   return std::unexpected(ConfigFileError{FileErrorKind::Io, platform::os_error_text(replaced.error().code)});
 }
