@@ -15,7 +15,7 @@
 #include "git/records.hpp"
 #include "support/process.hpp"
 
-namespace ovix::git {
+namespace ovix::git::command {
 namespace {
 
 using namespace std::chrono_literals;
@@ -37,7 +37,7 @@ TEST_F(RunnerProcess, ArgumentsArriveOneByOneAndUnchanged) {
   std::filesystem::path repo = dir / "it's a \"repo\" with spaces \xff";
   std::filesystem::create_directories(repo);
   std::vector<std::string> args = {"log", "", "two words", "--format=%H%x00", "a\nb", "-", "$HOME", "*"};
-  auto result = run(settings_for(fake), GitCommand::make(repo, args), CancelToken{});
+  auto result = run(settings_for(fake), GitCommand::make(repo, args), platform::CancelToken{});
   ASSERT_TRUE(result) << result.error().display();
   std::vector<std::string_view> got = split_nul_fields(result->stdout_bytes);
   ASSERT_EQ(got.back(), "");
@@ -49,7 +49,7 @@ TEST_F(RunnerProcess, ArgumentsArriveOneByOneAndUnchanged) {
   // execve would cut an argument at a NUL byte and hand Git a different one: refuse to start.
   auto touch = write_script(dir, "touching-git", "touch \"$4/started\"\n");
   for (const std::string& bad : {std::string("message\0rest", 12), std::string("\0", 1)}) {
-    auto refused = run(settings_for(touch), GitCommand::make(dir.path(), std::vector<std::string>{dir.path().string(), bad}), CancelToken{});
+    auto refused = run(settings_for(touch), GitCommand::make(dir.path(), std::vector<std::string>{dir.path().string(), bad}), platform::CancelToken{});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind(), GitProcessError::Kind::Spawn);
     EXPECT_EQ(refused.error().display(), "could not start Git: an argument contains a NUL byte");
@@ -62,11 +62,11 @@ TEST_F(RunnerProcess, RealGitRunsInTheNamedRepository) {
   std::filesystem::create_directories(repo);
   ovix::test::sh(repo, "git init -q . && git commit -q --allow-empty -m first");
   GitSettings settings{"git", 20s, 1 << 20, 64 << 10};
-  auto result = run(settings, GitCommand::make(repo, {"rev-parse", "--show-toplevel"}), CancelToken{});
+  auto result = run(settings, GitCommand::make(repo, {"rev-parse", "--show-toplevel"}), platform::CancelToken{});
   ASSERT_TRUE(result) << result.error().display();
   EXPECT_EQ(result->stdout_bytes, std::filesystem::canonical(repo).string() + "\n");
   // An unknown revision is an unsuccessful exit carrying Git's own message.
-  auto bad = run(settings, GitCommand::make(repo, {"rev-parse", "--verify", "--quiet", "nope"}), CancelToken{});
+  auto bad = run(settings, GitCommand::make(repo, {"rev-parse", "--verify", "--quiet", "nope"}), platform::CancelToken{});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().display(), "Git exited unsuccessfully (Some(1)): ");
 }
@@ -86,7 +86,7 @@ TEST_F(RunnerProcess, StartFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     GitSettings settings = settings_for(c.program);
-    auto result = run(settings, GitCommand::make(dir.path(), {"status"}), CancelToken{});
+    auto result = run(settings, GitCommand::make(dir.path(), {"status"}), platform::CancelToken{});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind(), GitProcessError::Kind::Spawn);
     EXPECT_EQ(result.error().display(), c.error);
@@ -108,7 +108,7 @@ TEST_F(RunnerProcess, TimeOutKillsTheWholeGroup) {
   GitSettings settings = settings_for(fake);
   settings.timeout = 1000ms;
   auto start = Clock::now();
-  auto result = run(settings, GitCommand::make(dir.path(), {dir.path().string()}), CancelToken{});
+  auto result = run(settings, GitCommand::make(dir.path(), {dir.path().string()}), platform::CancelToken{});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().display(), "Git command timed out after 1s");
   EXPECT_LT(Clock::now() - start, 20s);  // not held up by the sleeping children
@@ -119,7 +119,7 @@ TEST_F(RunnerProcess, TimeOutKillsTheWholeGroup) {
 
 TEST_F(RunnerProcess, CancellationKillsTheWholeGroup) {
   auto fake = sleeping_git(dir);
-  CancelToken cancel;
+  platform::CancelToken cancel;
   std::thread canceller([&] {
     wait_for_line(dir / "ready");
     cancel.cancel();
@@ -138,7 +138,7 @@ TEST_F(RunnerProcess, CancellationKillsTheWholeGroup) {
 
 TEST_F(RunnerProcess, RaisedFlagStartsNothing) {
   auto fake = write_script(dir, "git", "touch \"$4/started\"\n");
-  CancelToken cancel;
+  platform::CancelToken cancel;
   cancel.cancel();
   auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), cancel);
   ASSERT_FALSE(result);
@@ -152,7 +152,7 @@ TEST_F(RunnerProcess, ChildrenLeftInTheGroupDieWhenGitExits) {
                            "sleep 60 & echo $! > \"$4/pids\"\n"
                            "printf out; printf err >&2\n");
   auto start = Clock::now();
-  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), CancelToken{});
+  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), platform::CancelToken{});
   ASSERT_TRUE(result) << result.error().display();
   EXPECT_EQ(result->stdout_bytes, "out");
   EXPECT_EQ(result->stderr_bytes, "err");
@@ -167,7 +167,7 @@ TEST_F(RunnerProcess, DescendantThatLeftTheGroupDoesNotHoldTheRun) {
                            "while [ ! -s \"$4/escaped\" ]; do sleep 0.01; done\n"
                            "printf 'all of it'\n");
   auto start = Clock::now();
-  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), CancelToken{});
+  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), platform::CancelToken{});
   auto elapsed = Clock::now() - start;
   auto escaped = read_pids(dir / "escaped");
   for (int pid : escaped) ::kill(pid, SIGKILL);
@@ -187,7 +187,7 @@ TEST_F(RunnerProcess, DescendantThatLeftTheGroupAndNeverStopsWritingDoesNotHoldT
   command.stdout_limit_override = 4096;
   command.allow_stdout_truncation = true;
   auto start = Clock::now();
-  auto result = run(settings_for(fake), command, CancelToken{});
+  auto result = run(settings_for(fake), command, platform::CancelToken{});
   auto elapsed = Clock::now() - start;
   auto escaped = read_pids(dir / "escaped");
   for (int pid : escaped) ::kill(pid, SIGKILL);
@@ -216,12 +216,12 @@ TEST_F(RunnerProcess, ChildStartsCleanInItsOwnSession) {
   auto signals =
       ovix::test::write_executable(dir, "signals", "#!/usr/bin/env -S grep -h -E ^Sig(Blk|Ign) /proc/self/status --\n");
   auto signal_result =
-      run(settings_for(signals), GitCommand::make(dir.path(), {"x"}).with_accepted_exit_codes({2}), CancelToken{});
+      run(settings_for(signals), GitCommand::make(dir.path(), {"x"}).with_accepted_exit_codes({2}), platform::CancelToken{});
   auto fake = write_script(dir, "git",
                            "cut -d' ' -f1,5,6 /proc/$$/stat\n"
                            "ls -l /proc/$$/fd/ | grep -c leak-marker\n"
                            "env | grep -E '^(GIT_DIR|OVIX_UNRELATED|LC_ALL|GIT_TERMINAL_PROMPT)=' | sort\n");
-  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {"x"}), CancelToken{});
+  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {"x"}), platform::CancelToken{});
 
   ::unsetenv("GIT_DIR");
   ::unsetenv("OVIX_UNRELATED");
@@ -245,4 +245,4 @@ TEST_F(RunnerProcess, ChildStartsCleanInItsOwnSession) {
 }
 
 }  // namespace
-}  // namespace ovix::git
+}  // namespace ovix::git::command
