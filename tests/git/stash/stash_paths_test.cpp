@@ -164,7 +164,7 @@ TEST(Stashes, LoadIsLoggedOnlyToAnInstalledSink) {
   repo.git("stash push -q -m first");
   repo.dir().write("a.txt", "two\n");
   repo.git("stash push -q -m second");
-  CancelToken cancel;
+  platform::CancelToken cancel;
 
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
