@@ -2,8 +2,9 @@
 
 // Process-wide signal handling of the terminal layer.
 //
-// While the terminal is taken, fatal signals (and SIGINT, SIGQUIT, SIGTERM, SIGHUP when nothing
-// waits for them) and std::terminate restore it with async-signal-safe calls only, then hand the
+// While the terminal is taken, every signal that would end the process (SIGTERM and SIGHUP only
+// when nothing waits for them; none the user set to ignored) and std::terminate kill the live
+// child process groups and restore the terminal with async-signal-safe calls only, then hand the
 // signal on to the disposition that was there before. While the input is open, SIGWINCH, SIGTERM
 // and SIGHUP instead wake its wait through a self-pipe.
 

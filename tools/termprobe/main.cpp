@@ -13,6 +13,7 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/fatal_signals.hpp"
 #include "terminal/input.hpp"
 #include "terminal/modes.hpp"
 #include "terminal/ulmar/detect.hpp"
@@ -60,6 +61,8 @@ int run(int log_fd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As ovix does: whatever ends the probe takes any child process group with it.
+  ovix::platform::kill_process_groups_on_fatal_signals();
   if (argc != 2) {
     std::fprintf(stderr, "usage: ovix-termprobe LOGFILE\n");
     return 2;

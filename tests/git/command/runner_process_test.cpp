@@ -4,9 +4,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -196,6 +199,99 @@ TEST_F(RunnerProcess, DescendantThatLeftTheGroupAndNeverStopsWritingDoesNotHoldT
   EXPECT_TRUE(result->stdout_truncated);
   EXPECT_LT(elapsed, 20s);
   EXPECT_EQ(escaped.size(), 4u);
+}
+
+// Gone for good: neither alive nor left behind as a zombie of ours.
+bool reaped(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+TEST_F(RunnerProcess, DescendantsInSessionsOfTheirOwnEndWithTheRun) {
+  // Each fake Git starts a daemon (streams closed, so it holds nothing of the run's) that writes
+  // the ids to watch, and waits until they are written.
+  const std::string daemon = "</dev/null >/dev/null 2>&1";
+  struct Case {
+    std::string name;
+    std::string start;  // sh lines; "$4" is the folder
+    std::size_t pids;
+    bool times_out = false;
+  } cases[] = {
+      {"daemon still a child of Git", "setsid sh -c 'echo $$ >> \"$1/pids\"; exec sleep 60' sh \"$4\" " + daemon + " &\n", 1},
+      {"double fork, the middle process gone",
+       "(setsid sh -c 'echo $$ >> \"$1/pids\"; exec sleep 60' sh \"$4\" " + daemon + " &)\n", 1},
+      {"daemon with a child of its own",
+       "setsid sh -c 'sleep 60 & echo $! $$ >> \"$1/pids\"; wait' sh \"$4\" " + daemon + " &\n", 2},
+      {"a session started inside a daemon's session",
+       "setsid sh -c 'setsid sleep 60 & echo $! $$ >> \"$1/pids\"; wait' sh \"$4\" " + daemon + " &\n", 2},
+      {"daemon of a run that times out", "setsid sh -c 'echo $$ >> \"$1/pids\"; exec sleep 60' sh \"$4\" " + daemon + " &\n", 1,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir here;
+    auto fake = write_script(here, "git",
+                             c.start + "while [ \"$(cat \"$4/pids\" 2>/dev/null | wc -w)\" -lt " + std::to_string(c.pids) +
+                                 " ]; do sleep 0.01; done\n" + (c.times_out ? "exec sleep 60\n" : "printf done\n"));
+    GitSettings settings = settings_for(fake);
+    if (c.times_out) settings.timeout = 1000ms;
+    auto result = run(settings, GitCommand::make(here.path(), {here.path().string()}), CancelToken{});
+    auto pids = read_pids(here / "pids");
+    ASSERT_EQ(pids.size(), c.pids);
+    std::vector<int> left;
+    for (int pid : pids) {
+      if (!reaped(pid)) left.push_back(pid);
+    }
+    EXPECT_EQ(left, std::vector<int>{});
+    for (int pid : survivors(pids)) ::kill(pid, SIGKILL);
+    if (c.times_out) {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().kind(), GitProcessError::Kind::TimedOut);
+    } else {
+      ASSERT_TRUE(result) << result.error().display();
+      EXPECT_EQ(result->stdout_bytes, "done");
+    }
+  }
+}
+
+// Starts `script` as a child of the test process; in a session of its own when `own_session`.
+pid_t start_unrelated(const std::string& script, bool own_session) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  if (own_session) posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
+  pid_t pid = -1;
+  int failed = posix_spawn(&pid, "/bin/sh", nullptr, &attr, const_cast<char* const*>(argv), environ);
+  posix_spawnattr_destroy(&attr);
+  return failed == 0 ? pid : -1;
+}
+
+int exit_code_of(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+TEST_F(RunnerProcess, EndingARunTakesNoOtherChildOfOurs) {
+  // Children the test process starts itself: ended before the run ends, or still running then;
+  // in a session of their own (started before the run) or in ours (started during it). Each
+  // must still be there for us to reap, with its own exit status.
+  pid_t ended_elsewhere = start_unrelated("exit 5", true);
+  pid_t running_elsewhere = start_unrelated("sleep 2; exit 7", true);
+  ASSERT_GT(ended_elsewhere, 0);
+  ASSERT_GT(running_elsewhere, 0);
+  auto fake = write_script(dir, "git", "echo started > \"$4/ready\"\nsleep 1\n");
+  pid_t ended_here = -1;
+  std::thread during([&] {
+    wait_for_line(dir / "ready");
+    ended_here = start_unrelated("exit 6", false);
+  });
+  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), CancelToken{});
+  during.join();
+  ASSERT_TRUE(result) << result.error().display();
+  ASSERT_GT(ended_here, 0);
+  EXPECT_EQ(exit_code_of(ended_elsewhere), 5);
+  EXPECT_EQ(exit_code_of(running_elsewhere), 7);
+  EXPECT_EQ(exit_code_of(ended_here), 6);
 }
 
 TEST_F(RunnerProcess, ChildStartsCleanInItsOwnSession) {
