@@ -25,7 +25,7 @@ void BM_GitVersionWithBallast(benchmark::State& state) {
   ovix::git::GitSettings settings{"git", 20s, 1 << 20, 64 << 10};
   auto command = ovix::git::GitCommand::make("/", {"version"});
   for (auto _ : state) {
-    auto result = ovix::git::run(settings, command, ovix::git::CancelToken{});
+    auto result = ovix::git::run(settings, command, ovix::platform::CancelToken{});
     if (!result) {
       state.SkipWithError("git version failed");
       break;

@@ -232,7 +232,7 @@ TEST_F(RunnerProcess, DescendantsInSessionsOfTheirOwnEndWithTheRun) {
                                  " ]; do sleep 0.01; done\n" + (c.times_out ? "exec sleep 60\n" : "printf done\n"));
     GitSettings settings = settings_for(fake);
     if (c.times_out) settings.timeout = 1000ms;
-    auto result = run(settings, GitCommand::make(here.path(), {here.path().string()}), CancelToken{});
+    auto result = run(settings, GitCommand::make(here.path(), {here.path().string()}), platform::CancelToken{});
     auto pids = read_pids(here / "pids");
     ASSERT_EQ(pids.size(), c.pids);
     std::vector<int> left;
@@ -285,7 +285,7 @@ TEST_F(RunnerProcess, EndingARunTakesNoOtherChildOfOurs) {
     wait_for_line(dir / "ready");
     ended_here = start_unrelated("exit 6", false);
   });
-  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), CancelToken{});
+  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), platform::CancelToken{});
   during.join();
   ASSERT_TRUE(result) << result.error().display();
   ASSERT_GT(ended_here, 0);
