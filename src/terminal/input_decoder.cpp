@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "terminal/utf8.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::terminal {
 
@@ -46,13 +46,13 @@ Event control_or_ascii(uint8_t b) {
 Parsed parse_plain(std::string_view s) {
   uint8_t b = byte_at(s, 0);
   if (b < 0x80) return emitted(1, control_or_ascii(b));
-  Utf8Char c = decode_utf8(s);
+  const platform::Utf8Prefix c = platform::decode_utf8_prefix(s);
   switch (c.status) {
-    case Utf8Char::Status::Ok: return emitted(c.length, char_key(c.value));
-    case Utf8Char::Status::Incomplete: return kIncomplete;
-    case Utf8Char::Status::Invalid: break;
+    case platform::Utf8Prefix::Status::Valid: return emitted(c.length, char_key(c.value));
+    case platform::Utf8Prefix::Status::Incomplete: return kIncomplete;
+    case platform::Utf8Prefix::Status::Invalid: break;
   }
-  return dropped(1);
+  return dropped(c.length);
 }
 
 // xterm's modifier parameter: 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8); Meta is not kept.

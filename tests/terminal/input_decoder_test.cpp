@@ -184,6 +184,22 @@ TEST(InputDecoder, IncompleteSequencesWaitForTheTimeOut) {
   }
 }
 
+// Bytes that no continuation can make valid are dropped as they arrive, alone or after Esc: the
+// key typed next is not held back until the grace ends.
+TEST(InputDecoder, FormsThatCanNeverCompleteAreDroppedAtOnce) {
+  for (std::string bad : {"\xe0\x80", "\xed\xa0", "\xf0\x80", "\xf4\x90"}) {
+    for (const std::string& bytes : {bad, "\x1b" + bad}) {
+      InputDecoder decoder;
+      std::vector<Event> events;
+      decoder.feed(bytes, events);
+      EXPECT_TRUE(events.empty()) << testing::PrintToString(bytes);
+      EXPECT_FALSE(decoder.waiting_for_more()) << testing::PrintToString(bytes);
+      decoder.feed("q", events);
+      EXPECT_EQ(events, std::vector<Event>{char_key(U'q')}) << testing::PrintToString(bytes);
+    }
+  }
+}
+
 TEST(InputDecoder, EscThenKeyWithinOneReadIsAlt) {
   // The grace is the caller's business: bytes that arrive together are one key.
   EXPECT_EQ(decode_all("\x1bq"), std::vector<Event>{char_key(U'q', M::Alt)});
