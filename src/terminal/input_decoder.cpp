@@ -10,6 +10,12 @@ namespace ovix::terminal {
 
 namespace {
 
+using tui::char_key;
+using tui::function_key;
+using tui::key;
+using tui::KeyCode;
+using tui::KeyModifiers;
+
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr uint32_t kNumberCap = 1u << 20;  // parameters are counted no further
 
@@ -144,7 +150,7 @@ Parsed parse_legacy_mouse(std::string_view s) {
   return emitted(6, *m);
 }
 
-std::optional<KeyEvent> tilde_key(uint32_t n, KeyModifiers mods) {
+std::optional<tui::Key> tilde_key(uint32_t n, KeyModifiers mods) {
   switch (n) {
     case 1:
     case 7: return key(KeyCode::Home, mods);
@@ -164,7 +170,7 @@ std::optional<KeyEvent> tilde_key(uint32_t n, KeyModifiers mods) {
 }
 
 // The final letter of a CSI or SS3 key.
-std::optional<KeyEvent> letter_key(char final, KeyModifiers mods) {
+std::optional<tui::Key> letter_key(char final, KeyModifiers mods) {
   switch (final) {
     case 'A': return key(KeyCode::Up, mods);
     case 'B': return key(KeyCode::Down, mods);
@@ -252,7 +258,7 @@ Parsed parse_escape(std::string_view s) {
   Parsed inner = parse_plain(s.substr(1));
   if (inner.consumed == 0) return kIncomplete;
   if (!inner.event) return dropped(1 + inner.consumed);
-  auto k = std::get<KeyEvent>(*inner.event);
+  auto k = std::get<tui::Key>(*inner.event);
   k.modifiers |= KeyModifiers::Alt;
   return emitted(1 + inner.consumed, k);
 }

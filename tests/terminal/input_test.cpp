@@ -14,6 +14,9 @@ namespace ovix::terminal {
 namespace {
 
 using namespace std::chrono_literals;
+using tui::char_key;
+using tui::KeyCode;
+using tui::KeyModifiers;
 using Clock = std::chrono::steady_clock;
 
 struct InputTest : testing::Test {

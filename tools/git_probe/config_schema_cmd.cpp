@@ -82,12 +82,13 @@ int run_config_parse(std::span<const std::string> args) {
   return 0;
 }
 
-std::string describe(const config::KeyStroke& key) {
-  using config::KeyCode;
+std::string describe(const tui::Key& key) {
+  using tui::KeyCode;
+  using tui::KeyModifiers;
   std::string out;
-  if (key.modifiers & bit(config::KeyModifier::Control)) out += "C-";
-  if (key.modifiers & bit(config::KeyModifier::Alt)) out += "A-";
-  if (key.modifiers & bit(config::KeyModifier::Shift)) out += "S-";
+  if (has(key.modifiers, KeyModifiers::Control)) out += "C-";
+  if (has(key.modifiers, KeyModifiers::Alt)) out += "A-";
+  if (has(key.modifiers, KeyModifiers::Shift)) out += "S-";
   static constexpr const char* kNames[] = {"Backspace", "Enter", "Left",   "Right",  "Up",     "Down",
                                            "Home",      "End",   "PageUp", "PageDown", "Tab",  "BackTab",
                                            "Delete",    "Insert", "F",      "Char",   "Null", "Esc"};

@@ -28,8 +28,8 @@ void append_line(int fd, std::string line) {
 }
 
 bool is_quit(const Event& event) {
-  const auto* k = std::get_if<KeyEvent>(&event);
-  return k != nullptr && k->code == KeyCode::Char && k->character == U'q' && k->modifiers == KeyModifiers::None;
+  const auto* k = std::get_if<ovix::tui::Key>(&event);
+  return k != nullptr && *k == ovix::tui::char_key(U'q');
 }
 
 int run(int log_fd) {
