@@ -9,7 +9,6 @@
 
 #include "config/document.hpp"
 #include "platform/file_read.hpp"
-#include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::config {
@@ -21,7 +20,7 @@ std::expected<std::string, std::string> utf8_text(std::string bytes) {
 
 std::expected<std::string, TextReadError> read_config_text(const std::filesystem::path& path) {
   auto bytes = platform::read_file(path);
-  if (!bytes) return std::unexpected(TextReadError{bytes.error() == ENOENT, platform::os_error_text(bytes.error())});
+  if (!bytes) return std::unexpected(TextReadError{bytes.error().os_code == ENOENT, bytes.error().display()});
   auto text = utf8_text(std::move(*bytes));
   if (!text) return std::unexpected(TextReadError{false, std::move(text.error())});
   return std::move(*text);
@@ -80,7 +79,7 @@ std::expected<void, ConfigFileError> write_atomically(const std::filesystem::pat
     return std::unexpected(
         ConfigFileError{FileErrorKind::AlreadyExists, "could not reserve an atomic config temporary file"});
   }
-  return std::unexpected(ConfigFileError{FileErrorKind::Io, platform::os_error_text(replaced.error().code)});
+  return std::unexpected(ConfigFileError{FileErrorKind::Io, platform::IoError::from_errno(replaced.error().code).display()});
 }
 
 }  // namespace ovix::config

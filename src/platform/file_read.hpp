@@ -8,14 +8,15 @@
 #include <string>
 
 #include "platform/fd.hpp"
+#include "platform/io_error.hpp"
 
 namespace ovix::platform {
 
-// Everything from the descriptor's position to end of file. The error is an errno value.
-std::expected<std::string, int> read_all(int fd);
+// Everything from the descriptor's position to end of file.
+std::expected<std::string, IoError> read_all(int fd);
 
-// The whole file at `path`, links followed. The error is an errno value (ENOENT when missing).
-std::expected<std::string, int> read_file(const std::filesystem::path& path);
+// The whole file at `path`, links followed. A missing file is os code ENOENT.
+std::expected<std::string, IoError> read_file(const std::filesystem::path& path);
 
 enum class NoFollowOutcome : std::uint8_t {
   Missing,        // nothing at the path
@@ -28,7 +29,7 @@ enum class NoFollowOutcome : std::uint8_t {
 struct NoFollowFile {
   NoFollowOutcome outcome = NoFollowOutcome::Missing;
   Fd fd{};
-  int error = 0;
+  IoError error{};  // for Unopened and Uninspectable
 };
 
 // Opens the path once, without following a link at its last component and without waiting on a
