@@ -18,14 +18,14 @@ void Terminal::invalidate() {
   cursor_visible_.reset();
 }
 
-std::expected<void, std::error_code> Terminal::clear() {
+std::expected<void, platform::IoError> Terminal::clear() {
   invalidate();
   out_.assign(ansi::kReset);
   out_ += ansi::kClearScreen;
   return backend_->write(out_);
 }
 
-std::expected<void, std::error_code> Terminal::draw(const std::function<void(Frame&)>& render) {
+std::expected<void, platform::IoError> Terminal::draw(const std::function<void(Frame&)>& render) {
   auto size = backend_->size();
   if (!size) return std::unexpected(size.error());
   const Rect area{0, 0, size->width, size->height};
