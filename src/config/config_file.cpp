@@ -79,7 +79,8 @@ std::expected<void, ConfigFileError> write_atomically(const std::filesystem::pat
     return std::unexpected(
         ConfigFileError{FileErrorKind::AlreadyExists, "could not reserve an atomic config temporary file"});
   }
-  return std::unexpected(ConfigFileError{FileErrorKind::Io, platform::IoError::from_errno(replaced.error().code).display()});
+  return std::unexpected(
+      ConfigFileError{FileErrorKind::Io, platform::IoError::from_errno(replaced.error().code).display()});
 }
 
 }  // namespace ovix::config

@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxSequenceKeys = 8;
 
 struct KeyBinding {
   std::string sequence;         // the keymap key exactly as the file wrote it
-  std::vector<tui::Key> keys;  // 1 to 8 keys
+  std::vector<tui::Key> keys;   // 1 to 8 keys
   KeymapAction action;
   friend bool operator==(const KeyBinding&, const KeyBinding&) = default;
 };

@@ -31,7 +31,8 @@ ConfigState rejected(ConfigState state, std::filesystem::path repository, std::f
 std::expected<std::filesystem::path, std::string> canonical_repository_path(const std::filesystem::path& repository) {
   const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(repository.c_str(), nullptr), &::free);
   if (!resolved) {
-    return std::unexpected("could not resolve exact canonical repository path: " + platform::IoError::from_errno(errno).display());
+    return std::unexpected("could not resolve exact canonical repository path: " +
+                           platform::IoError::from_errno(errno).display());
   }
   return std::filesystem::path(resolved.get());
 }

@@ -10,9 +10,9 @@ theme::ColorDepth detect_color_support() { return detect_color_support(process_e
 
 theme::ColorDepth detect_color_support(const Environment& env) {
   if (env("NO_COLOR")) return theme::ColorDepth::NoColor;
-  if (auto colorterm = env("COLORTERM"); colorterm && platform::is_valid_utf8(*colorterm) &&
-                                         (equals_ascii_case_insensitive(*colorterm, "truecolor") ||
-                                          equals_ascii_case_insensitive(*colorterm, "24bit")))
+  if (auto colorterm = env("COLORTERM");
+      colorterm && platform::is_valid_utf8(*colorterm) &&
+      (equals_ascii_case_insensitive(*colorterm, "truecolor") || equals_ascii_case_insensitive(*colorterm, "24bit")))
     return theme::ColorDepth::TrueColor;
   auto term = env("TERM");
   if (!term || !platform::is_valid_utf8(*term)) return theme::ColorDepth::Ansi16;

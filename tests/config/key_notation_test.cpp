@@ -6,9 +6,9 @@ namespace ovix::config {
 namespace {
 
 using tui::Key;
+using tui::key;
 using tui::KeyCode;
 using tui::KeyModifiers;
-using tui::key;
 
 constexpr KeyModifiers N = KeyModifiers::None;
 constexpr KeyModifiers S = KeyModifiers::Shift;

@@ -238,7 +238,8 @@ TEST(InputDecoder, DecodedKeysEqualTheBindingsThatNameThem) {
     const auto bound = config::parse_key_sequence(c.notation);
     ASSERT_EQ(decoded.size(), 1u) << c.notation;
     ASSERT_TRUE(bound && bound->size() == 1) << c.notation;
-    EXPECT_EQ(std::get<tui::Key>(decoded[0]) == bound->front(), c.equal) << testing::PrintToString(c.bytes) << " " << c.notation;
+    EXPECT_EQ(std::get<tui::Key>(decoded[0]) == bound->front(), c.equal)
+        << testing::PrintToString(c.bytes) << " " << c.notation;
   }
 }
 
