@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "platform/file_read.hpp"
-#include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::config {
@@ -21,7 +20,7 @@ std::expected<std::string, TextReadError> read_config_text(const std::filesystem
     const auto& error = bytes.error();
     switch (error.kind) {
       case platform::RegularReadFailure::Missing:
-        return std::unexpected(TextReadError{true, platform::os_error_text(ENOENT)});
+        return std::unexpected(TextReadError{true, platform::IoError::from_errno(ENOENT).display()});
       case platform::RegularReadFailure::NotRegular:
         return std::unexpected(TextReadError{false, "not a regular file"});
       case platform::RegularReadFailure::TooLarge:
@@ -30,7 +29,7 @@ std::expected<std::string, TextReadError> read_config_text(const std::filesystem
       case platform::RegularReadFailure::Io:
         break;
     }
-    return std::unexpected(TextReadError{false, platform::os_error_text(error.error)});
+    return std::unexpected(TextReadError{false, error.error ? error.error->display() : std::string("could not read file")});
   }
   auto text = utf8_text(std::move(*bytes));
   if (!text) return std::unexpected(TextReadError{false, std::move(text.error())});

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/display_text.hpp"
-#include "platform/os_error.hpp"
+#include "platform/io_error.hpp"
 
 namespace ovix::config {
 
@@ -249,7 +249,7 @@ std::expected<void, ConfigFileError> write_atomically([[maybe_unused]] const Con
     case platform::ReplaceFailure::Io:
       break;
   }
-  return std::unexpected(ConfigFileError{FileErrorKind::Io, platform::os_error_text(replaced.error().code)});
+  return std::unexpected(ConfigFileError{FileErrorKind::Io, platform::IoError::from_errno(replaced.error().code).display()});
 }
 
 }  // namespace ovix::config

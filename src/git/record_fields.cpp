@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "git/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::git {
 
@@ -12,7 +12,7 @@ bool is_object_id(std::string_view text) {
 }
 
 std::expected<std::string, GitReadError> text_field(std::string_view field, std::string_view not_utf8) {
-  if (!is_valid_utf8(field)) return std::unexpected(GitReadError::malformed(not_utf8));
+  if (!platform::is_valid_utf8(field)) return std::unexpected(GitReadError::malformed(not_utf8));
   return std::string(field);
 }
 

@@ -8,14 +8,15 @@
 #include <string>
 
 #include "platform/fd.hpp"
+#include "platform/io_error.hpp"
 
 namespace ovix::platform {
 
-// Everything from the descriptor's position to end of file. The error is an errno value.
-std::expected<std::string, int> read_all(int fd);
+// Everything from the descriptor's position to end of file.
+std::expected<std::string, IoError> read_all(int fd);
 
-// The whole file at `path`, links followed. The error is an errno value (ENOENT when missing).
-std::expected<std::string, int> read_file(const std::filesystem::path& path);
+// The whole file at `path`, links followed. A missing file is os code ENOENT.
+std::expected<std::string, IoError> read_file(const std::filesystem::path& path);
 
 enum class RegularReadFailure : std::uint8_t {
   Missing,     // nothing at the path, or a link naming nothing
@@ -26,7 +27,7 @@ enum class RegularReadFailure : std::uint8_t {
 
 struct RegularReadError {
   RegularReadFailure kind = RegularReadFailure::Io;
-  int error = 0;
+  std::optional<IoError> error;  // the operating system's failure, for `Io` only
   std::uint64_t size = 0;
 };
 
@@ -47,7 +48,7 @@ enum class NoFollowOutcome : std::uint8_t {
 struct NoFollowFile {
   NoFollowOutcome outcome = NoFollowOutcome::Missing;
   Fd fd{};
-  int error = 0;
+  IoError error{};  // for Unopened and Uninspectable
 };
 
 // Opens the path once, without following a link at its last component and without waiting on a

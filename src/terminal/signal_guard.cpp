@@ -14,6 +14,7 @@
 
 #include "platform/fatal_signals.hpp"
 #include "platform/process_registry.hpp"
+#include "platform/terminal_writer.hpp"
 
 namespace ovix::terminal::signal_guard {
 
@@ -152,16 +153,6 @@ void ensure_alternate_stack() {
   ::sigaltstack(&ours, nullptr);
 }
 
-void write_all_raw(int fd, const char* data, size_t len) {
-  while (len > 0) {
-    ssize_t put = ::write(fd, data, len);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    data += put;
-    len -= static_cast<size_t>(put);
-  }
-}
-
 }  // namespace
 
 void set_restore_plan(const RestorePlan& plan) {
@@ -189,14 +180,18 @@ void set_restore_plan(const RestorePlan& plan) {
 void restore_terminal_now() {
   if (!g_armed.exchange(false)) return;
   const Plan& p = g_plans[g_active.load()];
-  if (p.leave_len > 0 && p.output_fd >= 0) write_all_raw(p.output_fd, p.leave.data(), p.leave_len);
+  // The terminal writer's lock-free road: the lock may be held by the thread that crashed.
+  if (p.leave_len > 0 && p.output_fd >= 0) {
+    (void)platform::write_to_terminal_from_signal(p.output_fd, std::string_view(p.leave.data(), p.leave_len));
+  }
   if (p.restore_termios) ::tcsetattr(p.termios_fd, TCSANOW, &p.saved);
 }
 
-std::expected<int, IoError> open_wake_pipe() {
-  if (g_wake_write.load() >= 0) return std::unexpected(IoError::other("terminal input is already open"));
+std::expected<int, platform::IoError> open_wake_pipe() {
+  if (g_wake_write.load() >= 0) return std::unexpected(platform::IoError::other("terminal input is already open"));
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return std::unexpected(IoError::os("create wake-up pipe", errno));
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    return std::unexpected(platform::IoError::os("create wake-up pipe", errno));
   g_wake_read = fds[0];
   g_resize.store(false);
   g_termination.store(0);

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/io_error.hpp"
+#include "platform/io_error.hpp"
 
 namespace ovix::terminal::signal_guard {
 
@@ -37,7 +37,7 @@ void restore_terminal_now();
 
 // Opens the self-pipe and routes SIGWINCH, SIGTERM and SIGHUP to it; returns its read end.
 // Only one may be open at a time.
-std::expected<int, IoError> open_wake_pipe();
+std::expected<int, platform::IoError> open_wake_pipe();
 void close_wake_pipe();
 // Empties the self-pipe after it woke a wait.
 void drain_wake_pipe();

@@ -24,8 +24,8 @@ TEST(FileRead, ReadsWholeFilesAndReportsErrno) {
   big.back() = 'y';
   dir.write("big", big);
   EXPECT_EQ(read_file(dir / "big"), big);
-  EXPECT_EQ(read_file(dir / "missing"), std::unexpected(ENOENT));
-  EXPECT_EQ(read_file(dir.path()), std::unexpected(EISDIR));
+  EXPECT_EQ(read_file(dir / "missing").error().os_code, ENOENT);
+  EXPECT_EQ(read_file(dir.path()).error().os_code, EISDIR);
 }
 
 TEST(FileRead, BoundedReadsTakeOnlyRegularFilesUpToTheLimit) {
@@ -61,7 +61,7 @@ TEST(FileRead, BoundedReadsTakeOnlyRegularFilesUpToTheLimit) {
     auto read = read_regular_file(dir / c.name, kLimit);
     ASSERT_FALSE(read) << c.name;
     EXPECT_EQ(read.error().kind, c.kind) << c.name;
-    EXPECT_EQ(read.error().error, c.error) << c.name;
+    EXPECT_EQ(read.error().error ? read.error().error->os_code.value_or(-1) : 0, c.error) << c.name;
     EXPECT_EQ(read.error().size, c.size) << c.name;
   }
 
@@ -108,7 +108,7 @@ TEST(FileRead, ASocketIsNotRegularAndABadPrefixIsUninspectable) {
   dir.write("file", "");
   auto below_file = open_regular_nofollow(dir / "file/x");
   EXPECT_EQ(below_file.outcome, NoFollowOutcome::Uninspectable);
-  EXPECT_EQ(below_file.error, ENOTDIR);
+  EXPECT_EQ(below_file.error.os_code, ENOTDIR);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "git/path_order.hpp"
 #include "git/records.hpp"
 #include "git/stash/stash_fields.hpp"
-#include "git/utf8_text.hpp"
+#include "platform/utf8.hpp"
 #include "platform/log.hpp"
 
 namespace ovix::git::stash {
@@ -51,7 +51,7 @@ std::expected<PathsById, GitReadError> parse_path_batch(std::string_view output,
     std::string_view field = fields[i];
     if (i + 2 < fields.size() && fields[i + 1].empty() && !field.empty() && field.front() == kHeaderMark) {
       std::string_view id = field.substr(1);
-      if (is_valid_utf8(id) && requested.contains(id)) {
+      if (platform::is_valid_utf8(id) && requested.contains(id)) {
         current = id;
         paths.insert_or_assign(std::string(id), std::vector<std::filesystem::path>{});
         expect_separator = true;
@@ -70,7 +70,7 @@ std::expected<PathsById, GitReadError> parse_path_batch(std::string_view output,
     }
     auto list = paths.find(*current);
     assert(list != paths.end());  // `current` is always an id inserted above, and none is removed
-    if (!is_valid_utf8(field)) return std::unexpected(GitReadError::malformed(kStashPathNotUtf8));
+    if (!platform::is_valid_utf8(field)) return std::unexpected(GitReadError::malformed(kStashPathNotUtf8));
     list->second.emplace_back(std::string(field));
   }
   if (paths.size() != requested.size()) return std::unexpected(GitReadError::malformed(kBatchOmittedId));
