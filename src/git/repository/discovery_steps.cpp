@@ -4,6 +4,11 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "git/command/runner.hpp"
 #include "git/records.hpp"
@@ -67,11 +72,54 @@ std::expected<WorktreePaths, RepositoryError> read_worktree_paths(const GitSetti
   return WorktreePaths{std::move(*root), std::move(*git_dir)};
 }
 
+namespace {
+
+std::expected<GitOutput, RepositoryError> run_symbolic_head(const GitSettings& settings, const CancelToken& cancel,
+                                                            const std::filesystem::path& directory) {
+  return run_in(settings, cancel, directory, {"symbolic-ref", "--quiet", "--short", "HEAD"}, {0, 1, 128});
+}
+
+std::expected<GitOutput, RepositoryError> run_head_commit(const GitSettings& settings, const CancelToken& cancel,
+                                                          const std::filesystem::path& directory) {
+  return run_in(settings, cancel, directory, {"rev-parse", "--verify", "HEAD"}, {0, 128});
+}
+
+std::expected<GitOutput, RepositoryError> run_upstream(const GitSettings& settings, const CancelToken& cancel,
+                                                       const std::filesystem::path& directory) {
+  return run_in(settings, cancel, directory, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"},
+                {0, 128});
+}
+
+std::expected<std::optional<std::string>, RepositoryError> upstream_from_output(const GitOutput& output) {
+  if (output.exit_code != 0) return std::optional<std::string>{};
+  auto lines = probe_lines(output.stdout_bytes);
+  if (!lines) return Error(lines.error());
+  if (lines->size() != 1) return Error(RepositoryError::malformed(kUpstreamName));
+  return std::optional<std::string>{std::string(lines->front())};
+}
+
+// Runs every task and returns once all have ended: all but the last on threads of their own, the
+// last on the calling thread. A task whose thread cannot be started runs on the calling thread.
+void run_side_by_side(std::span<const std::function<void()>> tasks) {
+  std::vector<std::jthread> threads;
+  threads.reserve(tasks.size());
+  for (std::size_t i = 0; i + 1 < tasks.size(); ++i) {
+    try {
+      threads.emplace_back(tasks[i]);
+    } catch (const std::system_error&) {
+      tasks[i]();
+    }
+  }
+  if (!tasks.empty()) tasks.back()();
+}
+
+}  // namespace
+
 std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings, const CancelToken& cancel,
                                                     const std::filesystem::path& directory) {
-  auto symbolic = run_in(settings, cancel, directory, {"symbolic-ref", "--quiet", "--short", "HEAD"}, {0, 1, 128});
+  auto symbolic = run_symbolic_head(settings, cancel, directory);
   if (!symbolic) return Error(symbolic.error());
-  auto commit = run_in(settings, cancel, directory, {"rev-parse", "--verify", "HEAD"}, {0, 128});
+  auto commit = run_head_commit(settings, cancel, directory);
   if (!commit) return Error(commit.error());
 
   return head_from_outputs(*symbolic, *commit);
@@ -80,18 +128,18 @@ std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings,
 std::expected<std::optional<std::string>, RepositoryError> read_upstream(const GitSettings& settings,
                                                                          const CancelToken& cancel,
                                                                          const std::filesystem::path& directory) {
-  auto output = run_in(settings, cancel, directory,
-                       {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"}, {0, 128});
+  auto output = run_upstream(settings, cancel, directory);
   if (!output) return Error(output.error());
-  if (output->exit_code != 0) return std::optional<std::string>{};
-  auto lines = probe_lines(output->stdout_bytes);
-  if (!lines) return Error(lines.error());
-  if (lines->size() != 1) return Error(RepositoryError::malformed(kUpstreamName));
-  return std::optional<std::string>{std::string(lines->front())};
+  return upstream_from_output(*output);
 }
 
 std::expected<Discovered, RepositoryError> discover(const std::filesystem::path& path, const GitSettings& settings,
                                                     const CancelToken& cancel) {
+  return discover(path, settings, cancel, {});
+}
+
+std::expected<Discovered, RepositoryError> discover(const std::filesystem::path& path, const GitSettings& settings,
+                                                    const CancelToken& cancel, const RootTask& alongside) {
   auto canonical = canonical_path(path);
   if (!canonical) return Error(canonical.error());
   auto kind = probe_kind(settings, cancel, *canonical);
@@ -116,14 +164,29 @@ std::expected<Discovered, RepositoryError> discover(const std::filesystem::path&
     }
   }
 
+  // The remaining commands need only the folder they run in, so they run side by side (with the
+  // caller's task once there is a working tree); their results are then read in the order the
+  // commands used to run, so the first failure in that order is the one reported.
   // Bare repositories run their commands in the git directory.
   const std::filesystem::path& directory = discovery.worktree_root ? *discovery.worktree_root : discovery.git_dir;
-  auto head = read_head(settings, cancel, directory);
+  std::optional<std::expected<GitOutput, RepositoryError>> symbolic, commit, upstream;
+  std::vector<std::function<void()>> tasks{
+      [&] { symbolic = run_symbolic_head(settings, cancel, directory); },
+      [&] { commit = run_head_commit(settings, cancel, directory); },
+      [&] { upstream = run_upstream(settings, cancel, directory); },
+  };
+  if (discovery.worktree_root && alongside) tasks.emplace_back([&] { alongside(*discovery.worktree_root); });
+  run_side_by_side(tasks);
+
+  if (!*symbolic) return Error(symbolic->error());
+  if (!*commit) return Error(commit->error());
+  auto head = head_from_outputs(**symbolic, **commit);
   if (!head) return Error(head.error());
   discovery.head = std::move(*head);
-  auto upstream = read_upstream(settings, cancel, directory);
-  if (!upstream) return Error(upstream.error());
-  discovery.upstream = std::move(*upstream);
+  if (!*upstream) return Error(upstream->error());
+  auto upstream_name = upstream_from_output(**upstream);
+  if (!upstream_name) return Error(upstream_name.error());
+  discovery.upstream = std::move(*upstream_name);
 
   if (*kind == RepositoryKind::WorkTree) {
     auto operation = detect_operation(discovery.git_dir);
