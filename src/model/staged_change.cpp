@@ -2,7 +2,7 @@
 
 namespace ovix::model {
 
-std::optional<StagedChange> staged_change_from_entry(const std::filesystem::path& path,
+std::optional<StagedChange> staged_change_from_entry(const git::RepoPath& path,
                                                      const git::status::StatusEntry& entry) {
   if (!entry.index_code || entry.is_conflicted()) return std::nullopt;
   return StagedChange{path, entry.index_id, entry.original_path, entry.index_mode, *entry.index_code};

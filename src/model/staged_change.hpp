@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +13,9 @@
 namespace ovix::model {
 
 struct StagedChange {
-  std::filesystem::path path;                          // the status map key
+  git::RepoPath path;                          // the status map key
   std::optional<std::string> index_id;
-  std::optional<std::filesystem::path> original_path;  // rename or copy source
+  std::optional<git::RepoPath> original_path;  // rename or copy source
   std::optional<std::uint32_t> index_mode;
   git::status::ChangeCode code = git::status::ChangeCode::Modified;  // the index code
 
@@ -24,7 +23,7 @@ struct StagedChange {
 };
 
 // The staged change of one entry; nothing when the entry has no index code or is conflicted.
-std::optional<StagedChange> staged_change_from_entry(const std::filesystem::path& path,
+std::optional<StagedChange> staged_change_from_entry(const git::RepoPath& path,
                                                      const git::status::StatusEntry& entry);
 
 struct StagedChanges {

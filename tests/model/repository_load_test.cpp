@@ -265,7 +265,7 @@ TEST(RepositoryLoad, StatusEntriesOfOddPathsInComponentOrder) {
   auto context = ready(repo.path());
   ASSERT_TRUE(context);
   std::vector<std::string> keys;
-  for (const auto& [path, entry] : context->status_map) keys.push_back(path.native());
+  for (const auto& [path, entry] : context->status_map) keys.push_back(path.string());
   EXPECT_EQ(keys, (std::vector<std::string>{"a", "a/b", "a-b", "a-dir/x", "a2/b/c", "b c", "dangling", "del",
                                              "line\nbreak", "new-ita"}));
 
