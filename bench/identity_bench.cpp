@@ -4,14 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "git/identity/index_listing.hpp"
 #include "git/identity/relative_path.hpp"
+#include "scratch_repository.hpp"
 
 namespace {
 
@@ -24,32 +23,14 @@ std::string entry_path(int i) {
   return "d" + std::string(3 - folder.size(), '0') + folder + "/f" + std::string(6 - file.size(), '0') + file;
 }
 
-// A repository with kEntries index entries and no files in the working tree, built once and
-// removed at exit.
-class BigIndex {
- public:
-  BigIndex() : dir_(std::filesystem::temp_directory_path() / ("ovix-identity-bench-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(dir_);
-    std::string script = "cd '" + dir_.native() +
-                         "' && git init -q . && blob=$(echo x | git hash-object -w --stdin) && "
-                         "awk -v b=$blob 'BEGIN { for (i = 0; i < " + std::to_string(kEntries) +
-                         "; i++) printf \"100644 %s\\td%03d/f%06d\\n\", b, i / 1000, i }' | "
-                         "git update-index --index-info";
-    if (std::system(script.c_str()) != 0) std::abort();
-  }
-  ~BigIndex() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  const std::filesystem::path& path() const { return dir_; }
-
- private:
-  std::filesystem::path dir_;
-};
-
+// A repository with kEntries index entries and no files in the working tree.
 const std::filesystem::path& big_index() {
-  static const BigIndex index;
-  return index.path();
+  static const bench::ScratchRepository repository(
+      "identity-bench", "git init -q . && blob=$(echo x | git hash-object -w --stdin) && "
+                        "awk -v b=$blob 'BEGIN { for (i = 0; i < " + std::to_string(kEntries) +
+                        "; i++) printf \"100644 %s\\td%03d/f%06d\\n\", b, i / 1000, i }' | "
+                        "git update-index --index-info");
+  return repository.path();
 }
 
 // `count` index paths spread evenly over the index, normalized.

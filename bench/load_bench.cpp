@@ -4,46 +4,27 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "git/command/runner.hpp"
 #include "git/status/load_status.hpp"
 #include "model/repository_load.hpp"
+#include "scratch_repository.hpp"
 
 namespace {
 
 using namespace ovix;
 
-// Built once and removed at exit.
-class BigRepository {
- public:
-  BigRepository() : dir_(std::filesystem::temp_directory_path() / ("ovix-load-bench-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(dir_);
-    std::string script =
-        "cd '" + dir_.native() +
-        "' && git init -q -b main . && for m in $(seq 100 199); do for p in 0 1 2 3 4 5 6 7 8 9; do "
-        "mkdir -p src/m$m/p$p && (cd src/m$m/p$p && seq -f 'f%03g.txt' 0 99 | xargs touch); done; done && "
-        "git add -A && git -c user.name=b -c user.email=b@b commit -qm files && "
-        "for m in $(seq 100 10 199); do for f in $(seq -f '%03g' 0 99); do "
-        "echo x > src/m$m/p0/f$f.txt; echo y > src/m$m/p1/new$f.txt; done; done";
-    if (std::system(script.c_str()) != 0) std::abort();
-  }
-  ~BigRepository() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  const std::filesystem::path& path() const { return dir_; }
-
- private:
-  std::filesystem::path dir_;
-};
-
 const std::filesystem::path& big_repository() {
-  static const BigRepository repository;
+  static const bench::ScratchRepository repository(
+      "load-bench",
+      "git init -q -b main . && for m in $(seq 100 199); do for p in 0 1 2 3 4 5 6 7 8 9; do "
+      "mkdir -p src/m$m/p$p && (cd src/m$m/p$p && seq -f 'f%03g.txt' 0 99 | xargs touch); done; done && "
+      "git add -A && git -c user.name=b -c user.email=b@b commit -qm files && "
+      "for m in $(seq 100 10 199); do for f in $(seq -f '%03g' 0 99); do "
+      "echo x > src/m$m/p0/f$f.txt; echo y > src/m$m/p1/new$f.txt; done; done");
   return repository.path();
 }
 

@@ -377,6 +377,13 @@ TEST(RepositoryLoad, HundredThousandUntrackedFiles) {
   EXPECT_EQ(context->tree_rows({"d5"}).size(), 99100u);
 }
 
+// The discovery settings with `program` in place of Git.
+git::GitSettings running(const std::filesystem::path& program) {
+  auto settings = git::repository::discovery_settings();
+  settings.program = program.native();
+  return settings;
+}
+
 // A Git that runs the real one, except that `symbolic-ref` first waits (up to 10 s) for the status
 // command to have started: a load that ran its commands one after another would fail.
 TEST(RepositoryLoad, StatusRunsWhileTheHeadCommandsRun) {
@@ -395,9 +402,7 @@ TEST(RepositoryLoad, StatusRunsWhileTheHeadCommandsRun) {
                                     "      sleep 0.01; done ;;\n"
                                     "esac\n"
                                     "exec git \"$@\"\n");
-  auto settings = git::repository::discovery_settings();
-  settings.program = program.native();
-  auto overlapped = load(repo.path(), settings);
+  auto overlapped = load(repo.path(), running(program));
   ASSERT_TRUE(overlapped) << overlapped.error().display();
   auto plain = ready(repo.path());
   ASSERT_TRUE(plain);
@@ -436,9 +441,7 @@ TEST(RepositoryLoad, TheEarliestFailingCommandWins) {
                                        "  echo \"$key\" >&2; exit 2 ;;\n"
                                        "esac\n"
                                        "exec git \"$@\"\n");
-    auto settings = git::repository::discovery_settings();
-    settings.program = program.native();
-    auto failed = failure(repo.path(), settings);
+    auto failed = failure(repo.path(), running(program));
     EXPECT_EQ(failed.kind, LoadFailureKind::Command);
     EXPECT_EQ(failed.message, "Git exited unsuccessfully (Some(2)): " + c.expected);
   }
