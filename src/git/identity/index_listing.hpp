@@ -26,7 +26,7 @@ enum class IndexListing : std::uint8_t {
 };
 
 // From this many paths on, the whole index is listed.
-inline constexpr std::size_t kWholeIndexFromPaths = 256;
+inline constexpr std::size_t kWholeIndexFromPaths = 512;
 
 // The form used for `count` paths.
 IndexListing index_listing_for(std::size_t count);

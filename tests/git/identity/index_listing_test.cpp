@@ -112,9 +112,9 @@ TEST_F(IndexListingTest, ListingThatIsNotRecordsIsLeftToGit) {
 // Many paths take the whole-index form; the identity is the one Git's own selection gives.
 TEST(IndexListingMany, IdentityOfManyPathsEqualsGitsSelection) {
   test::GitRepo repo;
-  repo.sh("mkdir many && for i in $(seq 1 400); do echo $i > many/f$i; done && git add many && rm many/f7");
+  repo.sh("mkdir many && for i in $(seq 1 800); do echo $i > many/f$i; done && git add many && rm many/f7");
   std::vector<std::filesystem::path> paths;
-  for (int i = 1; i <= 450; i += 1) {
+  for (int i = 1; i <= 900; ++i) {
     if (i % 3 != 0) paths.emplace_back("many/f" + std::to_string(i));
   }
   ASSERT_EQ(index_listing_for(paths.size()), IndexListing::WholeIndex);
@@ -124,7 +124,7 @@ TEST(IndexListingMany, IdentityOfManyPathsEqualsGitsSelection) {
   auto per_path = read_index_listing(repo.path(), normalized, IndexListing::PerPath, settings(), {});
   ASSERT_TRUE(per_path.has_value());
   EXPECT_EQ(identity->index, *per_path);
-  EXPECT_EQ(std::count(identity->index.begin(), identity->index.end(), '\0'), 267);
+  EXPECT_EQ(std::count(identity->index.begin(), identity->index.end(), '\0'), 534);
 }
 
 }  // namespace
