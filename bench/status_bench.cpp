@@ -1,6 +1,7 @@
 // Reading a large working-tree status and building the repository model from it: the porcelain
 // v2 parse (with one presence query per record), the folder map and the Changes tree rows.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <string>
@@ -99,6 +100,32 @@ void BM_TreeRows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TreeRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Heap bytes in use (glibc's count of the main arena, where this single-threaded benchmark
+// allocates).
+double heap_megabytes() { return static_cast<double>(::mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
+// What 100,000 entries hold: the status map, then with the context's folder map, then with the
+// Changes tree rows, then with the rows' prefixes (counters in MB, each counting what came before).
+void BM_StatusMemory(benchmark::State& state) {
+  std::string output = synthetic_status(100'000);
+  for (auto _ : state) {
+    double start = heap_megabytes();
+    auto map = git::status::parse(empty_root(), output).value();
+    double entries = heap_megabytes() - start;
+    auto context = model::build_context("repo", discovery(), model::DiscoveryGeneration{1}, std::move(map));
+    double with_folders = heap_megabytes() - start;
+    auto rows = context->tree_rows({});
+    double with_rows = heap_megabytes() - start;
+    auto prefixes = model::path_tree::row_prefixes(rows);
+    double with_prefixes = heap_megabytes() - start;
+    state.counters["entries_MB"] = entries;
+    state.counters["context_MB"] = with_folders;
+    state.counters["rows_MB"] = with_rows;
+    state.counters["prefixes_MB"] = with_prefixes;
+  }
+}
+BENCHMARK(BM_StatusMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_StagedChangesAndReadiness(benchmark::State& state) {
   auto map = git::status::parse(empty_root(), synthetic_status(100'000)).value();

@@ -18,6 +18,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "git/repo_path.hpp"
+
 namespace ovix::git {
 
 // Walks the components of a path without copying.
@@ -61,7 +63,7 @@ bool are_siblings(std::string_view a, std::string_view b);
 // The bytes of a path or of anything that converts to a string_view.
 template <typename T>
 std::string_view path_view(const T& path) {
-  if constexpr (std::is_same_v<T, std::filesystem::path>) {
+  if constexpr (std::is_same_v<T, std::filesystem::path> || std::is_same_v<T, RepoPath>) {
     return path.native();
   } else {
     return std::string_view(path);
@@ -78,7 +80,7 @@ struct PathLess {
 };
 
 template <typename T>
-using PathMap = std::map<std::filesystem::path, T, PathLess>;
-using PathSet = std::set<std::filesystem::path, PathLess>;
+using PathMap = std::map<RepoPath, T, PathLess>;
+using PathSet = std::set<RepoPath, PathLess>;
 
 }  // namespace ovix::git

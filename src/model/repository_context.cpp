@@ -47,7 +47,7 @@ FolderMap build_folder_map(const git::status::StatusMap& status_map) {
       for (std::string_view folder = parent; !folder.empty(); folder = git::parent_path(folder)) {
         auto slot = folders.find(folder);
         if (slot == folders.end()) {
-          slot = folders.emplace(std::filesystem::path(folder), FolderSummary{false, kSideUnchanged, kSideUnchanged, true})
+          slot = folders.emplace(git::RepoPath(folder), FolderSummary{false, kSideUnchanged, kSideUnchanged, true})
                      .first;
         }
         chain.push_back(slot);
@@ -84,7 +84,7 @@ std::vector<TreeRow> RepositoryContext::tree_rows(const git::PathSet& collapsed)
   // Collapsed folders met so far whose subtree may still be running; views into the map keys.
   std::vector<std::string_view> hidden;
 
-  auto visit = [&](RowKind kind, const std::filesystem::path& path) {
+  auto visit = [&](RowKind kind, const git::RepoPath& path) {
     std::string_view bytes = path.native();
     std::erase_if(hidden, [&](std::string_view folder) { return !git::is_at_or_below(folder, bytes); });
     if (std::any_of(hidden.begin(), hidden.end(),

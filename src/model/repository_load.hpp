@@ -2,7 +2,7 @@
 
 // One repository load: from the path the application was started for to a Ready context, a bare
 // repository, or the answer that the path is not in a repository. Runs on the discovery job's
-// thread; at most six Git commands, one after another.
+// thread; at most six Git commands, the last four of them side by side.
 
 #include <chrono>
 #include <cstdint>

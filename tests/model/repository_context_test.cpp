@@ -53,7 +53,7 @@ std::shared_ptr<const RepositoryContext> context_of(StatusMap map, HeadState hea
 
 std::vector<std::string> row_texts(const std::vector<TreeRow>& rows) {
   std::vector<std::string> out;
-  for (const auto& row : rows) out.push_back((row.kind == RowKind::Folder ? "D " : "F ") + row.path.native());
+  for (const auto& row : rows) out.push_back((row.kind == RowKind::Folder ? "D " : "F ") + row.path.string());
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/fake_program.hpp"
 #include "support/git_repo.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
@@ -264,7 +265,7 @@ TEST(RepositoryLoad, StatusEntriesOfOddPathsInComponentOrder) {
   auto context = ready(repo.path());
   ASSERT_TRUE(context);
   std::vector<std::string> keys;
-  for (const auto& [path, entry] : context->status_map) keys.push_back(path.native());
+  for (const auto& [path, entry] : context->status_map) keys.push_back(path.string());
   EXPECT_EQ(keys, (std::vector<std::string>{"a", "a/b", "a-b", "a-dir/x", "a2/b/c", "b c", "dangling", "del",
                                              "line\nbreak", "new-ita"}));
 
@@ -374,6 +375,76 @@ TEST(RepositoryLoad, HundredThousandUntrackedFiles) {
   EXPECT_EQ(context->folder_map.size(), 100u);
   EXPECT_EQ(context->tree_rows({}).size(), 100100u);
   EXPECT_EQ(context->tree_rows({"d5"}).size(), 99100u);
+}
+
+// The discovery settings with `program` in place of Git.
+git::GitSettings running(const std::filesystem::path& program) {
+  auto settings = model::discovery_settings();
+  settings.program = program.native();
+  return settings;
+}
+
+// A Git that runs the real one, except that `symbolic-ref` first waits (up to 10 s) for the status
+// command to have started: a load that ran its commands one after another would fail.
+TEST(RepositoryLoad, StatusRunsWhileTheHeadCommandsRun) {
+  test::GitRepo repo;
+  repo.commit_file("f", "1\n", "one");
+  repo.dir().write("f", "2\n");
+  repo.dir().write("new", "x");
+  test::TempDir bin;
+  std::string marker = test::shell_quote((bin / "status-started").native());
+  auto program = test::write_script(bin, "git",
+                                    "case \"$4\" in\n"
+                                    "  status) : > " + marker + " ;;\n"
+                                    "  symbolic-ref)\n"
+                                    "    i=0; while [ ! -e " + marker + " ]; do\n"
+                                    "      i=$((i+1)); [ $i -gt 1000 ] && { echo 'status never started' >&2; exit 3; }\n"
+                                    "      sleep 0.01; done ;;\n"
+                                    "esac\n"
+                                    "exec git \"$@\"\n");
+  auto overlapped = load(repo.path(), running(program));
+  ASSERT_TRUE(overlapped) << overlapped.error().display();
+  auto plain = ready(repo.path());
+  ASSERT_TRUE(plain);
+  const auto& context = *std::get<RepositoryLoad::Ready>(overlapped->value).context;
+  EXPECT_EQ(context.discovery, plain->discovery);
+  EXPECT_EQ(context.status_map, plain->status_map);
+}
+
+// The commands after the working-tree lookup run side by side, but the failure reported is the
+// one of the earliest command in the order symbolic-ref, rev-parse HEAD, upstream, status, even
+// when a later one fails sooner.
+TEST(RepositoryLoad, TheEarliestFailingCommandWins) {
+  test::GitRepo repo;
+  repo.commit_file("f", "1\n", "one");
+  struct Case {
+    std::string failing;  // space-separated first Git arguments that fail
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"symbolic-ref status", "symbolic-ref"},
+      {"symbolic-ref --verify --abbrev-ref status", "symbolic-ref"},
+      {"--verify --abbrev-ref status", "--verify"},
+      {"--abbrev-ref status", "--abbrev-ref"},
+      {"status", "status"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    test::TempDir bin;
+    // A command fails with its own name on standard error; the earlier in the order, the later
+    // it fails.
+    auto program = test::write_script(bin, "git",
+                                       "key=$4; [ \"$4\" = rev-parse ] && key=$5\n"
+                                       "case \" " + c.failing + " \" in *\" $key \"*)\n"
+                                       "  case $key in symbolic-ref) sleep 0.3 ;; --verify) sleep 0.2 ;;"
+                                       " --abbrev-ref) sleep 0.1 ;; esac\n"
+                                       "  echo \"$key\" >&2; exit 2 ;;\n"
+                                       "esac\n"
+                                       "exec git \"$@\"\n");
+    auto failed = failure(repo.path(), running(program));
+    EXPECT_EQ(failed.kind, LoadFailureKind::Command);
+    EXPECT_EQ(failed.message, "Git exited unsuccessfully (Some(2)): " + c.expected);
+  }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ char code_letter(const std::optional<ChangeCode>& code) { return code ? git::sta
 
 std::string mode_text(const std::optional<std::uint32_t>& mode) { return mode ? fmt::format("{:06o}", *mode) : "-"; }
 
-std::string stages_text(const std::optional<git::status::UnmergedStages>& stages) {
+std::string stages_text(const git::status::OptionalStages& stages) {
   if (!stages) return "-";
   std::string out;
   for (std::size_t k = 0; k < stages->size(); ++k) {
@@ -38,7 +38,7 @@ std::string stages_text(const std::optional<git::status::UnmergedStages>& stages
 
 }  // namespace
 
-std::string entry_line(const std::filesystem::path& path, const git::status::StatusEntry& entry) {
+std::string entry_line(const git::RepoPath& path, const git::status::StatusEntry& entry) {
   std::string sub = entry.submodule_commit_changed || entry.submodule_tracked_changes ||
                             entry.submodule_untracked_changes
                         ? fmt::format("S{}{}{}", entry.submodule_commit_changed ? 'C' : '.',
@@ -55,7 +55,7 @@ std::string entry_line(const std::filesystem::path& path, const git::status::Sta
       entry.original_path ? escape(entry.original_path->native()) : "-", escape(path.native()));
 }
 
-std::string folder_line(const std::filesystem::path& path, const model::PathState& state) {
+std::string folder_line(const git::RepoPath& path, const model::PathState& state) {
   return fmt::format("folder conflicted={} index={} worktree={} missing={} path={}", state.conflicted ? 1 : 0,
                      state.index, state.worktree, state.missing ? 1 : 0, escape(path.native()));
 }

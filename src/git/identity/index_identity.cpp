@@ -1,6 +1,7 @@
 #include "git/identity/index_identity.hpp"
 
 #include "git/command/runner.hpp"
+#include "git/identity/index_listing.hpp"
 #include "git/identity/relative_path.hpp"
 #include "git/identity/worktree_read.hpp"
 
@@ -29,14 +30,9 @@ std::expected<IndexIdentity, WorktreePathError> read_index_identity(const std::f
   identity.head.push_back(head->exit_code == 0 ? '\1' : '\0');
   identity.head += head->stdout_bytes;
 
-  // Literal pathspecs: a path named "*" or ":(glob)x" means that file and nothing else, and "--"
-  // keeps a path such as "-rf" from being read as an option.
-  std::vector<std::string> args{"--literal-pathspecs", "ls-files", "--stage", "-z", "--"};
-  args.reserve(args.size() + normalized->size());
-  for (const auto& path : *normalized) args.push_back(path.native());
-  auto index = run(settings, GitCommand::make(repository, std::move(args)), cancel);
+  auto index = read_index_listing(repository, *normalized, index_listing_for(normalized->size()), settings, cancel);
   if (!index) return git_error(std::move(index.error()));
-  identity.index = std::move(index->stdout_bytes);
+  identity.index = std::move(*index);
 
   identity.worktree.reserve(normalized->size());
   for (const auto& path : *normalized) {

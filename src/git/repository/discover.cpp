@@ -1,12 +1,43 @@
 #include "git/repository/discover.hpp"
 
+#include <functional>
+#include <optional>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include "git/repository/discovery_steps.hpp"
 #include "git/repository/operation.hpp"
 
 namespace ovix::git::repository {
 
+namespace {
+
+// Runs every task and returns once all have ended: all but the last on threads of their own, the
+// last on the calling thread. A task whose thread cannot be started runs on the calling thread.
+void run_side_by_side(std::span<const std::function<void()>> tasks) {
+  std::vector<std::jthread> threads;
+  threads.reserve(tasks.size());
+  for (std::size_t i = 0; i + 1 < tasks.size(); ++i) {
+    try {
+      threads.emplace_back(tasks[i]);
+    } catch (const std::system_error&) {
+      tasks[i]();
+    }
+  }
+  if (!tasks.empty()) tasks.back()();
+}
+
+}  // namespace
+
 std::expected<Discovered, RepositoryError> discover(const std::filesystem::path& path, const GitSettings& settings,
                                                     const platform::CancelToken& cancel) {
+  return discover(path, settings, cancel, {});
+}
+
+std::expected<Discovered, RepositoryError> discover(const std::filesystem::path& path, const GitSettings& settings,
+                                                    const platform::CancelToken& cancel, const RootTask& alongside) {
   auto canonical = canonical_path(path);
   if (!canonical) return std::unexpected(canonical.error());
   auto kind = probe_kind(settings, cancel, *canonical);
@@ -31,14 +62,29 @@ std::expected<Discovered, RepositoryError> discover(const std::filesystem::path&
     }
   }
 
+  // The remaining commands need only the folder they run in, so they run side by side (with the
+  // caller's task once there is a working tree); their results are then read in the order the
+  // commands used to run, so the first failure in that order is the one reported.
   // Bare repositories run their commands in the git directory.
   const std::filesystem::path& directory = discovery.worktree_root ? *discovery.worktree_root : discovery.git_dir;
-  auto head = read_head(settings, cancel, directory);
+  std::optional<std::expected<GitOutput, RepositoryError>> symbolic, commit, upstream;
+  std::vector<std::function<void()>> tasks;
+  // The caller's task (the status read) is the longest, so it starts first.
+  if (discovery.worktree_root && alongside) tasks.emplace_back([&] { alongside(*discovery.worktree_root); });
+  tasks.emplace_back([&] { symbolic = run_symbolic_head(settings, cancel, directory); });
+  tasks.emplace_back([&] { commit = run_head_commit(settings, cancel, directory); });
+  tasks.emplace_back([&] { upstream = run_upstream(settings, cancel, directory); });
+  run_side_by_side(tasks);
+
+  if (!*symbolic) return std::unexpected(symbolic->error());
+  if (!*commit) return std::unexpected(commit->error());
+  auto head = head_from_outputs(**symbolic, **commit);
   if (!head) return std::unexpected(head.error());
   discovery.head = std::move(*head);
-  auto upstream = read_upstream(settings, cancel, directory);
-  if (!upstream) return std::unexpected(upstream.error());
-  discovery.upstream = std::move(*upstream);
+  if (!*upstream) return std::unexpected(upstream->error());
+  auto upstream_name = upstream_from_output(**upstream);
+  if (!upstream_name) return std::unexpected(upstream_name.error());
+  discovery.upstream = std::move(*upstream_name);
 
   if (*kind == RepositoryKind::WorkTree) {
     auto operation = detect_operation(discovery.git_dir);

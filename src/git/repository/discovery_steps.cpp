@@ -4,6 +4,11 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "git/command/runner.hpp"
 #include "git/records.hpp"
@@ -66,11 +71,35 @@ std::expected<WorktreePaths, RepositoryError> read_worktree_paths(const GitSetti
   return WorktreePaths{std::move(*root), std::move(*git_dir)};
 }
 
+std::expected<GitOutput, RepositoryError> run_symbolic_head(const GitSettings& settings, const platform::CancelToken& cancel,
+                                                            const std::filesystem::path& directory) {
+  return run_in(settings, cancel, directory, {"symbolic-ref", "--quiet", "--short", "HEAD"}, {0, 1, 128});
+}
+
+std::expected<GitOutput, RepositoryError> run_head_commit(const GitSettings& settings, const platform::CancelToken& cancel,
+                                                          const std::filesystem::path& directory) {
+  return run_in(settings, cancel, directory, {"rev-parse", "--verify", "HEAD"}, {0, 128});
+}
+
+std::expected<GitOutput, RepositoryError> run_upstream(const GitSettings& settings, const platform::CancelToken& cancel,
+                                                       const std::filesystem::path& directory) {
+  return run_in(settings, cancel, directory, {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"},
+                {0, 128});
+}
+
+std::expected<std::optional<std::string>, RepositoryError> upstream_from_output(const GitOutput& output) {
+  if (output.exit_code != 0) return std::optional<std::string>{};
+  auto lines = probe_lines(output.stdout_bytes);
+  if (!lines) return Error(lines.error());
+  if (lines->size() != 1) return Error(RepositoryError::malformed(kUpstreamName));
+  return std::optional<std::string>{std::string(lines->front())};
+}
+
 std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings, const platform::CancelToken& cancel,
                                                     const std::filesystem::path& directory) {
-  auto symbolic = run_in(settings, cancel, directory, {"symbolic-ref", "--quiet", "--short", "HEAD"}, {0, 1, 128});
+  auto symbolic = run_symbolic_head(settings, cancel, directory);
   if (!symbolic) return Error(symbolic.error());
-  auto commit = run_in(settings, cancel, directory, {"rev-parse", "--verify", "HEAD"}, {0, 128});
+  auto commit = run_head_commit(settings, cancel, directory);
   if (!commit) return Error(commit.error());
 
   return head_from_outputs(*symbolic, *commit);
@@ -79,14 +108,9 @@ std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings,
 std::expected<std::optional<std::string>, RepositoryError> read_upstream(const GitSettings& settings,
                                                                          const platform::CancelToken& cancel,
                                                                          const std::filesystem::path& directory) {
-  auto output = run_in(settings, cancel, directory,
-                       {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"}, {0, 128});
+  auto output = run_upstream(settings, cancel, directory);
   if (!output) return Error(output.error());
-  if (output->exit_code != 0) return std::optional<std::string>{};
-  auto lines = probe_lines(output->stdout_bytes);
-  if (!lines) return Error(lines.error());
-  if (lines->size() != 1) return Error(RepositoryError::malformed(kUpstreamName));
-  return std::optional<std::string>{std::string(lines->front())};
+  return upstream_from_output(*output);
 }
 
 }  // namespace ovix::git::repository

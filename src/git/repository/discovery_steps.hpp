@@ -6,6 +6,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,5 +50,17 @@ std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings,
 std::expected<std::optional<std::string>, RepositoryError> read_upstream(const GitSettings& settings,
                                                                          const platform::CancelToken& cancel,
                                                                          const std::filesystem::path& directory);
+
+// The single commands behind `read_head` and `read_upstream`, for running them side by side.
+std::expected<GitOutput, RepositoryError> run_symbolic_head(const GitSettings& settings,
+                                                            const platform::CancelToken& cancel,
+                                                            const std::filesystem::path& directory);
+std::expected<GitOutput, RepositoryError> run_head_commit(const GitSettings& settings,
+                                                          const platform::CancelToken& cancel,
+                                                          const std::filesystem::path& directory);
+std::expected<GitOutput, RepositoryError> run_upstream(const GitSettings& settings, const platform::CancelToken& cancel,
+                                                       const std::filesystem::path& directory);
+// The upstream's name from the output of `run_upstream`, or nothing when Git reports none.
+std::expected<std::optional<std::string>, RepositoryError> upstream_from_output(const GitOutput& output);
 
 }  // namespace ovix::git::repository

@@ -2,7 +2,7 @@
 
 namespace ovix::git::status {
 
-std::optional<StagedChange> staged_change_from_entry(const std::filesystem::path& path,
+std::optional<StagedChange> staged_change_from_entry(const RepoPath& path,
                                                      const StatusEntry& entry) {
   if (!entry.index_code || entry.is_conflicted()) return std::nullopt;
   return StagedChange{path, entry.index_id, entry.original_path, entry.index_mode, *entry.index_code};

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,17 +15,17 @@
 namespace ovix::git::status {
 
 struct StagedChange {
-  std::filesystem::path path;                          // the status map key
+  RepoPath path;                          // the status map key
   std::optional<std::string> index_id;
-  std::optional<std::filesystem::path> original_path;  // rename or copy source
+  std::optional<RepoPath> original_path;  // rename or copy source
   std::optional<std::uint32_t> index_mode;
-  ChangeCode code = ChangeCode::Modified;              // the index code
+  ChangeCode code = ChangeCode::Modified; // the index code
 
   friend bool operator==(const StagedChange&, const StagedChange&) = default;
 };
 
 // The staged change of one entry; nothing when the entry has no index code or is conflicted.
-std::optional<StagedChange> staged_change_from_entry(const std::filesystem::path& path, const StatusEntry& entry);
+std::optional<StagedChange> staged_change_from_entry(const RepoPath& path, const StatusEntry& entry);
 
 struct StagedChanges {
   std::vector<StagedChange> changes;  // in status-map order

@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -52,10 +52,40 @@ struct UnmergedStage {
 // Stage 1 (common ancestor), 2 (ours), 3 (theirs).
 using UnmergedStages = std::array<std::optional<UnmergedStage>, 3>;
 
+// The stages of an unmerged path, or none. Held on the heap: they are large and rare, so every
+// other entry pays one pointer for them.
+class OptionalStages {
+ public:
+  OptionalStages() = default;
+  OptionalStages(UnmergedStages stages) : value_(std::make_unique<UnmergedStages>(std::move(stages))) {}
+  OptionalStages(const OptionalStages& other)
+      : value_(other.value_ ? std::make_unique<UnmergedStages>(*other.value_) : nullptr) {}
+  OptionalStages(OptionalStages&&) noexcept = default;
+  OptionalStages& operator=(const OptionalStages& other) {
+    if (this != &other) value_ = other.value_ ? std::make_unique<UnmergedStages>(*other.value_) : nullptr;
+    return *this;
+  }
+  OptionalStages& operator=(OptionalStages&&) noexcept = default;
+
+  bool has_value() const { return value_ != nullptr; }
+  explicit operator bool() const { return has_value(); }
+  const UnmergedStages& operator*() const { return *value_; }
+  UnmergedStages& operator*() { return *value_; }
+  const UnmergedStages* operator->() const { return value_.get(); }
+  UnmergedStages* operator->() { return value_.get(); }
+
+  friend bool operator==(const OptionalStages& a, const OptionalStages& b) {
+    return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
+  }
+
+ private:
+  std::unique_ptr<UnmergedStages> value_;
+};
+
 struct StatusEntry {
-  std::optional<std::filesystem::path> original_path;  // source of a rename or copy
-  std::optional<std::string> index_id;                 // object id of the index entry; never all zeros
-  std::optional<UnmergedStages> stages;                // unmerged paths only
+  std::optional<RepoPath> original_path;  // source of a rename or copy
+  std::optional<std::string> index_id;    // object id of the index entry; never all zeros
+  OptionalStages stages;                  // unmerged paths only
   std::optional<std::uint32_t> index_mode;
   std::optional<std::uint32_t> worktree_mode;
   bool submodule_commit_changed = false;

@@ -59,7 +59,7 @@ std::expected<ChangeCodes, StatusParseError> parse_change_code(std::string_view 
   return ChangeCodes{change_code_of(x), change_code_of(y)};
 }
 
-std::expected<std::filesystem::path, StatusParseError> parse_path(std::string_view field) {
+std::expected<RepoPath, StatusParseError> parse_path(std::string_view field) {
   using Kind = StatusParseError::Kind;
   if (!platform::is_valid_utf8(field)) return std::unexpected(StatusParseError::of(Kind::InvalidPath));
   if (field.starts_with('/')) return std::unexpected(StatusParseError::of(Kind::NonNormalPath));
@@ -78,7 +78,7 @@ std::expected<std::filesystem::path, StatusParseError> parse_path(std::string_vi
     rest.remove_prefix(slash + 1);
   }
   if (!any_name) return std::unexpected(StatusParseError::of(Kind::NonNormalPath));
-  return std::filesystem::path(field);
+  return RepoPath(field);
 }
 
 std::expected<std::optional<std::uint32_t>, StatusParseError> parse_mode(std::string_view field) {
@@ -119,7 +119,7 @@ std::expected<SubmoduleFlags, StatusParseError> parse_submodule(std::string_view
   return SubmoduleFlags{*commit, *tracked, *untracked};
 }
 
-WorktreePresence worktree_presence(const std::filesystem::path& root, const std::filesystem::path& path) {
+WorktreePresence worktree_presence(const std::filesystem::path& root, const RepoPath& path) {
   std::string joined = root.native();
   joined += '/';
   joined += path.native();

@@ -30,7 +30,7 @@ bool is_change_letter(unsigned char letter);
 // no leading `.` component and no `..` component, else NonNormalPath (an empty path has no
 // normal component either). Repeated separators and later `.` components are kept in the bytes
 // and ignored by the path order.
-std::expected<std::filesystem::path, StatusParseError> parse_path(std::string_view field);
+std::expected<RepoPath, StatusParseError> parse_path(std::string_view field);
 
 // An octal mode that fits in 32 bits (digits 0-7, one optional leading '+'), else InvalidMode;
 // zero is absent.
@@ -53,7 +53,7 @@ std::expected<SubmoduleFlags, StatusParseError> parse_submodule(std::string_view
 // Whether `root`/`path` exists, without following a final symbolic link: Present; Missing when
 // the path or one of its folders is gone (a folder replaced by a file included); Unknown for any
 // other failure. A dangling symbolic link is Present.
-WorktreePresence worktree_presence(const std::filesystem::path& root, const std::filesystem::path& path);
+WorktreePresence worktree_presence(const std::filesystem::path& root, const RepoPath& path);
 
 // Folds a newly read entry into the one stored for the same path: codes and conflict take the new
 // value when set; original path, index id, stages and modes when present; submodule flags are

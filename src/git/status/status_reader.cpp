@@ -214,7 +214,7 @@ class Reader {
     return {};
   }
 
-  void store(std::filesystem::path path, StatusEntry entry) {
+  void store(RepoPath path, StatusEntry entry) {
     entry.presence = worktree_presence(root_, path);
     // Git prints tracked changes and then untracked paths, each run sorted much like this map, so
     // the slot is nearly always right after the previous one.

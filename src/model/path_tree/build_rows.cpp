@@ -30,7 +30,7 @@ namespace {
 template <typename Keep>
 std::vector<std::filesystem::path> select_paths(std::span<const std::filesystem::path> paths, const TreeRow& row,
                                                 Keep keep) {
-  if (row.kind == RowKind::File) return {row.path};
+  if (row.kind == RowKind::File) return {row.path.path()};
   std::vector<std::filesystem::path> out;
   for (const auto& path : paths) {
     if (keep(row.path.native(), path.native())) out.push_back(path);

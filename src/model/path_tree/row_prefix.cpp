@@ -146,7 +146,7 @@ std::vector<std::string> row_prefixes(std::span<const TreeRow> rows) {
   return out;
 }
 
-std::string row_prefix(std::span<const TreeRow> rows, std::size_t index, const std::filesystem::path& path,
+std::string row_prefix(std::span<const TreeRow> rows, std::size_t index, const git::RepoPath& path,
                        std::size_t depth) {
   std::string out(kLead);
   for (std::size_t level = 1; level < depth; ++level) {

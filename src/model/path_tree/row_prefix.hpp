@@ -24,7 +24,7 @@ inline constexpr std::string_view kLastBranch = "\u2514\u2500 ";  // └─
 // caller): the lead, then per ancestor level a continuing column when that ancestor has a sibling
 // further down (else an empty one), then a branch, or the last branch when the row has no later
 // sibling.
-std::string row_prefix(std::span<const TreeRow> rows, std::size_t index, const std::filesystem::path& path,
+std::string row_prefix(std::span<const TreeRow> rows, std::size_t index, const git::RepoPath& path,
                        std::size_t depth);
 
 // Whether a row after `index` has a path with the same parent and the same number of components

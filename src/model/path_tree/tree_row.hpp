@@ -17,7 +17,7 @@ enum class RowKind : std::uint8_t { Folder = 0, File = 1 };
 
 struct TreeRow {
   RowKind kind = RowKind::File;
-  std::filesystem::path path;  // repository-relative
+  git::RepoPath path;  // repository-relative
 
   // Whether `rows` holds a row equal to this one.
   bool is_in(std::span<const TreeRow> rows) const;

@@ -181,14 +181,14 @@ TEST_F(StatusReaderTest, RepeatedPathsAreCombined) {
 TEST_F(StatusReaderTest, MapIsInComponentOrder) {
   auto map = parse_ok(rec("? a-b") + rec("? a/b") + rec("? a") + rec("? a/b/c"));
   std::vector<std::string> keys;
-  for (const auto& [path, entry] : map) keys.push_back(path.native());
+  for (const auto& [path, entry] : map) keys.push_back(path.string());
   EXPECT_EQ(keys, (std::vector<std::string>{"a", "a/b", "a/b/c", "a-b"}));
 
   // Tracked changes, then untracked paths: two sorted runs that interleave, and a repeat.
   auto runs = parse_ok(ordinary(".M", "b") + ordinary(".M", "d/x") + rec("? a") + rec("? c") + rec("? d/w") +
                        rec("? d/x") + rec("? e"));
   keys.clear();
-  for (const auto& [path, entry] : runs) keys.push_back(path.native());
+  for (const auto& [path, entry] : runs) keys.push_back(path.string());
   EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "c", "d/w", "d/x", "e"}));
   EXPECT_EQ(runs.at("d/x").index_id, kIdB);
   EXPECT_EQ(runs.at("d/x").worktree_code, ChangeCode::Added);

@@ -21,7 +21,7 @@ TreeRow file(const char* path) { return TreeRow{RowKind::File, path}; }
 std::vector<std::string> drawn(const std::vector<TreeRow>& rows) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    out.push_back(row_prefix(rows, i, rows[i].path, git::path_depth(rows[i].path.native())) + rows[i].path.native());
+    out.push_back(row_prefix(rows, i, rows[i].path, git::path_depth(rows[i].path.native())) + rows[i].path.string());
   }
   return out;
 }
