@@ -3,11 +3,14 @@
 // Checks: the clusters cover the text without gap or overlap; each is drawn as itself, one blank
 // or U+FFFD, at most two columns wide; the sanitised text is valid UTF-8 without control
 // characters and sanitises to itself; truncation ends on a cluster boundary within the width and
-// gives the whole text back at the whole width.
+// gives the whole text back at the whole width; for valid UTF-8 the clusters are those the
+// library finds in the whole text at once (the reader segments runs of it separately).
 
 #include <algorithm>
 #include <string_view>
 #include <vector>
+
+#include <unigbrk.h>
 
 #include "platform/utf8.hpp"
 #include "support/check.hpp"
@@ -33,6 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     boundaries.push_back(offset);
   }
   OVIX_FUZZ_CHECK(offset == text.size());
+  if (!text.empty() && ovix::platform::is_valid_utf8(text)) {
+    std::vector<char> breaks(text.size());
+    u8_grapheme_breaks(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), breaks.data());
+    std::vector<std::size_t> whole{0};
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      if (breaks[i] != 0) whole.push_back(i);
+    }
+    whole.push_back(text.size());
+    OVIX_FUZZ_CHECK(whole == boundaries);
+  }
   OVIX_FUZZ_CHECK(display_width(text) == width);
 
   const std::string clean = sanitize(text);
