@@ -12,11 +12,13 @@
 namespace {
 
 using namespace ovix::terminal;
+using ovix::tui::Key;
+using ovix::tui::KeyCode;
 
 bool is_scalar_value(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
 void check_event(const Event& event) {
-  if (const auto* key = std::get_if<KeyEvent>(&event)) {
+  if (const auto* key = std::get_if<Key>(&event)) {
     OVIX_FUZZ_CHECK(key->code != KeyCode::Media && key->code != KeyCode::ModifierKey);
     OVIX_FUZZ_CHECK((key->code == KeyCode::Function) == (key->number != 0));
     if (key->code == KeyCode::Function) OVIX_FUZZ_CHECK(key->number >= 1 && key->number <= 12);

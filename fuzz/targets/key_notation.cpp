@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "config/key_binding.hpp"
-#include "config/key_stroke.hpp"
+#include "config/key_notation.hpp"
 #include "config/keymap_action.hpp"
 #include "platform/utf8.hpp"
 #include "support/check.hpp"
@@ -17,6 +17,10 @@
 namespace {
 
 using namespace ovix::config;
+using ovix::tui::Key;
+using ovix::tui::KeyCode;
+using ovix::tui::KeyModifiers;
+using ovix::tui::has;
 
 std::string_view key_name(KeyCode code) {
   switch (code) {
@@ -39,11 +43,11 @@ std::string_view key_name(KeyCode code) {
 }
 
 // The bracketed form of one key, e.g. <C-A-x>, <S-F3>, <lt>.
-std::string bracketed(const KeyStroke& key) {
+std::string bracketed(const Key& key) {
   std::string out = "<";
-  if (key.modifiers & bit(KeyModifier::Shift)) out += "S-";
-  if (key.modifiers & bit(KeyModifier::Control)) out += "C-";
-  if (key.modifiers & bit(KeyModifier::Alt)) out += "A-";
+  if (has(key.modifiers, KeyModifiers::Shift)) out += "S-";
+  if (has(key.modifiers, KeyModifiers::Control)) out += "C-";
+  if (has(key.modifiers, KeyModifiers::Alt)) out += "A-";
   if (key.code == KeyCode::Function) {
     out += "F" + std::to_string(key.number);
   } else if (key.code == KeyCode::Char) {
@@ -55,13 +59,13 @@ std::string bracketed(const KeyStroke& key) {
   return out + ">";
 }
 
-void check_keys(const std::vector<KeyStroke>& keys) {
-  for (const KeyStroke& key : keys) {
-    OVIX_FUZZ_CHECK(key.modifiers <= 7);
+void check_keys(const std::vector<Key>& keys) {
+  for (const Key& key : keys) {
+    OVIX_FUZZ_CHECK(static_cast<unsigned>(key.modifiers) <= 7);
     OVIX_FUZZ_CHECK(key.code != KeyCode::Null && key.code != KeyCode::Insert && key.code != KeyCode::Media &&
                     key.code != KeyCode::ModifierKey);
     if (key.code == KeyCode::Function) OVIX_FUZZ_CHECK(key.number >= 1 && key.number <= 24);
-    if (key.code == KeyCode::BackTab) OVIX_FUZZ_CHECK(!(key.modifiers & bit(KeyModifier::Shift)));
+    if (key.code == KeyCode::BackTab) OVIX_FUZZ_CHECK(!(has(key.modifiers, KeyModifiers::Shift)));
     if (key.code == KeyCode::Char) {
       const char32_t c = key.character;
       OVIX_FUZZ_CHECK(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) && !(c >= U'A' && c <= U'Z'));

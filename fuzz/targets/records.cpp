@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "git/history/commit_details.hpp"
+#include "git/history/history_fields.hpp"
 #include "git/record_fields.hpp"
 #include "git/records.hpp"
 #include "platform/utf8.hpp"
