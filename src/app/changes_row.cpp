@@ -1,0 +1,113 @@
+#include "app/changes_row.hpp"
+
+#include <array>
+
+#include "app/display_id.hpp"
+#include "app/language_icon.hpp"
+#include "git/utf8_text.hpp"
+
+namespace ovix::app {
+
+namespace {
+
+using path_tree::RowKind;
+using theme::StyleRole;
+
+constexpr std::array<std::string_view, 7> kCodeGlyphs{"A", "M", "D", "R", "C", "T", "U"};
+constexpr std::array<std::string_view, 8> kConflictLabels{
+    "added by us", "added by them", "deleted by us", "deleted by them",
+    "both added",  "both deleted",  "both modified", "unmerged",
+};
+static_assert(kConflictLabels.size() == static_cast<std::size_t>(git::status::ConflictKind::OtherUnmerged) + 1);
+
+StyleRole side_role(std::uint8_t side, StyleRole changed) {
+  return side == model::kSideUnchanged ? StyleRole::Muted : changed;
+}
+
+std::string stage_text(const std::optional<git::status::UnmergedStage>& stage) {
+  return stage ? std::string(short_id(stage->id)) : std::string("-");
+}
+
+// The suffixes a file row's status entry adds after its name, in drawing order.
+void append_entry_suffixes(const git::status::StatusEntry& entry, std::string& name) {
+  if (entry.conflict) {
+    name += "  [";
+    name += conflict_label(*entry.conflict);
+    name += "]";
+  }
+  if (entry.stages) {
+    const auto& s = *entry.stages;
+    name += "  stages 1:" + stage_text(s[0]) + " 2:" + stage_text(s[1]) + " 3:" + stage_text(s[2]);
+  }
+  if (entry.original_path) {
+    name += "  \u2190 ";
+    name += git::decode_utf8_lossy(entry.original_path->native());
+  }
+  if (entry.submodule_commit_changed || entry.submodule_tracked_changes || entry.submodule_untracked_changes) {
+    name += "  [submodule]";
+  }
+}
+
+}  // namespace
+
+std::string_view change_glyph(std::uint8_t side) {
+  if (side < kCodeGlyphs.size()) return kCodeGlyphs[side];
+  if (side == model::kSideMixed) return "*";
+  return "\u00b7";  // unchanged
+}
+
+std::string_view conflict_label(git::status::ConflictKind kind) {
+  return kConflictLabels[static_cast<std::size_t>(kind)];
+}
+
+std::string row_name(std::string_view path) {
+  auto components = git::split_path(path);
+  return git::decode_utf8_lossy(components.empty() ? path : components.back());
+}
+
+RowText changes_row_text(const model::RepositoryContext& context, const path_tree::TreeRow& row,
+                         const git::PathSet& collapsed) {
+  const std::string_view path = row.path.native();
+  const model::PathState state = context.path_state(row);
+  const bool folder = row.kind == RowKind::Folder;
+  const bool closed = folder && collapsed.contains(row.path);
+
+  RowText out;
+  out.reserve(7);
+  if (state.conflicted) {
+    out.push_back({"!", StyleRole::Error, {}});
+    out.push_back({" ", {}, {}});
+    out.push_back({"!", StyleRole::Error, {}});
+  } else {
+    out.push_back({std::string(change_glyph(state.index)), side_role(state.index, StyleRole::Success), {}});
+    out.push_back({" ", {}, {}});
+    out.push_back({std::string(change_glyph(state.worktree)), side_role(state.worktree, StyleRole::Warning), {}});
+  }
+
+  std::string lead = " ";
+  const std::size_t depth = git::path_depth(path);
+  for (std::size_t i = 1; i < depth; ++i) lead += "  ";
+  lead += folder ? (closed ? "\u25b8" : "\u25be") : " ";
+  lead += " ";
+  out.push_back({std::move(lead), {}, {}});
+
+  const LanguageIcon icon = folder ? (closed ? kClosedFolderIcon : kOpenFolderIcon) : language_icon(path);
+  out.push_back({std::string(icon.utf8), {}, icon.accent});
+
+  std::string name = " " + row_name(path);
+  if (folder) name += "/";
+  if (state.missing) name += "  (missing)";
+  if (!folder) {
+    auto entry = context.status_map.find(row.path);
+    if (entry != context.status_map.end()) append_entry_suffixes(entry->second, name);
+  }
+  out.push_back({std::move(name), {}, {}});
+  return out;
+}
+
+std::uint16_t changes_row_width(const model::RepositoryContext& context, const path_tree::TreeRow& row,
+                                const git::PathSet& collapsed) {
+  return row_width(changes_row_text(context, row, collapsed));
+}
+
+}  // namespace ovix::app
