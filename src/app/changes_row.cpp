@@ -1,5 +1,6 @@
 #include "app/changes_row.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "app/display_id.hpp"
@@ -67,13 +68,23 @@ std::string row_name(std::string_view path) {
 
 RowText changes_row_text(const model::RepositoryContext& context, const path_tree::TreeRow& row,
                          const git::PathSet& collapsed) {
+  const git::status::StatusEntry* entry = nullptr;
+  if (row.kind == RowKind::File) {
+    auto found = context.status_map.find(row.path);
+    if (found != context.status_map.end()) entry = &found->second;
+  }
+  const bool closed = row.kind == RowKind::Folder && collapsed.contains(row.path);
+  return changes_row_text(row, context.path_state(row), entry, closed);
+}
+
+RowText changes_row_text(const path_tree::TreeRow& row, const model::PathState& state,
+                         const git::status::StatusEntry* entry, bool closed) {
   const std::string_view path = row.path.native();
-  const model::PathState state = context.path_state(row);
   const bool folder = row.kind == RowKind::Folder;
-  const bool closed = folder && collapsed.contains(row.path);
+  closed = folder && closed;
 
   RowText out;
-  out.reserve(7);
+  out.reserve(5);
   if (state.conflicted) {
     out.push_back({"!", StyleRole::Error, {}});
     out.push_back({" ", {}, {}});
@@ -97,10 +108,7 @@ RowText changes_row_text(const model::RepositoryContext& context, const path_tre
   std::string name = " " + row_name(path);
   if (folder) name += "/";
   if (state.missing) name += "  (missing)";
-  if (!folder) {
-    auto entry = context.status_map.find(row.path);
-    if (entry != context.status_map.end()) append_entry_suffixes(entry->second, name);
-  }
+  if (!folder && entry != nullptr) append_entry_suffixes(*entry, name);
   out.push_back({std::move(name), {}, {}});
   return out;
 }
@@ -108,6 +116,45 @@ RowText changes_row_text(const model::RepositoryContext& context, const path_tre
 std::uint16_t changes_row_width(const model::RepositoryContext& context, const path_tree::TreeRow& row,
                                 const git::PathSet& collapsed) {
   return row_width(changes_row_text(context, row, collapsed));
+}
+
+}  // namespace ovix::app
+
+namespace ovix::app {
+
+namespace {
+
+// Moves `it` forward to the key equal to `path` and returns it, or `end` when the map has no such
+// key; rows out of order fall back to a search.
+template <typename Map>
+typename Map::const_iterator advance_to(const Map& map, typename Map::const_iterator& it, const std::string& path) {
+  while (it != map.end() && git::compare_paths(it->first.native(), path) < 0) ++it;
+  if (it != map.end() && git::paths_equal(it->first.native(), path)) return it;
+  return map.find(path);
+}
+
+}  // namespace
+
+std::uint16_t measure_changes_rows(const model::RepositoryContext& context, std::span<const path_tree::TreeRow> rows,
+                                   const git::PathSet& collapsed) {
+  std::uint16_t widest = 0;
+  auto file = context.status_map.begin();
+  auto folder = context.folder_map.begin();
+  for (const auto& row : rows) {
+    RowText text;
+    if (row.kind == RowKind::File) {
+      auto found = advance_to(context.status_map, file, row.path.native());
+      const bool known = found != context.status_map.end();
+      text = changes_row_text(row, known ? model::file_state(found->second) : model::PathState{},
+                              known ? &found->second : nullptr, false);
+    } else {
+      auto found = advance_to(context.folder_map, folder, row.path.native());
+      text = changes_row_text(row, found != context.folder_map.end() ? found->second : model::PathState{}, nullptr,
+                              collapsed.contains(row.path));
+    }
+    widest = std::max(widest, row_width(text));
+  }
+  return widest;
 }
 
 }  // namespace ovix::app

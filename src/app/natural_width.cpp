@@ -46,8 +46,7 @@ std::uint16_t changes_width(const NaturalWidthInputs& in, const RepositoryContex
   } else {
     static const git::PathSet kNone;
     const git::PathSet& collapsed = c.collapsed != nullptr ? *c.collapsed : kNone;
-    std::uint16_t rows = 0;
-    for (const auto& row : c.tree_rows) rows = std::max(rows, changes_row_width(*context, row, collapsed));
+    const std::uint16_t rows = measure_changes_rows(*context, c.tree_rows, collapsed);
     w.list(rows, c.tree_rows.size(), sat_sub(sat_sub(in.terminal_height, kFrameRows), search_lines(c.search)));
   }
   w.search(c.search);

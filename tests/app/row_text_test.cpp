@@ -1,6 +1,7 @@
 // The row texts the panes draw, and the widths measured from them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,6 +250,20 @@ TEST(ChangesRow, RowsOfARealWorkingTree) {
   EXPECT_EQ(closed[0].role, theme::StyleRole::Muted);
   EXPECT_EQ(closed[2].role, theme::StyleRole::Warning);
   EXPECT_EQ(changes_row_width(*context, src, collapsed), 6 + 1 + 5);
+
+  // The walk along the maps measures what the row-by-row texts give, in any row order, and a row
+  // the context does not hold as an unchanged one.
+  auto rows = context->tree_rows(none);
+  std::uint16_t widest = 0;
+  for (const auto& row : rows) widest = std::max(widest, changes_row_width(*context, row, collapsed));
+  EXPECT_EQ(widest, 7 + 19);  // "R ·   " and the icon, then " new.txt  ← old.txt"
+  EXPECT_EQ(measure_changes_rows(*context, rows, collapsed), widest);
+  std::reverse(rows.begin(), rows.end());
+  EXPECT_EQ(measure_changes_rows(*context, rows, collapsed), widest);
+  std::vector<TreeRow> unknown{{RowKind::File, "a-name-longer-than-every-other-row.txt"}};
+  EXPECT_EQ(joined(changes_row_text(*context, unknown[0], none)),
+            "\u00b7 \u00b7   \uF15B a-name-longer-than-every-other-row.txt");
+  EXPECT_EQ(measure_changes_rows(*context, unknown, none), 8 + 38);
 }
 
 TEST(ChangesRow, AConflictShowsItsLabelAndStages) {
