@@ -99,12 +99,18 @@ std::uint16_t measure_remote_rows(std::span<const git::remote::RemoteEntry> remo
 }
 
 std::uint16_t measure_stash_rows(std::span<const git::stash::StashEntry> stashes, const StashExpanded& expanded,
-                                 std::uint16_t widest) {
+                                 std::uint16_t widest, std::size_t* rows) {
+  std::size_t count = 0;
   for (const auto& stash : stashes) {
     const bool open = expanded && expanded(stash.key);
     widest = std::max(widest, row_width(stash_row_text(stash, open)));
-    if (open) widest = measure_path_rows(stash_file_rows(stash), widest);
+    count += 1;
+    if (!open) continue;
+    auto files = stash_file_rows(stash);
+    widest = measure_path_rows(files, widest);
+    count += files.size();
   }
+  if (rows != nullptr) *rows = count;
   return widest;
 }
 

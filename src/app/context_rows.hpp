@@ -31,8 +31,9 @@ std::vector<path_tree::TreeRow> stash_file_rows(const git::stash::StashEntry& st
 std::uint16_t measure_branch_rows(std::span<const git::BranchRef> branches, std::uint16_t widest);
 std::uint16_t measure_tag_rows(std::span<const git::TagRef> tags, std::uint16_t widest);
 std::uint16_t measure_remote_rows(std::span<const git::remote::RemoteEntry> remotes, std::uint16_t widest);
-// Stash rows and the file rows of the expanded stashes.
+// Stash rows and the file rows of the expanded stashes; `rows`, when given, receives how many
+// rows that is.
 std::uint16_t measure_stash_rows(std::span<const git::stash::StashEntry> stashes, const StashExpanded& expanded,
-                                 std::uint16_t widest);
+                                 std::uint16_t widest, std::size_t* rows = nullptr);
 
 }  // namespace ovix::app

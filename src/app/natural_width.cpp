@@ -116,11 +116,7 @@ std::uint16_t context_width(const NaturalWidthInputs& in, ContextTab tab, const 
         count = remotes.remotes.size();
         break;
       case ContextTab::Stashes:
-        rows = measure_stash_rows(c.stashes, c.expanded, 0);
-        for (const auto& stash : c.stashes) {
-          count += 1;
-          if (c.expanded && c.expanded(stash.key)) count += stash_file_rows(stash).size();
-        }
+        rows = measure_stash_rows(c.stashes, c.expanded, 0, &count);
         break;
     }
     const std::uint16_t header = sat_add(context_header_lines(repository), search_lines(c.search));

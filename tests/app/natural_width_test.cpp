@@ -236,6 +236,22 @@ TEST(NaturalWidth, ContextTabsOfARealRepository) {
   in.context.refs_failure.reset();
   in.terminal_height = 8;
   EXPECT_EQ(natural_master_width(in), 2 + 70 + 1 + 2);
+
+  // An expanded stash's file rows count as rows: at height 12 there is room for 4.
+  std::vector<git::stash::StashEntry> stashes(1);
+  stashes[0].key.id = std::string(40, 'f');
+  stashes[0].selector = "stash@{0}";
+  stashes[0].subject = std::string(60, 's');
+  stashes[0].paths = {"a/b", "c"};
+  in.route = Route::Stashes;
+  in.terminal_height = 12;
+  in.context.stashes = stashes;
+  const std::uint16_t stash_row = 2 + 2 + 9 + 9 + 62;
+  EXPECT_EQ(natural_master_width(in), stash_row + 2);
+  in.context.expanded = [](const git::stash::StashKey&) { return true; };
+  EXPECT_EQ(natural_master_width(in), stash_row + 2);  // the stash, "a", "a/b", "c": 4 rows
+  in.terminal_height = 11;
+  EXPECT_EQ(natural_master_width(in), stash_row + 1 + 2);
 }
 
 TEST(ContextRowsOfATab, IdentitiesInDisplayOrder) {

@@ -15,6 +15,7 @@
 #include "app/path_rows.hpp"
 #include "support/git_repo.hpp"
 #include "support/loaded_context.hpp"
+#include "tui/text.hpp"
 
 namespace ovix::app {
 namespace {
@@ -47,6 +48,15 @@ TEST(DisplayId, ShortIdsAndTheHeadLabel) {
   EXPECT_EQ(head_label(HeadState{HeadState::Branch{"main", kId}}), "main");
   EXPECT_EQ(head_label(HeadState{HeadState::Unborn{"trunk"}}), "trunk");
   EXPECT_EQ(head_label(HeadState{HeadState::Detached{kId}}), "0123456");
+}
+
+TEST(RowText, WidthsAreTheCellBuffersWidths) {
+  for (std::string text : {"", "plain ascii ~", "tab\there", "bell\x07", "del\x7f", "caf\xc3\xa9", "\xe6\x97\xa5",
+                           "e\xcc\x81", "\xff\xfe", "\u25be \uF07C src/"}) {
+    EXPECT_EQ(text_width(text), tui::display_width(text)) << text;
+  }
+  EXPECT_EQ(text_width(std::string(70000, 'a')), 65535);
+  EXPECT_EQ(row_width({{std::string(40000, 'a'), {}, {}}, {std::string(40000, 'b'), {}, {}}}), 65535);
 }
 
 TEST(LanguageIcon, ByFileNameThenExactExtension) {
@@ -218,7 +228,11 @@ TEST(ContextRows, MeasuresTakeTheWidestRow) {
   const std::uint16_t stash_row = 2 + 2 + 9 + 9 + 3;
   EXPECT_EQ(measure_stash_rows(std::span(&stash, 1), nullptr, 0), stash_row);
   StashExpanded all = [](const git::stash::StashKey&) { return true; };
-  EXPECT_EQ(measure_stash_rows(std::span(&stash, 1), all, 0), 18 + 2 + 25);
+  std::size_t rows = 0;
+  EXPECT_EQ(measure_stash_rows(std::span(&stash, 1), all, 0, &rows), 18 + 2 + 25);
+  EXPECT_EQ(rows, 1u + 4 + 1);  // the stash, four folders and the file
+  EXPECT_EQ(measure_stash_rows(std::span(&stash, 1), nullptr, 0, &rows), stash_row);
+  EXPECT_EQ(rows, 1u);
 }
 
 TEST(ContextSummary, UpstreamNames) {
