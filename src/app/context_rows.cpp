@@ -98,11 +98,11 @@ std::uint16_t measure_remote_rows(std::span<const git::remote::RemoteEntry> remo
   return widest_of(remotes, widest, remote_row_text);
 }
 
-std::uint16_t measure_stash_rows(std::span<const git::stash::StashEntry> stashes, const StashExpanded& expanded,
+std::uint16_t measure_stash_rows(std::span<const git::stash::StashEntry> stashes, const StashKeySet& expanded,
                                  std::uint16_t widest, std::size_t* rows) {
   std::size_t count = 0;
   for (const auto& stash : stashes) {
-    const bool open = expanded && expanded(stash.key);
+    const bool open = expanded.contains(stash.key);
     widest = std::max(widest, row_width(stash_row_text(stash, open)));
     count += 1;
     if (!open) continue;

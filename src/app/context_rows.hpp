@@ -3,10 +3,10 @@
 // The rows of the Context pane's lists (branches, tags, remotes, stashes) and their widths.
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
+#include "app/context_selection.hpp"
 #include "app/row_text.hpp"
 #include "git/refs.hpp"
 #include "git/remote/remote_list.hpp"
@@ -14,9 +14,6 @@
 #include "model/path_tree/tree_row.hpp"
 
 namespace ovix::app {
-
-// Whether a stash's changed files are shown under it.
-using StashExpanded = std::function<bool(const git::stash::StashKey&)>;
 
 RowText branch_row_text(const git::BranchRef& branch);
 RowText tag_row_text(const git::TagRef& tag);
@@ -31,9 +28,9 @@ std::vector<path_tree::TreeRow> stash_file_rows(const git::stash::StashEntry& st
 std::uint16_t measure_branch_rows(std::span<const git::BranchRef> branches, std::uint16_t widest);
 std::uint16_t measure_tag_rows(std::span<const git::TagRef> tags, std::uint16_t widest);
 std::uint16_t measure_remote_rows(std::span<const git::remote::RemoteEntry> remotes, std::uint16_t widest);
-// Stash rows and the file rows of the expanded stashes; `rows`, when given, receives how many
+// Stash rows and the file rows of the stashes in `expanded`; `rows`, when given, receives how many
 // rows that is.
-std::uint16_t measure_stash_rows(std::span<const git::stash::StashEntry> stashes, const StashExpanded& expanded,
+std::uint16_t measure_stash_rows(std::span<const git::stash::StashEntry> stashes, const StashKeySet& expanded,
                                  std::uint16_t widest, std::size_t* rows = nullptr);
 
 }  // namespace ovix::app

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/repository_state.hpp"
+#include "app/repository_context_state.hpp"
 #include "app/row_text.hpp"
 #include "git/remote/configured_upstream.hpp"
 

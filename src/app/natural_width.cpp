@@ -79,6 +79,7 @@ std::uint16_t history_width(const NaturalWidthInputs& in) {
 std::uint16_t context_width(const NaturalWidthInputs& in, ContextTab tab, const RepositoryContextState& repository) {
   const ContextWidthInputs& c = in.context;
   static const git::remote::RemoteList kNoRemotes;
+  static const StashKeySet kNoneExpanded;
   const auto& remotes = c.remotes != nullptr ? *c.remotes : kNoRemotes;
   Widest w;
   w.text(context_title(tab));
@@ -116,7 +117,8 @@ std::uint16_t context_width(const NaturalWidthInputs& in, ContextTab tab, const 
         count = remotes.remotes.size();
         break;
       case ContextTab::Stashes:
-        rows = measure_stash_rows(c.stashes, c.expanded, 0, &count);
+        rows = measure_stash_rows(c.stashes, c.expanded_stashes != nullptr ? *c.expanded_stashes : kNoneExpanded, 0,
+                                  &count);
         break;
     }
     const std::uint16_t header = sat_add(context_header_lines(repository), search_lines(c.search));

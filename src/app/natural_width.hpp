@@ -16,7 +16,7 @@
 #include "app/context_rows.hpp"
 #include "app/pane.hpp"
 #include "app/pane_texts.hpp"
-#include "app/repository_state.hpp"
+#include "app/repository_context_state.hpp"
 #include "git/history/changed_paths.hpp"
 #include "git/path_order.hpp"
 #include "git/refs.hpp"
@@ -48,7 +48,7 @@ struct ContextWidthInputs {
   std::span<const git::TagRef> tags;
   const git::remote::RemoteList* remotes = nullptr;
   std::span<const git::stash::StashEntry> stashes;
-  StashExpanded expanded;
+  const StashKeySet* expanded_stashes = nullptr;  // stashes whose files are shown
   std::optional<std::string_view> refs_failure;  // Branches and Tags
   std::optional<std::string_view> remotes_failure;
   std::optional<std::string_view> stashes_failure;

@@ -40,7 +40,7 @@ std::optional<PaneMessage> changes_message(const RepositoryContextState& reposit
       return PaneMessage{"Not inside a Git repository.\nPress r to retry.", StyleRole::Warning};
     }
     std::optional<PaneMessage> operator()(const S::Bare& bare) const {
-      return PaneMessage{"Bare repository\n" + git::decode_utf8_lossy(bare.repository_path.native()) + "\nHEAD: " +
+      return PaneMessage{"Bare repository\n" + git::decode_utf8_lossy(bare.repository.native()) + "\nHEAD: " +
                              head_label(bare.head),
                          StyleRole::Warning};
     }

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/pane.hpp"
-#include "app/repository_state.hpp"
+#include "app/repository_context_state.hpp"
 #include "theme/style_role.hpp"
 
 namespace ovix::app {

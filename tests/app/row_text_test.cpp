@@ -226,12 +226,12 @@ TEST(ContextRows, MeasuresTakeTheWidestRow) {
   stash.subject = "s";
   stash.paths = {"a/very/deep/path/with-a-long-file-name.txt"};
   const std::uint16_t stash_row = 2 + 2 + 9 + 9 + 3;
-  EXPECT_EQ(measure_stash_rows(std::span(&stash, 1), nullptr, 0), stash_row);
-  StashExpanded all = [](const git::stash::StashKey&) { return true; };
+  EXPECT_EQ(measure_stash_rows(std::span(&stash, 1), {}, 0), stash_row);
+  const StashKeySet all{stash.key};
   std::size_t rows = 0;
   EXPECT_EQ(measure_stash_rows(std::span(&stash, 1), all, 0, &rows), 18 + 2 + 25);
   EXPECT_EQ(rows, 1u + 4 + 1);  // the stash, four folders and the file
-  EXPECT_EQ(measure_stash_rows(std::span(&stash, 1), nullptr, 0, &rows), stash_row);
+  EXPECT_EQ(measure_stash_rows(std::span(&stash, 1), {}, 0, &rows), stash_row);
   EXPECT_EQ(rows, 1u);
 }
 

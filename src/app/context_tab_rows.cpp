@@ -1,4 +1,6 @@
-#include "app/context_selection.hpp"
+#include "app/context_tab_rows.hpp"
+
+#include "app/context_rows.hpp"
 
 namespace ovix::app {
 
@@ -6,7 +8,7 @@ std::vector<ContextSelection> context_tab_rows(ContextTab tab, std::span<const g
                                                std::span<const git::TagRef> tags,
                                                std::span<const git::remote::RemoteEntry> remotes,
                                                std::span<const git::stash::StashEntry> stashes,
-                                               const StashExpanded& expanded) {
+                                               const StashKeySet& expanded) {
   using S = ContextSelection;
   std::vector<ContextSelection> out;
   switch (tab) {
@@ -25,7 +27,7 @@ std::vector<ContextSelection> context_tab_rows(ContextTab tab, std::span<const g
     case ContextTab::Stashes:
       for (const auto& s : stashes) {
         out.push_back({S::Stash{s.key}});
-        if (!expanded || !expanded(s.key)) continue;
+        if (!expanded.contains(s.key)) continue;
         for (auto& row : stash_file_rows(s)) out.push_back({S::StashFile{std::move(row), s.key}});
       }
       break;

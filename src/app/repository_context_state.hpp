@@ -1,7 +1,7 @@
 #pragma once
 
-// What the application knows of its repository: still discovering it, a loaded context, or why
-// there is none.
+// How far the repository load has come: not yet known, a ready context shared with snapshots and
+// jobs, or why there is none.
 
 #include <filesystem>
 #include <memory>
@@ -14,18 +14,21 @@
 namespace ovix::app {
 
 struct RepositoryContextState {
+  // The start state: nothing loaded yet.
   struct Discovering {
     friend bool operator==(const Discovering&, const Discovering&) = default;
   };
   struct Ready {
-    std::shared_ptr<const model::RepositoryContext> context;  // equal when shared
-    friend bool operator==(const Ready&, const Ready&) = default;
+    std::shared_ptr<const model::RepositoryContext> context;
+    friend bool operator==(const Ready&, const Ready&) = default;  // the same shared context
   };
+  // The path is not inside a repository.
   struct NotRepository {
     friend bool operator==(const NotRepository&, const NotRepository&) = default;
   };
+  // A repository without a working tree: nothing to show but what HEAD is.
   struct Bare {
-    std::filesystem::path repository_path;  // as the user gave it
+    std::filesystem::path repository;  // as the user gave it
     git::repository::HeadState head;
     friend bool operator==(const Bare&, const Bare&) = default;
   };
@@ -33,13 +36,15 @@ struct RepositoryContextState {
     git::LoadFailure failure;
     friend bool operator==(const Unavailable&, const Unavailable&) = default;
   };
+
   std::variant<Discovering, Ready, NotRepository, Bare, Unavailable> value;
 
-  // The loaded context; null in every other state.
+  // The ready context, or null.
   const model::RepositoryContext* ready() const {
-    const auto* r = std::get_if<Ready>(&value);
-    return r != nullptr ? r->context.get() : nullptr;
+    const auto* state = std::get_if<Ready>(&value);
+    return state ? state->context.get() : nullptr;
   }
+
   friend bool operator==(const RepositoryContextState&, const RepositoryContextState&) = default;
 };
 
