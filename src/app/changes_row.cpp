@@ -25,10 +25,6 @@ StyleRole side_role(std::uint8_t side, StyleRole changed) {
   return side == model::kSideUnchanged ? StyleRole::Muted : changed;
 }
 
-std::string stage_text(const std::optional<git::status::UnmergedStage>& stage) {
-  return stage ? std::string(short_id(stage->id)) : std::string("-");
-}
-
 // The suffixes a file row's status entry adds after its name, in drawing order.
 void append_entry_suffixes(const git::status::StatusEntry& entry, std::string& name) {
   if (entry.conflict) {
@@ -36,10 +32,7 @@ void append_entry_suffixes(const git::status::StatusEntry& entry, std::string& n
     name += conflict_label(*entry.conflict);
     name += "]";
   }
-  if (entry.stages) {
-    const auto& s = *entry.stages;
-    name += "  stages 1:" + stage_text(s[0]) + " 2:" + stage_text(s[1]) + " 3:" + stage_text(s[2]);
-  }
+  if (entry.stages) name += "  stages " + stage_ids_text(*entry.stages);
   if (entry.original_path) {
     name += "  \u2190 ";
     name += git::decode_utf8_lossy(entry.original_path->native());

@@ -48,10 +48,6 @@ RowText operation_line(const git::repository::OperationState& operation) {
   return {{std::move(text), StyleRole::Warning, {}}};
 }
 
-std::string stage_text(const std::optional<git::status::UnmergedStage>& stage) {
-  return stage ? std::string(short_id(stage->id)) : std::string("-");
-}
-
 std::string count_text(const std::optional<std::uint32_t>& count) {
   return count ? std::to_string(*count) : std::string("?");
 }
@@ -113,9 +109,8 @@ std::vector<RowText> context_summary_lines(const RepositoryContextState& reposit
 
   lines.push_back(context->operation() ? operation_line(*context->operation()) : head_line(*context));
   if (const auto* unmerged = first_unmerged(*context)) {
-    const auto& stages = *unmerged->second.stages;
-    lines.push_back({{git::decode_utf8_lossy(unmerged->first.native()) + " \u00b7 1:" + stage_text(stages[0]) +
-                          " 2:" + stage_text(stages[1]) + " 3:" + stage_text(stages[2]),
+    lines.push_back({{git::decode_utf8_lossy(unmerged->first.native()) + " \u00b7 " +
+                          stage_ids_text(*unmerged->second.stages),
                       {},
                       {}}});
     lines.push_back({{"external editor \u2192 s stage \u2192 continue", StyleRole::Error, {}}});

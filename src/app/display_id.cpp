@@ -18,6 +18,16 @@ std::string_view short_id(std::string_view id) {
   return id;
 }
 
+std::string stage_ids_text(const git::status::UnmergedStages& stages) {
+  std::string out;
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    if (i > 0) out += ' ';
+    out += std::to_string(i + 1) + ":";
+    out += stages[i] ? short_id(stages[i]->id) : std::string_view("-");
+  }
+  return out;
+}
+
 std::string head_label(const git::repository::HeadState& head) {
   using git::repository::HeadState;
   if (const auto* detached = std::get_if<HeadState::Detached>(&head.value)) return std::string(short_id(detached->id));

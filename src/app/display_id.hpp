@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "git/repository/discovery.hpp"
+#include "git/status/status_entry.hpp"
 
 namespace ovix::app {
 
@@ -19,6 +20,9 @@ std::string_view short_id(std::string_view id);
 
 // Whether `id` is long enough to be cut to seven characters at a character boundary.
 bool has_short_id(std::string_view id);
+
+// "1:{} 2:{} 3:{}" with each stage's short id, or "-" for a stage that is absent.
+std::string stage_ids_text(const git::status::UnmergedStages& stages);
 
 // The branch name (also of an unborn branch), or the short id of a detached HEAD.
 std::string head_label(const git::repository::HeadState& head);

@@ -45,6 +45,9 @@ TEST(DisplayId, ShortIdsAndTheHeadLabel) {
     EXPECT_EQ(short_id(c.id), c.shown) << c.id;
     EXPECT_EQ(has_short_id(c.id), c.cut) << c.id;
   }
+  git::status::UnmergedStages stages{git::status::UnmergedStage{kId, 0100644}, std::nullopt,
+                                     git::status::UnmergedStage{"abc", 0100644}};
+  EXPECT_EQ(stage_ids_text(stages), "1:0123456 2:- 3:abc");
   EXPECT_EQ(head_label(HeadState{HeadState::Branch{"main", kId}}), "main");
   EXPECT_EQ(head_label(HeadState{HeadState::Unborn{"trunk"}}), "trunk");
   EXPECT_EQ(head_label(HeadState{HeadState::Detached{kId}}), "0123456");
