@@ -1,0 +1,33 @@
+#pragma once
+
+// The summary at the top of the Context pane: HEAD with the staged count and readiness, or the
+// operation in progress with its keys; the first unresolved conflict; the upstream.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/repository_context_state.hpp"
+#include "app/row_text.hpp"
+#include "git/remote/configured_upstream.hpp"
+
+namespace ovix::app {
+
+// The merge ref without "refs/heads/" for a local upstream (remote "."), else "{remote}/{that}".
+std::string upstream_display_name(const git::remote::ConfiguredUpstream& upstream);
+
+// The first status entry, in path order, that carries unmerged stage ids. Scans the status map:
+// callers keep the answer with the context rather than asking every frame.
+const git::status::StatusMap::value_type* first_unmerged(const model::RepositoryContext& context);
+
+// The Context pane's header lines for the layout: 2 until a context is loaded, 3 with one, 5
+// when some path has unmerged stage ids.
+std::uint16_t context_header_lines(const RepositoryContextState& repository);
+
+// The summary lines, one RowText each; pieces without a role are drawn muted.
+std::vector<RowText> context_summary_lines(const RepositoryContextState& repository,
+                                           const std::optional<git::remote::ConfiguredUpstream>& upstream);
+
+}  // namespace ovix::app

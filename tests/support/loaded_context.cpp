@@ -1,0 +1,32 @@
+#include "support/loaded_context.hpp"
+
+#include <gtest/gtest.h>
+
+#include "git/command/cancel_token.hpp"
+#include "model/repository_load.hpp"
+
+namespace ovix::test {
+
+std::shared_ptr<const model::RepositoryContext> load_ready_context(const std::filesystem::path& path) {
+  auto result = git::repository::load_context(path, 1, git::repository::discovery_settings(), git::CancelToken{});
+  if (!result) {
+    ADD_FAILURE() << result.error().display();
+    return nullptr;
+  }
+  const auto* ready = std::get_if<model::RepositoryLoad::Ready>(&result->value);
+  if (ready == nullptr) {
+    ADD_FAILURE() << "the repository did not load as Ready";
+    return nullptr;
+  }
+  return ready->context;
+}
+
+void start_conflicting_merge(const GitRepo& repo) {
+  repo.sh(
+      "printf 'base\\n' > file && git add file && git commit -qm base && "
+      "git checkout -qb other && printf 'theirs\\n' > file && git commit -qam theirs && "
+      "git checkout -q main && printf 'ours\\n' > file && git commit -qam ours && "
+      "(git merge -q other >/dev/null 2>&1 || true)");
+}
+
+}  // namespace ovix::test
