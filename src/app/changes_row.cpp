@@ -1,3 +1,4 @@
+#include "platform/utf8.hpp"
 #include "app/changes_row.hpp"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace ovix::app {
 
 namespace {
 
-using path_tree::RowKind;
+using model::path_tree::RowKind;
 using theme::StyleRole;
 
 constexpr std::array<std::string_view, 7> kCodeGlyphs{"A", "M", "D", "R", "C", "T", "U"};
@@ -35,7 +36,7 @@ void append_entry_suffixes(const git::status::StatusEntry& entry, std::string& n
   if (entry.stages) name += "  stages " + stage_ids_text(*entry.stages);
   if (entry.original_path) {
     name += "  \u2190 ";
-    name += git::decode_utf8_lossy(entry.original_path->native());
+    name += platform::lossy_utf8(entry.original_path->native());
   }
   if (entry.submodule_commit_changed || entry.submodule_tracked_changes || entry.submodule_untracked_changes) {
     name += "  [submodule]";
@@ -56,10 +57,10 @@ std::string_view conflict_label(git::status::ConflictKind kind) {
 
 std::string row_name(std::string_view path) {
   auto components = git::split_path(path);
-  return git::decode_utf8_lossy(components.empty() ? path : components.back());
+  return platform::lossy_utf8(components.empty() ? path : components.back());
 }
 
-RowText changes_row_text(const model::RepositoryContext& context, const path_tree::TreeRow& row,
+RowText changes_row_text(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
                          const git::PathSet& collapsed) {
   const git::status::StatusEntry* entry = nullptr;
   if (row.kind == RowKind::File) {
@@ -70,7 +71,7 @@ RowText changes_row_text(const model::RepositoryContext& context, const path_tre
   return changes_row_text(row, context.path_state(row), entry, closed);
 }
 
-RowText changes_row_text(const path_tree::TreeRow& row, const model::PathState& state,
+RowText changes_row_text(const model::path_tree::TreeRow& row, const model::PathState& state,
                          const git::status::StatusEntry* entry, bool closed) {
   const std::string_view path = row.path.native();
   const bool folder = row.kind == RowKind::Folder;
@@ -106,7 +107,7 @@ RowText changes_row_text(const path_tree::TreeRow& row, const model::PathState& 
   return out;
 }
 
-std::uint16_t changes_row_width(const model::RepositoryContext& context, const path_tree::TreeRow& row,
+std::uint16_t changes_row_width(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
                                 const git::PathSet& collapsed) {
   return row_width(changes_row_text(context, row, collapsed));
 }
@@ -120,15 +121,15 @@ namespace {
 // Moves `it` forward to the key equal to `path` and returns it, or `end` when the map has no such
 // key; rows out of order fall back to a search.
 template <typename Map>
-typename Map::const_iterator advance_to(const Map& map, typename Map::const_iterator& it, const std::string& path) {
+typename Map::const_iterator advance_to(const Map& map, typename Map::const_iterator& it, std::string_view path) {
   while (it != map.end() && git::compare_paths(it->first.native(), path) < 0) ++it;
   if (it != map.end() && git::paths_equal(it->first.native(), path)) return it;
-  return map.find(path);
+  return map.find(git::RepoPath(path));
 }
 
 }  // namespace
 
-std::uint16_t measure_changes_rows(const model::RepositoryContext& context, std::span<const path_tree::TreeRow> rows,
+std::uint16_t measure_changes_rows(const model::RepositoryContext& context, std::span<const model::path_tree::TreeRow> rows,
                                    const git::PathSet& collapsed) {
   std::uint16_t widest = 0;
   auto file = context.status_map.begin();

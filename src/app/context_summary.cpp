@@ -1,3 +1,4 @@
+#include "platform/utf8.hpp"
 #include "app/context_summary.hpp"
 
 #include <string_view>
@@ -109,7 +110,7 @@ std::vector<RowText> context_summary_lines(const RepositoryContextState& reposit
 
   lines.push_back(context->operation() ? operation_line(*context->operation()) : head_line(*context));
   if (const auto* unmerged = first_unmerged(*context)) {
-    lines.push_back({{git::decode_utf8_lossy(unmerged->first.native()) + " \u00b7 " +
+    lines.push_back({{platform::lossy_utf8(unmerged->first.native()) + " \u00b7 " +
                           stage_ids_text(*unmerged->second.stages),
                       {},
                       {}}});

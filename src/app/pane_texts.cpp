@@ -1,3 +1,4 @@
+#include "platform/utf8.hpp"
 #include "app/pane_texts.hpp"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ std::optional<PaneMessage> changes_message(const RepositoryContextState& reposit
       return PaneMessage{"Not inside a Git repository.\nPress r to retry.", StyleRole::Warning};
     }
     std::optional<PaneMessage> operator()(const S::Bare& bare) const {
-      return PaneMessage{"Bare repository\n" + git::decode_utf8_lossy(bare.repository.native()) + "\nHEAD: " +
+      return PaneMessage{"Bare repository\n" + platform::lossy_utf8(bare.repository.native()) + "\nHEAD: " +
                              head_label(bare.head),
                          StyleRole::Warning};
     }

@@ -15,11 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "git/repo_path.hpp"
+
 namespace ovix::app::syntax {
 
 // The bytes in double quotes, escaped as above.
 std::string quote_text(std::string_view bytes);
 inline std::string quote_path(const std::filesystem::path& path) { return quote_text(std::string_view(path.native())); }
+inline std::string quote_path(const git::RepoPath& path) { return quote_text(path.native()); }
 
 // A printable character in single quotes; any other value (a control, a quote or backslash, a
 // surrogate, a value past the Unicode range) as its code point in hexadecimal: 0x85.
