@@ -76,7 +76,7 @@ void BM_BuildContext(benchmark::State& state) {
     state.PauseTiming();
     auto copy = map;
     state.ResumeTiming();
-    auto context = git::repository::build_context("repo", discovery(), 1, std::move(copy));
+    auto context = model::build_context("repo", discovery(), model::DiscoveryGeneration{1}, std::move(copy));
     benchmark::DoNotOptimize(context);
     state.PauseTiming();
     context.reset();
@@ -88,7 +88,7 @@ BENCHMARK(BM_BuildContext)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisec
 
 void BM_TreeRows(benchmark::State& state) {
   auto map = git::status::parse(empty_root(), synthetic_status(100'000)).value();
-  auto context = git::repository::build_context("repo", discovery(), 1, std::move(map));
+  auto context = model::build_context("repo", discovery(), model::DiscoveryGeneration{1}, std::move(map));
   git::PathSet collapsed;
   if (state.range(0) != 0) {
     for (int m = 0; m < 100; m += 2) collapsed.emplace("src/module" + std::string(m < 10 ? "00" : "0") + std::to_string(m));
@@ -102,29 +102,29 @@ BENCHMARK(BM_TreeRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_StagedChangesAndReadiness(benchmark::State& state) {
   auto map = git::status::parse(empty_root(), synthetic_status(100'000)).value();
-  auto context = git::repository::build_context("repo", discovery(), 1, std::move(map));
+  auto context = model::build_context("repo", discovery(), model::DiscoveryGeneration{1}, std::move(map));
   for (auto _ : state) benchmark::DoNotOptimize(context->commit_readiness());
 }
 BENCHMARK(BM_StagedChangesAndReadiness)->Unit(benchmark::kMillisecond);
 
 // 100,000 files in one folder: the shape where drawing row by row rescans the most rows, since
 // the folder's level has no later sibling for any of them.
-std::vector<path_tree::TreeRow> flat_folder_rows() {
+std::vector<model::path_tree::TreeRow> flat_folder_rows() {
   std::vector<std::filesystem::path> paths;
   for (int i = 0; i < 100'000; ++i) paths.emplace_back("dir/file" + std::to_string(i));
-  return path_tree::build_rows(paths, false);
+  return model::path_tree::build_rows(paths, false);
 }
 
 // The prefixes of the whole Changes tree of the synthetic status, and of the flat folder.
 void BM_RowPrefixes(benchmark::State& state) {
-  std::vector<path_tree::TreeRow> rows;
+  std::vector<model::path_tree::TreeRow> rows;
   if (state.range(0) == 0) {
     auto map = git::status::parse(empty_root(), synthetic_status(100'000)).value();
-    rows = git::repository::build_context("repo", discovery(), 1, std::move(map))->tree_rows({});
+    rows = model::build_context("repo", discovery(), model::DiscoveryGeneration{1}, std::move(map))->tree_rows({});
   } else {
     rows = flat_folder_rows();
   }
-  for (auto _ : state) benchmark::DoNotOptimize(path_tree::row_prefixes(rows));
+  for (auto _ : state) benchmark::DoNotOptimize(model::path_tree::row_prefixes(rows));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rows.size()));
 }
 BENCHMARK(BM_RowPrefixes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -135,7 +135,7 @@ void BM_RowPrefixScreenful(benchmark::State& state) {
   auto rows = flat_folder_rows();
   for (auto _ : state) {
     for (std::size_t i = 50'000; i < 50'050; ++i) {
-      benchmark::DoNotOptimize(path_tree::row_prefix(rows, i, rows[i].path, 2));
+      benchmark::DoNotOptimize(model::path_tree::row_prefix(rows, i, rows[i].path, 2));
     }
   }
 }

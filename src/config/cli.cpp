@@ -8,7 +8,11 @@ namespace ovix::config {
 
 namespace {
 
-constexpr const char* kVersion = "0.5.0";
+// The build gives the project version; there is no second copy of it here.
+#ifndef OVIX_VERSION
+#error "OVIX_VERSION must come from the build"
+#endif
+constexpr const char* kVersion = OVIX_VERSION;
 constexpr const char* kAbout = "A fast, Git-first terminal interface";
 
 std::string program_name(int argc, const char* const* argv) {

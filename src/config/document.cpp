@@ -1,8 +1,15 @@
 #include "config/document.hpp"
 
+#include <unistd.h>
+
+#include <cassert>
 #include <cstdint>
+#include <sstream>
 #include <utility>
 #include <vector>
+
+#include "config/display_text.hpp"
+#include "platform/io_error.hpp"
 
 namespace ovix::config {
 
@@ -185,6 +192,64 @@ std::expected<toml::table, TomlError> parse_document(std::string_view text) {
   } catch (const toml::parse_error& error) {
     return std::unexpected(TomlError{std::string(error.description()), span_of(error.source()), {}, std::string(text)});
   }
+}
+
+std::expected<toml::table, ConfigFileError> read_document(const std::filesystem::path& path) {
+  auto text = read_config_text(path);
+  if (!text) {
+    if (text.error().missing) return toml::table{};
+    return std::unexpected(ConfigFileError{FileErrorKind::Io, std::move(text.error().text)});
+  }
+  auto document = parse_document(*text);
+  if (!document) return std::unexpected(ConfigFileError{FileErrorKind::InvalidData, document.error().display()});
+  return std::move(*document);
+}
+
+std::expected<std::string, ConfigFileError> serialise_document(const toml::table& document) {
+  // Literal and multi-line strings are left out: the writer emits them in forms that do not read
+  // back as written (a value holding ''' and a line break, or one starting with a line break).
+  constexpr auto flags = toml::format_flags::indentation | toml::format_flags::allow_unicode_strings |
+                         toml::format_flags::allow_binary_integers | toml::format_flags::allow_octal_integers |
+                         toml::format_flags::allow_hexadecimal_integers;
+  try {
+    std::ostringstream out;
+    out << toml::toml_formatter(document, flags);
+    std::string text = std::move(out).str();
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    // The writer also leaves some keys bare that may not be (one holding a single quote, a tab or
+    // a line break, such as a binding of the ' key), which would turn the user's file into one
+    // that no longer parses. Text that does not read back as the document is never written.
+    if (auto reread = parse_document(text); !reread || *reread != document) {
+      return std::unexpected(
+          ConfigFileError{FileErrorKind::InvalidData, "the TOML writer's text does not read back as the document"});
+    }
+    return text;
+  } catch (const std::exception& error) {
+    return std::unexpected(ConfigFileError{FileErrorKind::InvalidData, error.what()});
+  }
+}
+
+std::expected<void, ConfigFileError> write_atomically([[maybe_unused]] const ConfigWriterLock::Guard& held,
+                                                      const std::filesystem::path& target, const toml::table& document,
+                                                      const platform::FileCalls& calls) {
+  assert(held.holds());
+  auto text = serialise_document(document);
+  if (!text) return std::unexpected(std::move(text.error()));
+  const pid_t pid = ::getpid();
+  auto replaced = platform::replace_file_atomically(
+      target, *text, [&](unsigned attempt) { return temporary_file_name(target, pid, attempt); }, calls);
+  if (replaced) return {};
+  switch (replaced.error().kind) {
+    case platform::ReplaceFailure::NoTemporaryName:
+      return std::unexpected(
+          ConfigFileError{FileErrorKind::AlreadyExists, "could not reserve an atomic config temporary file"});
+    case platform::ReplaceFailure::DanglingLink:
+      return std::unexpected(ConfigFileError{
+          FileErrorKind::Io, "symbolic link names a missing file: " + display_path(replaced.error().missing)});
+    case platform::ReplaceFailure::Io:
+      break;
+  }
+  return std::unexpected(ConfigFileError{FileErrorKind::Io, platform::IoError::from_errno(replaced.error().code).display()});
 }
 
 }  // namespace ovix::config

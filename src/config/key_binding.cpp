@@ -8,7 +8,7 @@
 
 namespace ovix::config {
 
-void remove_bindings_with_keys(std::vector<KeyBinding>& bindings, const std::vector<KeyStroke>& keys) {
+void remove_bindings_with_keys(std::vector<KeyBinding>& bindings, const std::vector<tui::Key>& keys) {
   std::erase_if(bindings, [&](const KeyBinding& b) { return b.keys == keys; });
 }
 
@@ -18,14 +18,14 @@ void sort_bindings(std::vector<KeyBinding>& bindings) {
                    [](const KeyBinding& a, const KeyBinding& b) { return a.sequence < b.sequence; });
 }
 
-bool sequence_in_list(const std::vector<KeyStroke>& keys, const std::vector<std::vector<KeyStroke>>& list) {
+bool sequence_in_list(const std::vector<tui::Key>& keys, const std::vector<std::vector<tui::Key>>& list) {
   return std::find(list.begin(), list.end(), keys) != list.end();
 }
 
 std::expected<std::vector<KeyBinding>, std::string> apply_keymap(const std::vector<KeyBinding>& base,
                                                                  const RawKeymap& table) {
   std::vector<KeyBinding> result = base;
-  std::vector<std::vector<KeyStroke>> seen;
+  std::vector<std::vector<tui::Key>> seen;
   for (const auto& [sequence, action_name] : table) {
     auto keys = parse_key_sequence(sequence);
     if (!keys || keys->empty()) return std::unexpected(fmt::format("keymap sequence {} is invalid", quoted_value(sequence)));
@@ -39,7 +39,7 @@ std::expected<std::vector<KeyBinding>, std::string> apply_keymap(const std::vect
     }
     // The input side handles Esc before any binding; only a lone Esc may be named, and only for
     // the escape action itself.
-    if (keys->front().code == KeyCode::Esc && (keys->size() != 1 || action->kind != KeymapKind::Escape)) {
+    if (keys->front().code == tui::KeyCode::Esc && (keys->size() != 1 || action->kind != KeymapKind::Escape)) {
       return std::unexpected(
           fmt::format("keymap sequence {} cannot override or start with reserved Esc", quoted_value(sequence)));
     }

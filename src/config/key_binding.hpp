@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "config/key_stroke.hpp"
+#include "config/key_notation.hpp"
 #include "config/keymap_action.hpp"
 #include "config/raw_config.hpp"
 
@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxSequenceKeys = 8;
 
 struct KeyBinding {
   std::string sequence;         // the keymap key exactly as the file wrote it
-  std::vector<KeyStroke> keys;  // 1 to 8 keys
+  std::vector<tui::Key> keys;   // 1 to 8 keys
   KeymapAction action;
   friend bool operator==(const KeyBinding&, const KeyBinding&) = default;
 };
@@ -30,11 +30,11 @@ std::expected<std::vector<KeyBinding>, std::string> apply_keymap(const std::vect
                                                                  const RawKeymap& table);
 
 // Removes every binding whose keys equal `keys`; the others keep their order.
-void remove_bindings_with_keys(std::vector<KeyBinding>& bindings, const std::vector<KeyStroke>& keys);
+void remove_bindings_with_keys(std::vector<KeyBinding>& bindings, const std::vector<tui::Key>& keys);
 
 // Stable sort by sequence text, byte by byte (a prefix sorts before the longer text).
 void sort_bindings(std::vector<KeyBinding>& bindings);
 
-bool sequence_in_list(const std::vector<KeyStroke>& keys, const std::vector<std::vector<KeyStroke>>& list);
+bool sequence_in_list(const std::vector<tui::Key>& keys, const std::vector<std::vector<tui::Key>>& list);
 
 }  // namespace ovix::config

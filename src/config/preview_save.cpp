@@ -1,10 +1,12 @@
 #include "config/preview_save.hpp"
 
+#include "config/document.hpp"
 #include "config/user_config.hpp"
 
 namespace ovix::config {
 
-std::expected<void, ConfigFileError> persist_preview_preferences(const std::filesystem::path& user_path,
+std::expected<void, ConfigFileError> persist_preview_preferences(const ConfigWriterLock::Guard& held,
+                                                                 const std::filesystem::path& user_path,
                                                                  theme::ColorDepth detected,
                                                                  const PreviewPreferences& preferences) {
   const auto loaded = load_user_config(user_path, detected);
@@ -22,7 +24,7 @@ std::expected<void, ConfigFileError> persist_preview_preferences(const std::file
   preview->insert_or_assign("scope", std::string(name_of(preferences.scope)));
   preview->insert_or_assign("whitespace", std::string(name_of(preferences.whitespace)));
   preview->insert_or_assign("word-wrap", preferences.word_wrap);
-  return write_atomically(user_path, *document);
+  return write_atomically(held, user_path, *document);
 }
 
 }  // namespace ovix::config

@@ -7,14 +7,16 @@
 
 #include "config/config_file.hpp"
 #include "config/settings.hpp"
+#include "config/writer_lock.hpp"
 #include "theme/color_depth.hpp"
 
 namespace ovix::config {
 
 // Sets `layout`, `scope`, `whitespace` and `word-wrap` of the `preview` table, keeping every other
 // key and table of the file (comments and formatting are not kept). A user file that does not
-// load is never overwritten. The caller holds the configuration-writer lock.
-std::expected<void, ConfigFileError> persist_preview_preferences(const std::filesystem::path& user_path,
+// load is never overwritten. Only a holder of the configuration-writer lock can call it.
+std::expected<void, ConfigFileError> persist_preview_preferences(const ConfigWriterLock::Guard& held,
+                                                                 const std::filesystem::path& user_path,
                                                                  theme::ColorDepth detected,
                                                                  const PreviewPreferences& preferences);
 

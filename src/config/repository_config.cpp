@@ -10,7 +10,6 @@
 #include "config/raw_config.hpp"
 #include "config/resolve.hpp"
 #include "platform/file_read.hpp"
-#include "platform/os_error.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::config {
@@ -32,7 +31,8 @@ ConfigState rejected(ConfigState state, std::filesystem::path repository, std::f
 std::expected<std::filesystem::path, std::string> canonical_repository_path(const std::filesystem::path& repository) {
   const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(repository.c_str(), nullptr), &::free);
   if (!resolved) {
-    return std::unexpected("could not resolve exact canonical repository path: " + platform::os_error_text(errno));
+    return std::unexpected("could not resolve exact canonical repository path: " +
+                           platform::IoError::from_errno(errno).display());
   }
   return std::filesystem::path(resolved.get());
 }
@@ -56,7 +56,7 @@ ConfigState apply_repository_config(ConfigState state, TrustedRepositories trust
       return state;
     case platform::NoFollowOutcome::Uninspectable:
       return rejected(std::move(state), *canonical, file,
-                      "could not inspect file: " + platform::os_error_text(opened.error) + std::string(kIgnored));
+                      "could not inspect file: " + opened.error.display() + std::string(kIgnored));
     case platform::NoFollowOutcome::NotRegular:
       return rejected(std::move(state), *canonical, file, "must be a regular non-symlink file" + std::string(kIgnored));
     case platform::NoFollowOutcome::Regular:
@@ -80,9 +80,9 @@ ConfigState apply_repository_config(ConfigState state, TrustedRepositories trust
 
   std::expected<std::string, std::string> text = std::unexpected(std::string());
   if (opened.outcome == platform::NoFollowOutcome::Unopened) {
-    text = std::unexpected(platform::os_error_text(opened.error));
+    text = std::unexpected(opened.error.display());
   } else if (auto bytes = platform::read_all(opened.fd.get()); !bytes) {
-    text = std::unexpected(platform::os_error_text(bytes.error()));
+    text = std::unexpected(bytes.error().display());
   } else {
     text = utf8_text(std::move(*bytes));
   }

@@ -1,6 +1,6 @@
 #include "config/trust.hpp"
 
-#include "config/config_file.hpp"
+#include "config/document.hpp"
 #include "config/repository_config.hpp"
 #include "config/user_config.hpp"
 #include "platform/utf8.hpp"
@@ -10,7 +10,7 @@ namespace ovix::config {
 namespace {
 
 // Adds the path to the trust list of the document at `user_path` (once) and writes it back.
-std::expected<void, std::string> add_trusted(const std::filesystem::path& user_path,
+std::expected<void, std::string> add_trusted(const ConfigWriterLock::Guard& held, const std::filesystem::path& user_path,
                                              const std::filesystem::path& canonical) {
   auto document = read_document(user_path);
   if (!document) return std::unexpected(std::move(document.error().text));
@@ -31,7 +31,7 @@ std::expected<void, std::string> add_trusted(const std::filesystem::path& user_p
   }
   if (!present) repositories->push_back(text);
   // Written also when nothing was added, so a request always ends with a fresh write.
-  auto written = write_atomically(user_path, *document);
+  auto written = write_atomically(held, user_path, *document);
   if (!written) return std::unexpected(std::move(written.error().text));
   return {};
 }
@@ -43,7 +43,8 @@ ConfigState with_front(ConfigState state, ConfigDiagnostic diagnostic) {
 
 }  // namespace
 
-ConfigState persist_repository_trust(const std::optional<std::filesystem::path>& user_path, theme::ColorDepth detected,
+ConfigState persist_repository_trust(const ConfigWriterLock::Guard& held,
+                                     const std::optional<std::filesystem::path>& user_path, theme::ColorDepth detected,
                                      const std::filesystem::path& repository) {
   auto fresh = load_user_config(user_path, detected);
   auto canonical = canonical_repository_path(repository);
@@ -65,7 +66,7 @@ ConfigState persist_repository_trust(const std::optional<std::filesystem::path>&
                                      "trust was not persisted because the existing user config is unreadable or invalid",
                                      DiagnosticSeverity::Error});
   }
-  if (auto added = add_trusted(*user_path, *canonical); !added) {
+  if (auto added = add_trusted(held, *user_path, *canonical); !added) {
     return with_front(considered(), {DiagnosticSource::user(*user_path),
                                      "could not atomically persist repository trust: " + added.error(),
                                      DiagnosticSeverity::Error});

@@ -3,6 +3,10 @@
 // The one lock that serialises rewrites of the user configuration file within this process: a
 // trust write or a preview save holds it across the whole load, read, edit and atomic write.
 //
+// Holding it is checked by the compiler: every function that writes the user file takes a
+// `const ConfigWriterLock::Guard&`, and a Guard comes only from lock(). Every shared thing that
+// needs a lock follows the same shape, so calling it without the lock does not build.
+//
 // It breaks only when an exception escapes while it is held, since the file may then be left
 // mid-edit by this process's reckoning; later holders are refused for good. An ordinary failed
 // write (a full disk, say) is an error value and leaves the lock usable, or one failure would
@@ -29,6 +33,9 @@ class ConfigWriterLock {
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
     ~Guard();
+
+    // False only for a guard that was moved from; passing one of those is a programming error.
+    bool holds() const noexcept { return held_.owns_lock(); }
 
    private:
     friend class ConfigWriterLock;

@@ -31,22 +31,14 @@ LoadFailure read_failure(const GitReadError& error, std::string_view malformed_p
   return LoadFailure{std::move(message), std::nullopt, LoadFailureKind::InvalidData};
 }
 
-namespace history {
-
 LoadFailure history_failure(const GitReadError& error) {
   return read_failure(error, "Git returned malformed commit history: ");
 }
 
 LoadFailure refs_failure(const GitReadError& error) { return read_failure(error, "Git returned malformed refs: "); }
 
-}  // namespace history
-
-namespace stash {
-
 LoadFailure stash_failure(const GitReadError& error) {
   return read_failure(error, "Git returned malformed stashes: ");
 }
-
-}  // namespace stash
 
 }  // namespace ovix::git

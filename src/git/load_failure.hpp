@@ -67,16 +67,11 @@ LoadFailure process_failure(const GitProcessError& error);
 // followed by the fixed text (e.g. "Git returned malformed refs: "), kind InvalidData, no path.
 LoadFailure read_failure(const GitReadError& error, std::string_view malformed_prefix);
 
-namespace history {
 // History page, commit details and changed paths: "Git returned malformed commit history: {}".
 LoadFailure history_failure(const GitReadError& error);
 // Refs: "Git returned malformed refs: {}".
 LoadFailure refs_failure(const GitReadError& error);
-}  // namespace history
-
-namespace stash {
 // Stashes: "Git returned malformed stashes: {}".
 LoadFailure stash_failure(const GitReadError& error);
-}  // namespace stash
 
 }  // namespace ovix::git

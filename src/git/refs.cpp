@@ -105,10 +105,8 @@ std::expected<RefLists, GitReadError> parse_refs(std::string_view output) {
   return lists;
 }
 
-namespace history {
-
 std::expected<RefLists, GitReadError> load_refs(const std::filesystem::path& repository, const GitSettings& settings,
-                                                const CancelToken& cancel) {
+                                                const platform::CancelToken& cancel) {
   auto command = GitCommand::make(
       repository, {"for-each-ref", "--sort=refname",
                    "--format=%(refname)%00%(objectname)%00%(HEAD)%00%(upstream:short)%00%(upstream:track)%00%("
@@ -118,7 +116,5 @@ std::expected<RefLists, GitReadError> load_refs(const std::filesystem::path& rep
   if (!output) return std::unexpected(GitReadError::git(std::move(output.error())));
   return parse_refs(output->stdout_bytes);
 }
-
-}  // namespace history
 
 }  // namespace ovix::git

@@ -62,11 +62,8 @@ std::expected<TrackingCounts, GitReadError> parse_tracking(std::string_view text
 // Reads the standard output of the for-each-ref command of `load_refs`.
 std::expected<RefLists, GitReadError> parse_refs(std::string_view output);
 
-namespace history {
-
+// Local branches and tags of `repository`, in ref name order.
 std::expected<RefLists, GitReadError> load_refs(const std::filesystem::path& repository, const GitSettings& settings,
-                                                const CancelToken& cancel);
-
-}  // namespace history
+                                                const platform::CancelToken& cancel);
 
 }  // namespace ovix::git

@@ -23,10 +23,6 @@ bool whitespace_between(std::string_view text, std::size_t pos, std::size_t end)
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) { return platform::is_valid_utf8(bytes); }
-
-std::string decode_utf8_lossy(std::string_view bytes) { return platform::lossy_utf8(bytes); }
-
 std::string_view trim_unicode_whitespace(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {

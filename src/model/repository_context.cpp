@@ -119,20 +119,17 @@ CommitReadiness RepositoryContext::commit_readiness() const {
   return model::commit_readiness(staged_changes(), discovery.operation, discovery.head);
 }
 
-}  // namespace ovix::model
-
-namespace ovix::git::repository {
-
-std::shared_ptr<const model::RepositoryContext> build_context(std::filesystem::path repository_path,
-                                                              RepositoryDiscovery discovery, std::uint64_t generation,
-                                                              status::StatusMap status_map) {
-  auto context = std::make_shared<model::RepositoryContext>();
+std::shared_ptr<const RepositoryContext> build_context(std::filesystem::path repository_path,
+                                                       git::repository::RepositoryDiscovery discovery,
+                                                       DiscoveryGeneration generation,
+                                                       git::status::StatusMap status_map) {
+  auto context = std::make_shared<RepositoryContext>();
   context->repository_path = std::move(repository_path);
   context->discovery = std::move(discovery);
   context->generation = generation;
-  context->folder_map = model::build_folder_map(status_map);
+  context->folder_map = build_folder_map(status_map);
   context->status_map = std::move(status_map);
   return context;
 }
 
-}  // namespace ovix::git::repository
+}  // namespace ovix::model

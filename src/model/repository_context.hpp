@@ -19,8 +19,13 @@
 #include "model/path_state.hpp"
 #include "model/path_tree/tree_row.hpp"
 #include "model/staged_change.hpp"
+#include "platform/generation.hpp"
 
 namespace ovix::model {
+
+// The generation of a repository load (discovery) request.
+struct DiscoveryRequest;
+using DiscoveryGeneration = platform::Generation<DiscoveryRequest>;
 
 // Every proper ancestor folder of a status path, with its summary.
 using FolderMap = git::PathMap<FolderSummary>;
@@ -28,7 +33,7 @@ using FolderMap = git::PathMap<FolderSummary>;
 struct RepositoryContext {
   std::filesystem::path repository_path;            // as the load was asked for it, not canonical
   git::repository::RepositoryDiscovery discovery;
-  std::uint64_t generation = 0;                     // of the discovery request this answers
+  DiscoveryGeneration generation;                   // of the discovery request this answers
   git::status::StatusMap status_map;
   FolderMap folder_map;
 
@@ -57,13 +62,10 @@ PathState file_state(const git::status::StatusEntry& entry);
 // (equal codes stay, different codes become mixed), its conflict (any) and its missing-ness (all).
 FolderMap build_folder_map(const git::status::StatusMap& status_map);
 
-}  // namespace ovix::model
-
-namespace ovix::git::repository {
-
 // A new shared context with its folder map derived from `status_map`.
-std::shared_ptr<const model::RepositoryContext> build_context(std::filesystem::path repository_path,
-                                                              RepositoryDiscovery discovery, std::uint64_t generation,
-                                                              status::StatusMap status_map);
+std::shared_ptr<const RepositoryContext> build_context(std::filesystem::path repository_path,
+                                                       git::repository::RepositoryDiscovery discovery,
+                                                       DiscoveryGeneration generation,
+                                                       git::status::StatusMap status_map);
 
-}  // namespace ovix::git::repository
+}  // namespace ovix::model

@@ -11,11 +11,11 @@
 #include <memory>
 #include <variant>
 
-#include "git/command/cancel_token.hpp"
 #include "git/command/git_settings.hpp"
 #include "git/repository/discovery.hpp"
 #include "git/repository/repository_error.hpp"
 #include "model/repository_context.hpp"
+#include "platform/cancel_token.hpp"
 
 namespace ovix::model {
 
@@ -33,19 +33,17 @@ struct RepositoryLoad {
   std::variant<NotRepository, Bare, Ready> value;
 };
 
-}  // namespace ovix::model
-
-namespace ovix::git::repository {
-
 // The discovery job's Git settings: 16 MiB of standard output, 64 KiB of standard error, 30 s.
-inline GitSettings discovery_settings() { return GitSettings{"git", std::chrono::seconds(30), 16777216, 65536}; }
+inline git::GitSettings discovery_settings() {
+  return git::GitSettings{"git", std::chrono::seconds(30), 16777216, 65536};
+}
 
 // Discovers the repository at `repository_path` and, when it has a working tree, reads its status
 // and builds the context (generation copied unchanged; the path kept as given). The first failing
 // step ends the load with its error.
-std::expected<model::RepositoryLoad, RepositoryError> load_context(std::filesystem::path repository_path,
-                                                                   std::uint64_t generation,
-                                                                   const GitSettings& settings,
-                                                                   const CancelToken& cancel);
+std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
+                                                                            DiscoveryGeneration generation,
+                                                                            const git::GitSettings& settings,
+                                                                            const platform::CancelToken& cancel);
 
-}  // namespace ovix::git::repository
+}  // namespace ovix::model

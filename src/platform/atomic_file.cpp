@@ -8,6 +8,10 @@
 namespace ovix::platform {
 
 int FileCalls::stat(const char* path, struct stat& info) const { return ::stat(path, &info); }
+int FileCalls::lstat(const char* path, struct stat& info) const { return ::lstat(path, &info); }
+ssize_t FileCalls::readlink(const char* path, char* buffer, std::size_t size) const {
+  return ::readlink(path, buffer, size);
+}
 int FileCalls::mkdir(const char* path, mode_t mode) const { return ::mkdir(path, mode); }
 int FileCalls::open(const char* path, int flags, mode_t mode) const { return ::open(path, flags, mode); }
 ssize_t FileCalls::write(int fd, const void* data, std::size_t size) const { return ::write(fd, data, size); }
@@ -26,7 +30,40 @@ namespace {
 
 using Result = std::expected<void, ReplaceError>;
 
-Result io_error(int code) { return std::unexpected(ReplaceError{ReplaceFailure::Io, code}); }
+Result io_error(int code) { return std::unexpected(ReplaceError{ReplaceFailure::Io, code, {}}); }
+
+// The file `target` finally names: `target` itself unless it is a link, else the end of the chain
+// of links from it. A relative link is read from the folder of the link that holds it; the path is
+// not tidied lexically, since `..` after a linked folder leads elsewhere than the text suggests.
+std::expected<std::filesystem::path, ReplaceError> final_target(const std::filesystem::path& target,
+                                                                const FileCalls& calls) {
+  std::filesystem::path current = target;
+  for (unsigned hops = 0;; ++hops) {
+    struct stat info {};
+    if (calls.lstat(current.c_str(), info) != 0) {
+      const int error = errno;
+      // Nothing at the target itself is a new file; the later steps report anything else.
+      if (hops == 0) return current;
+      if (error == ENOENT) return std::unexpected(ReplaceError{ReplaceFailure::DanglingLink, ENOENT, current});
+      return std::unexpected(ReplaceError{ReplaceFailure::Io, error, {}});
+    }
+    if (!S_ISLNK(info.st_mode)) return current;
+    if (hops == kMaxLinkHops) return std::unexpected(ReplaceError{ReplaceFailure::Io, ELOOP, {}});
+    // st_size is the length of a link's text, but some file systems report 0: grow until it fits.
+    std::string text(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 256, '\0');
+    for (;;) {
+      const ssize_t got = calls.readlink(current.c_str(), text.data(), text.size());
+      if (got < 0) return std::unexpected(ReplaceError{ReplaceFailure::Io, errno, {}});
+      if (static_cast<std::size_t>(got) < text.size()) {
+        text.resize(static_cast<std::size_t>(got));
+        break;
+      }
+      text.resize(text.size() * 2);
+    }
+    const std::filesystem::path named(text);
+    current = named.is_absolute() ? named : current.parent_path() / named;
+  }
+}
 
 // Creates `folder` and its missing ancestors, each with mode 0700.
 Result ensure_folder(const std::filesystem::path& folder, const FileCalls& calls) {
@@ -86,9 +123,12 @@ Result flush_folder(const std::filesystem::path& folder, const FileCalls& calls)
 
 }  // namespace
 
-Result replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+Result replace_file_atomically(const std::filesystem::path& given, std::string_view bytes,
                                const std::function<std::string(unsigned attempt)>& temporary_name,
                                const FileCalls& calls) {
+  const auto resolved = final_target(given, calls);
+  if (!resolved) return std::unexpected(resolved.error());
+  const std::filesystem::path& target = *resolved;
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   if (auto made = ensure_folder(folder, calls); !made) return made;

@@ -3,6 +3,9 @@
 // Replacing a file so that readers see either the old or the new content, never a mix: the new
 // bytes go to a fresh temporary file in the target's folder, reach the disk, and are renamed over
 // the target; the folder is then flushed so the rename itself survives a crash.
+//
+// A target that is a symbolic link is followed to the file it finally names, which is replaced in
+// its own folder: the link stays a link (a configuration kept in a dotfiles checkout, say).
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -23,6 +26,8 @@ class FileCalls {
  public:
   virtual ~FileCalls() = default;
   virtual int stat(const char* path, struct stat& info) const;
+  virtual int lstat(const char* path, struct stat& info) const;
+  virtual ssize_t readlink(const char* path, char* buffer, std::size_t size) const;
   virtual int mkdir(const char* path, mode_t mode) const;
   virtual int open(const char* path, int flags, mode_t mode) const;
   virtual ssize_t write(int fd, const void* data, std::size_t size) const;
@@ -40,15 +45,21 @@ inline constexpr unsigned kTemporaryAttempts = 1000;
 enum class ReplaceFailure : std::uint8_t {
   Io,               // `code` is the errno of the failed step
   NoTemporaryName,  // every temporary name already existed
+  DanglingLink,     // the target is a link, and `missing` (what it finally names) does not exist
 };
 
 struct ReplaceError {
   ReplaceFailure kind = ReplaceFailure::Io;
   int code = 0;
+  std::filesystem::path missing{};
 };
 
-// Replaces `target` with `bytes`. Missing folders are created with mode 0700. The temporary file
-// is `temporary_name(attempt)` in the target's folder, created new for attempts 0, 1, ... up to
+// Links followed before giving up with ELOOP, as the kernel does.
+inline constexpr unsigned kMaxLinkHops = 40;
+
+// Replaces `target` with `bytes`; when `target` is a link, the file it finally names is replaced
+// instead, and a link to nothing is refused before anything is written. Missing folders are
+// created with mode 0700. The temporary file is `temporary_name(attempt)` in that file's folder, created new for attempts 0, 1, ... up to
 // kTemporaryAttempts - 1; a name that exists is skipped and left alone. The permission bits of a
 // target that exists are kept; a new file gets 0600. On failure the target keeps its content and
 // the temporary file is removed.

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -12,14 +14,29 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/child_process_tree.hpp"
 #include "platform/process_registry.hpp"
 
 namespace ovix::platform {
 
 namespace {
 
-// Everything the child needs, prepared before fork: after fork only async-signal-safe calls are
-// allowed, so nothing may allocate.
+// The child runs on a stack of its own in our address space (no copy of the page tables, which
+// would cost more the more memory this process holds) while the thread that started it waits.
+// It may therefore only make system calls and write its report; everything it reads is prepared
+// before, and sanitizer bookkeeping must not run on its stack.
+#define OVIX_CHILD_SIDE __attribute__((no_sanitize_address, noinline))
+
+constexpr std::size_t kChildStackSize = 64 * 1024;
+
+// What the child leaves in our memory when a step before exec fails; exec succeeding leaves it
+// untouched.
+struct Report {
+  int step = 0;   // a SpawnError::Step
+  int error = 0;  // errno of the failed step, 0 when none failed
+};
+
+// Everything the child needs, prepared before it starts: it may not allocate.
 struct ChildPlan {
   const char* executable;
   char* const* argv;
@@ -27,40 +44,35 @@ struct ChildPlan {
   int stdin_fd;
   int stdout_fd;
   int stderr_fd;
-  int report_fd;  // close-on-exec; receives errno when anything before exec fails
   pid_t parent;
+  volatile Report* report;
 };
 
-// What the child writes to the report pipe when a step before exec fails.
-struct Report {
-  int step;  // a SpawnError::Step
-  int error;
-};
-
-[[noreturn]] void report_and_exit(int report_fd, int error, SpawnError::Step step = SpawnError::Step::Start) {
-  Report report{static_cast<int>(step), error};
-  ssize_t ignored = ::write(report_fd, &report, sizeof report);
-  (void)ignored;
+[[noreturn]] OVIX_CHILD_SIDE void report_and_exit(volatile Report* report, int error,
+                                                  SpawnError::Step step = SpawnError::Step::Start) {
+  report->step = static_cast<int>(step);
+  report->error = error;
   ::_exit(127);
 }
 
-// Moves `fd` to a number of at least 4, so that placing the streams on 0-3 cannot overwrite it.
-int lift(int fd, int report_fd) {
-  if (fd >= 4) return fd;
-  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 4);
-  if (moved < 0) report_and_exit(report_fd, errno);
+// Moves `fd` to a number of at least 3, so that placing the streams on 0-2 cannot overwrite it.
+OVIX_CHILD_SIDE int lift(int fd, volatile Report* report) {
+  if (fd >= 3) return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (moved < 0) report_and_exit(report, errno);
   return moved;
 }
 
-void close_from(int first) {
+OVIX_CHILD_SIDE void close_from(int first) {
   if (::close_range(static_cast<unsigned>(first), ~0U, 0) == 0) return;
   rlimit limit{};
   rlim_t top = (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) ? limit.rlim_cur : 65536;
   for (rlim_t fd = static_cast<rlim_t>(first); fd < top; ++fd) ::close(static_cast<int>(fd));
 }
 
-[[noreturn]] void exec_child(ChildPlan plan) {
-  int report = plan.report_fd;
+OVIX_CHILD_SIDE int exec_child(void* arg) {
+  const ChildPlan& plan = *static_cast<const ChildPlan*>(arg);
+  volatile Report* report = plan.report;
   // A session of its own: its own process group (the unit we kill) and no controlling terminal,
   // so Git can never prompt on the terminal ovix owns.
   if (::setsid() < 0) report_and_exit(report, errno, SpawnError::Step::Isolate);
@@ -68,16 +80,14 @@ void close_from(int first) {
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) report_and_exit(report, errno, SpawnError::Step::Isolate);
   if (::getppid() != plan.parent) ::_exit(127);
 
-  report = lift(report, report);
   int in = lift(plan.stdin_fd, report);
   int out = lift(plan.stdout_fd, report);
   int err = lift(plan.stderr_fd, report);
   if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) report_and_exit(report, errno);
-  if (::dup3(report, 3, O_CLOEXEC) < 0) report_and_exit(report, errno);
-  report = 3;
-  close_from(4);
+  close_from(3);
 
-  // Ignored signals would survive exec; caught ones are reset by it anyway.
+  // Ignored signals would survive exec; caught ones are reset by it anyway. Until the mask is
+  // cleared no handler of ours can run here, where it would share our memory.
   struct sigaction dfl{};
   dfl.sa_handler = SIG_DFL;
   for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
@@ -87,6 +97,12 @@ void close_from(int first) {
 
   ::execve(plan.executable, plan.argv, plan.envp);
   report_and_exit(report, errno);
+}
+
+// Blocks or restores every signal of the calling thread, the library's internal ones included
+// (the library's own mask call leaves those open).
+void set_thread_mask(const sigset_t* mask, sigset_t* previous) {
+  ::syscall(SYS_rt_sigprocmask, SIG_SETMASK, mask, previous, NSIG / 8);
 }
 
 std::vector<char*> pointers(const std::vector<std::string>& strings) {
@@ -151,47 +167,43 @@ std::expected<ChildProcess, SpawnError> ChildProcess::spawn(const SpawnRequest& 
   if (!out) return std::unexpected(out.error());
   auto err = make_pipe();
   if (!err) return std::unexpected(err.error());
-  auto report = make_pipe();
-  if (!report) return std::unexpected(report.error());
 
-  ChildPlan plan{request.executable.c_str(), argv.data(), envp.data(), stdin_child.get(),
-                 out->write.get(),           err->write.get(), report->write.get(), ::getpid()};
+  volatile Report report{};
+  ChildPlan plan{request.executable.c_str(), argv.data(),      envp.data(), stdin_child.get(),
+                 out->write.get(),           err->write.get(), ::getpid(),  &report};
 
-  // No handler of ours may run in the child between fork and exec: block everything around the
-  // fork; the child clears its mask just before exec.
-  sigset_t all;
-  sigset_t saved;
-  ::sigfillset(&all);
-  ::pthread_sigmask(SIG_SETMASK, &all, &saved);
-  pid_t pid = ::fork();
-  if (pid == 0) exec_child(plan);
-  int fork_error = errno;
-  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  if (pid < 0) return std::unexpected(start_error(fork_error));
+  void* stack = ::mmap(nullptr, kChildStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) return std::unexpected(start_error(errno));
 
   ChildProcess child;
-  child.pid_ = pid;
-  child.reaped_ = false;
-  register_process_group(pid);
+  {
+    // No handler of ours may run in the child before exec: block everything around the start;
+    // the child clears its mask just before exec.
+    sigset_t all;
+    sigset_t saved;
+    ::sigfillset(&all);
+    auto starting = hold_for_start();
+    set_thread_mask(&all, &saved);
+    // CLONE_VFORK: we resume once the child has executed the program or exited.
+    pid_t pid = ::clone(&exec_child, static_cast<char*>(stack) + kChildStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD,
+                        &plan);
+    int clone_error = errno;
+    set_thread_mask(&saved, nullptr);
+    ::munmap(stack, kChildStackSize);
+    if (pid < 0) return std::unexpected(start_error(clone_error));
+    child.pid_ = pid;
+    child.reaped_ = false;
+    enroll_run(pid);
+    register_process_group(pid);
+  }
 
   stdin_child.reset();
   out->write.reset();
   err->write.reset();
-  report->write.reset();
 
-  // End of file on the report pipe means exec succeeded (it closed the close-on-exec end).
-  Report failure{};
-  std::size_t got = 0;
-  while (got < sizeof failure) {
-    ssize_t n = ::read(report->read.get(), reinterpret_cast<char*>(&failure) + got, sizeof failure - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  if (got > 0) {
-    (void)child.wait();  // the child has already exited or is about to
-    if (got < sizeof failure) return std::unexpected(start_error(EIO));
-    return std::unexpected(SpawnError{static_cast<SpawnError::Step>(failure.step), IoError::from_errno(failure.error)});
+  if (report.error != 0) {
+    (void)child.wait();  // the child has already exited
+    return std::unexpected(SpawnError{static_cast<SpawnError::Step>(report.step), IoError::from_errno(report.error)});
   }
 
   child.stdin_ = std::move(stdin_parent);
@@ -201,7 +213,7 @@ std::expected<ChildProcess, SpawnError> ChildProcess::spawn(const SpawnRequest& 
   set_nonblocking(child.stdout_);
   set_nonblocking(child.stderr_);
   // A pidfd is only a wake-up aid; without one the caller polls try_wait.
-  child.exit_fd_ = Fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  child.exit_fd_ = Fd(static_cast<int>(::syscall(SYS_pidfd_open, child.pid_, 0)));
   return child;
 }
 
@@ -251,14 +263,24 @@ void ChildProcess::kill_group() noexcept {
 
 std::expected<ExitStatus, IoError> ChildProcess::wait() {
   if (reaped_) return std::unexpected(IoError::from_errno(ECHILD));
+  // Once the child has ended, nothing it started may outlive it: what is left of its group, and
+  // whatever left the group, goes now. The child stays unreaped meanwhile, so its id still names
+  // only its own group.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  ::killpg(pid_, SIGKILL);
+  collect_run(pid_);
   // Unregister first: once reaped, the group id could be reused by a stranger.
   unregister_process_group(pid_);
   int status = 0;
   pid_t r;
   while ((r = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
   }
+  int wait_error = errno;
   reaped_ = true;
-  if (r < 0) return std::unexpected(IoError::from_errno(errno));
+  withdraw_run(pid_);
+  if (r < 0) return std::unexpected(IoError::from_errno(wait_error));
   return status_from_wait(status);
 }
 

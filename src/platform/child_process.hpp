@@ -1,8 +1,9 @@
 #pragma once
 
 // A supervised child process. It stands for a job object: the child starts in a session and
-// process group of its own before it executes anything, every descendant that stays in the group
-// is killed with it, and the group is registered so that shutdown can kill every live group.
+// process group of its own before it executes anything, every descendant is killed with it (those
+// that leave the group are found as orphans, see child_process_tree.hpp), and the group is
+// registered so that shutdown can kill every live group.
 
 #include <expected>
 #include <optional>
@@ -24,7 +25,7 @@ struct SpawnRequest {
 // Why a child could not be started.
 struct SpawnError {
   enum class Step : unsigned char {
-    Start,    // a string held a NUL byte, or pipes, fork, descriptor set-up or exec failed
+    Start,    // a string held a NUL byte, or pipes, the start, descriptor set-up or exec failed
     Isolate,  // the child could not get its own session or its parent-death signal
   };
   Step step = Step::Start;
@@ -69,7 +70,8 @@ class ChildProcess {
   std::expected<std::optional<ExitStatus>, IoError> try_wait();
   // SIGKILL to every process still in the child's group. Does nothing once reaped.
   void kill_group() noexcept;
-  // Unregisters the group, then waits for the child to end and reaps it.
+  // Waits for the child to end, kills and reaps every descendant it left behind, then
+  // unregisters the group and reaps the child.
   std::expected<ExitStatus, IoError> wait();
 
  private:

@@ -4,29 +4,71 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
 namespace ovix::platform {
 
-std::expected<std::string, int> read_all(int fd) {
+std::expected<std::string, IoError> read_all(int fd) {
   std::string out;
   std::array<char, 65536> buffer{};
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(errno);
+      return std::unexpected(IoError::os("read file", errno));
     }
     if (got == 0) return out;
     out.append(buffer.data(), static_cast<std::size_t>(got));
   }
 }
 
-std::expected<std::string, int> read_file(const std::filesystem::path& path) {
+std::expected<std::string, IoError> read_file(const std::filesystem::path& path) {
   const Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)};
-  if (!fd) return std::unexpected(errno);
+  if (!fd) return std::unexpected(IoError::os("open file", errno));
   return read_all(fd.get());
+}
+
+std::expected<std::string, RegularReadError> read_regular_file(const std::filesystem::path& path,
+                                                               std::size_t limit) {
+  using Failure = RegularReadFailure;
+  const auto failed = [](Failure kind, int error = 0, std::uint64_t size = 0) {
+    return std::unexpected(
+        RegularReadError{kind, error == 0 ? std::nullopt : std::optional(IoError::from_errno(error)), size});
+  };
+  // Non-blocking, so a FIFO with no writer opens at once instead of waiting for one.
+  const Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+  if (!fd) {
+    const int error = errno;
+    if (error == ENOENT) return failed(Failure::Missing);
+    if (error == ENXIO) return failed(Failure::NotRegular);  // a socket, or a device without a driver
+    return failed(Failure::Io, error);
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return failed(Failure::Io, errno);
+  if (S_ISDIR(info.st_mode)) return failed(Failure::Io, EISDIR);
+  if (!S_ISREG(info.st_mode)) return failed(Failure::NotRegular);
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size > limit) return failed(Failure::TooLarge, 0, size);
+  // A regular file never waits, but a lock held by another process could make reads answer EAGAIN.
+  if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+
+  std::string out;
+  std::array<char, 65536> buffer{};
+  while (out.size() <= limit) {
+    // One byte beyond the limit is enough to see that the file grew past it.
+    const std::size_t room = limit - out.size();
+    const std::size_t want = room < buffer.size() ? room + 1 : buffer.size();
+    const ssize_t got = ::read(fd.get(), buffer.data(), want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return failed(Failure::Io, errno);
+    }
+    if (got == 0) return out;
+    out.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return failed(Failure::TooLarge, 0, std::max<std::uint64_t>(size, out.size()));
 }
 
 NoFollowFile open_regular_nofollow(const std::filesystem::path& path) {
@@ -34,20 +76,20 @@ NoFollowFile open_regular_nofollow(const std::filesystem::path& path) {
   struct stat info {};
   if (!fd) {
     const int open_error = errno;
-    if (open_error == ENOENT) return {NoFollowOutcome::Missing, {}, 0};
+    if (open_error == ENOENT) return {NoFollowOutcome::Missing, {}, {}};
     // A link gives ELOOP, a socket ENXIO, an unreadable file EACCES: the name's own kind tells
     // them apart.
     if (::lstat(path.c_str(), &info) != 0) {
       const int error = errno;
-      if (error == ENOENT) return {NoFollowOutcome::Missing, {}, 0};
-      return {NoFollowOutcome::Uninspectable, {}, error};
+      if (error == ENOENT) return {NoFollowOutcome::Missing, {}, {}};
+      return {NoFollowOutcome::Uninspectable, {}, IoError::os("inspect file", error)};
     }
-    if (!S_ISREG(info.st_mode)) return {NoFollowOutcome::NotRegular, {}, 0};
-    return {NoFollowOutcome::Unopened, {}, open_error};
+    if (!S_ISREG(info.st_mode)) return {NoFollowOutcome::NotRegular, {}, {}};
+    return {NoFollowOutcome::Unopened, {}, IoError::os("open file", open_error)};
   }
-  if (::fstat(fd.get(), &info) != 0) return {NoFollowOutcome::Uninspectable, {}, errno};
-  if (!S_ISREG(info.st_mode)) return {NoFollowOutcome::NotRegular, {}, 0};
-  return {NoFollowOutcome::Regular, std::move(fd), 0};
+  if (::fstat(fd.get(), &info) != 0) return {NoFollowOutcome::Uninspectable, {}, IoError::os("inspect file", errno)};
+  if (!S_ISREG(info.st_mode)) return {NoFollowOutcome::NotRegular, {}, {}};
+  return {NoFollowOutcome::Regular, std::move(fd), {}};
 }
 
 }  // namespace ovix::platform

@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading whole files, and opening a file without following a link at its last component.
+// Reading whole files, bounded reads of regular files, and opening a file without following a link at its last component.
 
 #include <cstdint>
 #include <expected>
@@ -8,14 +8,34 @@
 #include <string>
 
 #include "platform/fd.hpp"
+#include "platform/io_error.hpp"
 
 namespace ovix::platform {
 
-// Everything from the descriptor's position to end of file. The error is an errno value.
-std::expected<std::string, int> read_all(int fd);
+// Everything from the descriptor's position to end of file.
+std::expected<std::string, IoError> read_all(int fd);
 
-// The whole file at `path`, links followed. The error is an errno value (ENOENT when missing).
-std::expected<std::string, int> read_file(const std::filesystem::path& path);
+// The whole file at `path`, links followed. A missing file is os code ENOENT.
+std::expected<std::string, IoError> read_file(const std::filesystem::path& path);
+
+enum class RegularReadFailure : std::uint8_t {
+  Missing,     // nothing at the path, or a link naming nothing
+  NotRegular,  // a FIFO, device or socket; nothing was read from it and nothing waited for
+  TooLarge,    // larger than the limit; `size` is how large
+  Io,          // `error` says why; a folder gives EISDIR, as reading it would
+};
+
+struct RegularReadError {
+  RegularReadFailure kind = RegularReadFailure::Io;
+  std::optional<IoError> error;  // the operating system's failure, for `Io` only
+  std::uint64_t size = 0;
+};
+
+// The whole regular file at `path`, links followed, when it holds at most `limit` bytes. The open
+// does not wait on a FIFO, and the kind and size are checked on the opened descriptor before
+// anything is read; a file that grows past the limit while being read is refused too.
+std::expected<std::string, RegularReadError> read_regular_file(const std::filesystem::path& path,
+                                                               std::size_t limit);
 
 enum class NoFollowOutcome : std::uint8_t {
   Missing,        // nothing at the path
@@ -28,7 +48,7 @@ enum class NoFollowOutcome : std::uint8_t {
 struct NoFollowFile {
   NoFollowOutcome outcome = NoFollowOutcome::Missing;
   Fd fd{};
-  int error = 0;
+  IoError error{};  // for Unopened and Uninspectable
 };
 
 // Opens the path once, without following a link at its last component and without waiting on a

@@ -16,6 +16,7 @@ void unregister_process_group(int pgid);
 std::vector<int> live_process_groups();
 
 // SIGKILL to every registered group. The runs that own them notice the deaths and finish.
+// Async-signal-safe: it reads a lock-free copy of the set, so signal handlers call it too.
 void kill_all_process_groups() noexcept;
 
 }  // namespace ovix::platform

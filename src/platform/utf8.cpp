@@ -2,11 +2,12 @@
 
 namespace ovix::platform {
 
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(pos);
-  ++pos;
-  if (lead < 0x80) return lead;
+Utf8Prefix decode_utf8_prefix(std::string_view bytes) {
+  using Status = Utf8Prefix::Status;
+  if (bytes.empty()) return {Status::Incomplete, 0, 0};
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return {Status::Valid, 1, lead};
 
   std::size_t length = 0;
   char32_t value = 0;
@@ -28,18 +29,29 @@ std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
     if (lead == 0xf0) low = 0x90;
     if (lead == 0xf4) high = 0x8f;
   } else {
-    return std::nullopt;
+    return {Status::Invalid, 1, 0};
   }
   for (std::size_t i = 1; i < length; ++i) {
-    if (pos >= text.size()) return std::nullopt;
-    const unsigned char next = byte(pos);
-    if (next < low || next > high) return std::nullopt;
+    if (i >= bytes.size()) return {Status::Incomplete, 0, 0};
+    const unsigned char next = byte(i);
+    if (next < low || next > high) return {Status::Invalid, i, 0};
     low = 0x80;
     high = 0xbf;
     value = (value << 6) | (next & 0x3f);
-    ++pos;
   }
-  return value;
+  return {Status::Valid, length, value};
+}
+
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
+  const Utf8Prefix prefix = decode_utf8_prefix(text.substr(pos));
+  switch (prefix.status) {
+    case Utf8Prefix::Status::Valid: pos += prefix.length; return prefix.value;
+    case Utf8Prefix::Status::Invalid: pos += prefix.length; return std::nullopt;
+    case Utf8Prefix::Status::Incomplete: break;
+  }
+  // The text ends inside the sequence: all that is left is its valid prefix.
+  pos = text.size();
+  return std::nullopt;
 }
 
 void append_utf8(std::string& out, char32_t cp) {

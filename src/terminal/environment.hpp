@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/utf8.hpp"
-
 namespace ovix::terminal {
 
 // The value of a variable, or nothing when it is absent. Values are raw bytes.
@@ -16,8 +14,6 @@ using Environment = std::function<std::optional<std::string>(std::string_view na
 
 // The process environment.
 Environment process_environment();
-
-using platform::is_valid_utf8;
 
 // ASCII case-insensitive equality; other bytes must match exactly.
 bool equals_ascii_case_insensitive(std::string_view a, std::string_view b);

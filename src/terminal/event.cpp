@@ -9,6 +9,10 @@
 
 namespace ovix::terminal {
 
+using tui::KeyCode;
+using tui::KeyKind;
+using tui::KeyModifiers;
+
 namespace {
 
 constexpr std::array<std::string_view, 18> kKeyNames = {
@@ -65,7 +69,7 @@ std::string describe(KeyModifiers modifiers) {
 
 std::string describe(MouseEventKind kind) { return std::string(kMouseKindNames[static_cast<size_t>(kind)]); }
 
-std::string describe(const KeyEvent& event) {
+std::string describe(const tui::Key& event) {
   std::string out = "key ";
   if (std::string mods = describe(event.modifiers); !mods.empty()) out += mods + "+";
   if (event.code == KeyCode::Char) {
@@ -75,8 +79,8 @@ std::string describe(const KeyEvent& event) {
   } else {
     out += kKeyNames[static_cast<size_t>(event.code) % kKeyNames.size()];
   }
-  if (event.kind == KeyEventKind::Repeat) out += " repeat";
-  if (event.kind == KeyEventKind::Release) out += " release";
+  if (event.kind == KeyKind::Repeat) out += " repeat";
+  if (event.kind == KeyKind::Release) out += " release";
   return out;
 }
 
@@ -93,7 +97,7 @@ std::string describe(const MouseEvent& event) {
 
 std::string describe(const Event& event) {
   struct Visitor {
-    std::string operator()(const KeyEvent& e) const { return describe(e); }
+    std::string operator()(const tui::Key& e) const { return describe(e); }
     std::string operator()(const MouseEvent& e) const { return describe(e); }
     std::string operator()(const ResizeEvent& e) const { return fmt::format("resize {}x{}", e.width, e.height); }
     std::string operator()(const FocusGained&) const { return "focus gained"; }

@@ -24,7 +24,7 @@ int poll_timeout_ms(Clock::time_point now, Clock::time_point until) {
 
 }  // namespace
 
-std::expected<Input, IoError> Input::open(int input_fd, int size_fd) {
+std::expected<Input, platform::IoError> Input::open(int input_fd, int size_fd) {
   auto wake = signal_guard::open_wake_pipe();
   if (!wake) return std::unexpected(wake.error());
   return Input(input_fd, size_fd, *wake);
@@ -46,9 +46,9 @@ Input::~Input() {
   if (wake_fd_ >= 0) signal_guard::close_wake_pipe();
 }
 
-std::optional<IoError> Input::collect_signals() {
+std::optional<platform::IoError> Input::collect_signals() {
   if (int sig = signal_guard::termination_signal(); sig != 0)
-    return IoError::other("received " + signal_guard::signal_name(sig));
+    return platform::IoError::other("received " + signal_guard::signal_name(sig));
   if (signal_guard::take_resize()) {
     // However many SIGWINCH arrived, one event with the size as it is now.
     auto size = terminal_size(size_fd_);
@@ -58,14 +58,14 @@ std::optional<IoError> Input::collect_signals() {
   return std::nullopt;
 }
 
-std::expected<void, IoError> Input::read_input() {
+std::expected<void, platform::IoError> Input::read_input() {
   char buf[4096];
   ssize_t got = 0;
   do {
     got = ::read(input_fd_, buf, sizeof buf);
   } while (got < 0 && errno == EINTR);
-  if (got < 0) return std::unexpected(IoError::os("read terminal input", errno));
-  if (got == 0) return std::unexpected(IoError::other("terminal input closed"));
+  if (got < 0) return std::unexpected(platform::IoError::os("read terminal input", errno));
+  if (got == 0) return std::unexpected(platform::IoError::other("terminal input closed"));
   std::vector<Event> events;
   decoder_.feed(std::string_view(buf, static_cast<size_t>(got)), events);
   for (auto& e : events) ready_.push_back(std::move(e));
@@ -74,7 +74,7 @@ std::expected<void, IoError> Input::read_input() {
   return {};
 }
 
-std::expected<std::optional<Event>, IoError> Input::wait_for_input(std::chrono::milliseconds timeout) {
+std::expected<std::optional<Event>, platform::IoError> Input::wait_for_input(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + std::max(timeout, std::chrono::milliseconds(0));
   bool polled = false;  // even a zero time-out looks at the terminal once
   for (;;) {
@@ -102,15 +102,15 @@ std::expected<std::optional<Event>, IoError> Input::wait_for_input(std::chrono::
     polled = true;
     if (n < 0) {
       if (errno == EINTR) continue;  // the deadline is fixed, so the wait goes on with what is left
-      return std::unexpected(IoError::os("poll terminal input", errno));
+      return std::unexpected(platform::IoError::os("poll terminal input", errno));
     }
     if (fds[1].revents != 0) signal_guard::drain_wake_pipe();
     if (fds[0].revents & POLLIN) {
       if (auto read = read_input(); !read) return std::unexpected(read.error());
     } else if (fds[0].revents & POLLNVAL) {
-      return std::unexpected(IoError::os("poll terminal input", EBADF));
+      return std::unexpected(platform::IoError::os("poll terminal input", EBADF));
     } else if (fds[0].revents & (POLLHUP | POLLERR)) {
-      return std::unexpected(IoError::other("terminal input hung up"));
+      return std::unexpected(platform::IoError::other("terminal input hung up"));
     }
   }
 }

@@ -10,9 +10,9 @@
 #include <expected>
 #include <optional>
 
+#include "platform/io_error.hpp"
 #include "terminal/event.hpp"
 #include "terminal/input_decoder.hpp"
-#include "terminal/io_error.hpp"
 
 namespace ovix::terminal {
 
@@ -22,7 +22,7 @@ class Input {
   static constexpr std::chrono::milliseconds kEscapeGrace{50};
 
   // Reads from `input_fd`; a resize is measured on `size_fd`. One Input may be open at a time.
-  static std::expected<Input, IoError> open(int input_fd = STDIN_FILENO, int size_fd = STDOUT_FILENO);
+  static std::expected<Input, platform::IoError> open(int input_fd = STDIN_FILENO, int size_fd = STDOUT_FILENO);
 
   Input(Input&& other) noexcept;
   Input& operator=(Input&&) = delete;
@@ -32,12 +32,12 @@ class Input {
 
   // One event, or nothing when `timeout` passed without one. Errors: the end of input or a
   // hang-up, a failed read, a failed size query after SIGWINCH, and SIGTERM or SIGHUP (named).
-  std::expected<std::optional<Event>, IoError> wait_for_input(std::chrono::milliseconds timeout);
+  std::expected<std::optional<Event>, platform::IoError> wait_for_input(std::chrono::milliseconds timeout);
 
  private:
   Input(int input_fd, int size_fd, int wake_fd);
-  std::expected<void, IoError> read_input();
-  std::optional<IoError> collect_signals();
+  std::expected<void, platform::IoError> read_input();
+  std::optional<platform::IoError> collect_signals();
 
   int input_fd_;
   int size_fd_;

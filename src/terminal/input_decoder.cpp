@@ -4,11 +4,17 @@
 #include <cstdint>
 #include <optional>
 
-#include "terminal/utf8.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::terminal {
 
 namespace {
+
+using tui::char_key;
+using tui::function_key;
+using tui::key;
+using tui::KeyCode;
+using tui::KeyModifiers;
 
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr uint32_t kNumberCap = 1u << 20;  // parameters are counted no further
@@ -46,13 +52,13 @@ Event control_or_ascii(uint8_t b) {
 Parsed parse_plain(std::string_view s) {
   uint8_t b = byte_at(s, 0);
   if (b < 0x80) return emitted(1, control_or_ascii(b));
-  Utf8Char c = decode_utf8(s);
+  const platform::Utf8Prefix c = platform::decode_utf8_prefix(s);
   switch (c.status) {
-    case Utf8Char::Status::Ok: return emitted(c.length, char_key(c.value));
-    case Utf8Char::Status::Incomplete: return kIncomplete;
-    case Utf8Char::Status::Invalid: break;
+    case platform::Utf8Prefix::Status::Valid: return emitted(c.length, char_key(c.value));
+    case platform::Utf8Prefix::Status::Incomplete: return kIncomplete;
+    case platform::Utf8Prefix::Status::Invalid: break;
   }
-  return dropped(1);
+  return dropped(c.length);
 }
 
 // xterm's modifier parameter: 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8); Meta is not kept.
@@ -144,7 +150,7 @@ Parsed parse_legacy_mouse(std::string_view s) {
   return emitted(6, *m);
 }
 
-std::optional<KeyEvent> tilde_key(uint32_t n, KeyModifiers mods) {
+std::optional<tui::Key> tilde_key(uint32_t n, KeyModifiers mods) {
   switch (n) {
     case 1:
     case 7: return key(KeyCode::Home, mods);
@@ -164,7 +170,7 @@ std::optional<KeyEvent> tilde_key(uint32_t n, KeyModifiers mods) {
 }
 
 // The final letter of a CSI or SS3 key.
-std::optional<KeyEvent> letter_key(char final, KeyModifiers mods) {
+std::optional<tui::Key> letter_key(char final, KeyModifiers mods) {
   switch (final) {
     case 'A': return key(KeyCode::Up, mods);
     case 'B': return key(KeyCode::Down, mods);
@@ -252,7 +258,7 @@ Parsed parse_escape(std::string_view s) {
   Parsed inner = parse_plain(s.substr(1));
   if (inner.consumed == 0) return kIncomplete;
   if (!inner.event) return dropped(1 + inner.consumed);
-  auto k = std::get<KeyEvent>(*inner.event);
+  auto k = std::get<tui::Key>(*inner.event);
   k.modifiers |= KeyModifiers::Alt;
   return emitted(1 + inner.consumed, k);
 }

@@ -2,23 +2,24 @@
 
 #include <fmt/format.h>
 
+#include "platform/terminal_writer.hpp"
 #include "terminal/osc.hpp"
 #include "terminal/posix_backend.hpp"
-#include "terminal/write_sequence.hpp"
 
 namespace ovix::terminal {
 
 namespace {
 
-using Result = std::expected<void, IoError>;
+using Result = std::expected<void, platform::IoError>;
 
 // Keeps the first error of a sequence of steps that all run.
 void keep_first(Result& first, const Result& step) {
   if (first && !step) first = step;
 }
 
-IoError combined(std::string_view format, const IoError& first, const IoError& second) {
-  return IoError::other(fmt::format(fmt::runtime(format), first.message, second.message));
+platform::IoError combined(std::string_view format, const platform::IoError& first, const platform::IoError& second) {
+  return platform::IoError::other(
+      fmt::format(fmt::runtime(format), first.display_with_step(), second.display_with_step()));
 }
 
 bool pane_capability(const TerminalCapabilities& caps) { return caps.pane_navigation || caps.pane_resize; }
@@ -30,7 +31,7 @@ class StandardOutputWriter final : public TerminalBackend {
   Result set_alternate_screen(bool) override { return {}; }
   Result set_cursor_hidden(bool) override { return {}; }
   Result set_mouse_capture(bool) override { return {}; }
-  Result write_sequence(std::string_view bytes) override { return terminal::write_sequence(bytes); }
+  Result write_sequence(std::string_view bytes) override { return platform::write_to_terminal(STDOUT_FILENO, bytes); }
 };
 
 }  // namespace
@@ -70,8 +71,9 @@ TerminalModes::TerminalModes(TerminalModes&& other) noexcept
   other.acquired = false;
 }
 
-std::expected<TerminalModes, IoError> TerminalModes::open(const TerminalCapabilities& caps, bool mouse,
-                                                          bool seamless, std::shared_ptr<TerminalBackend> backend) {
+std::expected<TerminalModes, platform::IoError> TerminalModes::open(const TerminalCapabilities& caps, bool mouse,
+                                                                    bool seamless,
+                                                                    std::shared_ptr<TerminalBackend> backend) {
   TerminalModes modes(caps, mouse, seamless, std::move(backend));
   if (auto entered = modes.enter_modes(); !entered) {
     (void)modes.leave_modes();
@@ -81,8 +83,8 @@ std::expected<TerminalModes, IoError> TerminalModes::open(const TerminalCapabili
   return modes;
 }
 
-std::expected<TerminalModes, IoError> TerminalModes::open(const TerminalCapabilities& caps, bool mouse,
-                                                          bool seamless) {
+std::expected<TerminalModes, platform::IoError> TerminalModes::open(const TerminalCapabilities& caps, bool mouse,
+                                                                    bool seamless) {
   return open(caps, mouse, seamless, standard_backend());
 }
 

@@ -8,9 +8,9 @@
 #include <expected>
 #include <memory>
 
+#include "platform/io_error.hpp"
 #include "terminal/backend.hpp"
 #include "terminal/capabilities.hpp"
-#include "terminal/io_error.hpp"
 #include "terminal/ulmar/sequences.hpp"
 
 namespace ovix::terminal {
@@ -30,11 +30,11 @@ class TerminalModes {
   bool acquired = false;
 
   // Enters every mode; on failure leaves what was entered and returns the entering error.
-  static std::expected<TerminalModes, IoError> open(const TerminalCapabilities& capabilities, bool mouse_capture,
-                                                    bool seamless_pane_controls,
-                                                    std::shared_ptr<TerminalBackend> backend);
-  static std::expected<TerminalModes, IoError> open(const TerminalCapabilities& capabilities, bool mouse_capture,
-                                                    bool seamless_pane_controls);
+  static std::expected<TerminalModes, platform::IoError> open(const TerminalCapabilities& capabilities,
+                                                              bool mouse_capture, bool seamless_pane_controls,
+                                                              std::shared_ptr<TerminalBackend> backend);
+  static std::expected<TerminalModes, platform::IoError> open(const TerminalCapabilities& capabilities,
+                                                              bool mouse_capture, bool seamless_pane_controls);
 
   TerminalModes(TerminalModes&& other) noexcept;
   TerminalModes& operator=(TerminalModes&&) = delete;
@@ -45,21 +45,21 @@ class TerminalModes {
 
   // Raw mode, alternate screen, pending decorations cleared, cursor hidden, pane controls claimed,
   // mouse capture; the first error stops and is returned.
-  std::expected<void, IoError> enter_modes();
+  std::expected<void, platform::IoError> enter_modes();
   // Pending decorations cleared, mouse capture off, pane controls released, cursor shown,
   // alternate screen left, raw mode off; every step is tried, the first error is returned.
-  std::expected<void, IoError> leave_modes();
-  std::expected<void, IoError> enter_and_reset_progress();
+  std::expected<void, platform::IoError> leave_modes();
+  std::expected<void, platform::IoError> enter_and_reset_progress();
 
   // Takes the terminal back after a release.
-  std::expected<void, IoError> acquire();
+  std::expected<void, platform::IoError> acquire();
   // Gives the terminal back for a suspension or an interactive child.
-  std::expected<void, IoError> release();
+  std::expected<void, platform::IoError> release();
 
-  std::expected<void, IoError> apply_input_settings(bool mouse_capture, bool seamless_pane_controls);
-  std::expected<void, IoError> send_pane_command(ulmar::PaneCommand kind, ulmar::PaneDirection direction);
-  std::expected<void, IoError> claim_pane_controls();
-  std::expected<void, IoError> release_pane_controls();
+  std::expected<void, platform::IoError> apply_input_settings(bool mouse_capture, bool seamless_pane_controls);
+  std::expected<void, platform::IoError> send_pane_command(ulmar::PaneCommand kind, ulmar::PaneDirection direction);
+  std::expected<void, platform::IoError> claim_pane_controls();
+  std::expected<void, platform::IoError> release_pane_controls();
 
  private:
   TerminalModes(const TerminalCapabilities& capabilities, bool mouse_capture, bool seamless_pane_controls,
@@ -71,7 +71,8 @@ class TerminalModes {
 
 // Clears the sibling terminal's shapes (when offered) and resets its progress indicator (when
 // offered); writes through `backend`, or to standard output.
-std::expected<void, IoError> clear_decorations(const TerminalCapabilities& capabilities, TerminalBackend& backend);
-std::expected<void, IoError> clear_decorations(const TerminalCapabilities& capabilities);
+std::expected<void, platform::IoError> clear_decorations(const TerminalCapabilities& capabilities,
+                                                         TerminalBackend& backend);
+std::expected<void, platform::IoError> clear_decorations(const TerminalCapabilities& capabilities);
 
 }  // namespace ovix::terminal

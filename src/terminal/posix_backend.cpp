@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/terminal_writer.hpp"
 #include "terminal/mode_sequences.hpp"
 #include "terminal/signal_guard.hpp"
-#include "terminal/write_sequence.hpp"
 
 namespace ovix::terminal {
 
@@ -27,47 +27,49 @@ PosixBackend::~PosixBackend() {
   if (published_) signal_guard::set_restore_plan({});
 }
 
-std::expected<void, IoError> PosixBackend::set_raw_mode(bool on) {
+std::expected<void, platform::IoError> PosixBackend::set_raw_mode(bool on) {
   if (on) {
     if (!saved_) {
       termios current{};
-      if (::tcgetattr(input_fd_, &current) != 0) return std::unexpected(IoError::os("read terminal attributes", errno));
+      if (::tcgetattr(input_fd_, &current) != 0)
+        return std::unexpected(platform::IoError::os("read terminal attributes", errno));
       saved_ = current;
     }
     termios raw = raw_attributes(*saved_);
-    if (::tcsetattr(input_fd_, TCSANOW, &raw) != 0) return std::unexpected(IoError::os("enable raw mode", errno));
+    if (::tcsetattr(input_fd_, TCSANOW, &raw) != 0)
+      return std::unexpected(platform::IoError::os("enable raw mode", errno));
     raw_ = true;
   } else {
     if (saved_ && ::tcsetattr(input_fd_, TCSANOW, &*saved_) != 0)
-      return std::unexpected(IoError::os("disable raw mode", errno));
+      return std::unexpected(platform::IoError::os("disable raw mode", errno));
     raw_ = false;
   }
   publish();
   return {};
 }
 
-std::expected<void, IoError> PosixBackend::write_mode(std::string_view bytes, bool& flag, bool value) {
-  auto written = write_sequence_to(output_fd_, bytes);
+std::expected<void, platform::IoError> PosixBackend::write_mode(std::string_view bytes, bool& flag, bool value) {
+  auto written = platform::write_to_terminal(output_fd_, bytes);
   if (!written) return written;
   flag = value;
   publish();
   return {};
 }
 
-std::expected<void, IoError> PosixBackend::set_alternate_screen(bool on) {
+std::expected<void, platform::IoError> PosixBackend::set_alternate_screen(bool on) {
   return write_mode(on ? kEnterAlternateScreen : kLeaveAlternateScreen, alternate_, on);
 }
 
-std::expected<void, IoError> PosixBackend::set_cursor_hidden(bool hidden) {
+std::expected<void, platform::IoError> PosixBackend::set_cursor_hidden(bool hidden) {
   return write_mode(hidden ? kHideCursor : kShowCursor, cursor_hidden_, hidden);
 }
 
-std::expected<void, IoError> PosixBackend::set_mouse_capture(bool on) {
+std::expected<void, platform::IoError> PosixBackend::set_mouse_capture(bool on) {
   return write_mode(on ? kEnableMouseCapture : kDisableMouseCapture, mouse_, on);
 }
 
-std::expected<void, IoError> PosixBackend::write_sequence(std::string_view bytes) {
-  return write_sequence_to(output_fd_, bytes);
+std::expected<void, platform::IoError> PosixBackend::write_sequence(std::string_view bytes) {
+  return platform::write_to_terminal(output_fd_, bytes);
 }
 
 // The leave order of the modes, reduced to what a dying process can still do.

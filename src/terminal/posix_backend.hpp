@@ -27,14 +27,14 @@ class PosixBackend final : public TerminalBackend {
   PosixBackend& operator=(const PosixBackend&) = delete;
 
   // The attributes saved at the first raw-on; every raw-off restores them.
-  std::expected<void, IoError> set_raw_mode(bool on) override;
-  std::expected<void, IoError> set_alternate_screen(bool on) override;
-  std::expected<void, IoError> set_cursor_hidden(bool hidden) override;
-  std::expected<void, IoError> set_mouse_capture(bool on) override;
-  std::expected<void, IoError> write_sequence(std::string_view bytes) override;
+  std::expected<void, platform::IoError> set_raw_mode(bool on) override;
+  std::expected<void, platform::IoError> set_alternate_screen(bool on) override;
+  std::expected<void, platform::IoError> set_cursor_hidden(bool hidden) override;
+  std::expected<void, platform::IoError> set_mouse_capture(bool on) override;
+  std::expected<void, platform::IoError> write_sequence(std::string_view bytes) override;
 
  private:
-  std::expected<void, IoError> write_mode(std::string_view bytes, bool& flag, bool value);
+  std::expected<void, platform::IoError> write_mode(std::string_view bytes, bool& flag, bool value);
   void publish();
 
   int input_fd_;

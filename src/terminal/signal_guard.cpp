@@ -12,6 +12,10 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/fatal_signals.hpp"
+#include "platform/process_registry.hpp"
+#include "platform/terminal_writer.hpp"
+
 namespace ovix::terminal::signal_guard {
 
 namespace {
@@ -42,10 +46,6 @@ struct Disposition {
 };
 Disposition g_dispositions[NSIG];
 
-constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP,
-                                      SIGSYS,  SIGXCPU, SIGXFSZ, SIGQUIT, SIGINT};
-constexpr std::array kTerminationSignals = {SIGTERM, SIGHUP};
-
 std::terminate_handler g_previous_terminate = nullptr;
 bool g_terminate_installed = false;
 
@@ -69,6 +69,8 @@ extern "C" void on_signal(int sig) {
     g_termination.compare_exchange_strong(none, sig);
     wake();
   } else {
+    // Leaving: the children go first, then the terminal is given back.
+    platform::kill_all_process_groups();
     restore_terminal_now();
     // The signal is blocked while this handler runs: raised again under the earlier disposition,
     // it is delivered as soon as the handler returns.
@@ -80,15 +82,21 @@ extern "C" void on_signal(int sig) {
 }
 
 void on_terminate() {
+  platform::kill_all_process_groups();
   restore_terminal_now();
   if (g_previous_terminate != nullptr) g_previous_terminate();
   std::abort();
 }
 
-// Signals a user may have chosen to ignore (nohup, a shell's job control, resource limits) stay
-// ignored: ignored, they do not end the process, so the terminal must stay taken.
-bool may_be_ignored(int sig) {
-  return sig == SIGINT || sig == SIGQUIT || sig == SIGXCPU || sig == SIGXFSZ || is_termination(sig);
+// Which signals the guard takes: a fault and SIGWINCH always (a fault ends the process even when
+// ignored); SIGTERM and SIGHUP unless ignored (they may only wake the input); any other signal
+// only where it would end the process. A signal the user chose to ignore (nohup, a shell's job control, resource
+// limits) does not end the process, so the terminal must stay taken; one with a handler of
+// someone else's (a profiler's timer, say) is theirs.
+bool should_take(int sig, const struct sigaction& current) {
+  if (platform::is_fault_signal(sig) || sig == SIGWINCH) return true;
+  if (is_termination(sig)) return (current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_IGN;
+  return platform::ends_process(sig, current);
 }
 
 void install(int sig) {
@@ -96,7 +104,7 @@ void install(int sig) {
   if (d.installed) return;
   struct sigaction current {};
   if (::sigaction(sig, nullptr, &current) != 0) return;
-  if (may_be_ignored(sig) && current.sa_handler == SIG_IGN) return;
+  if (!should_take(sig, current)) return;
   struct sigaction ours {};
   ours.sa_handler = &on_signal;
   ::sigemptyset(&ours.sa_mask);
@@ -123,9 +131,15 @@ void want(int sig, bool wanted) {
 void refresh_dispositions() {
   bool armed = g_armed.load();
   bool waking = g_wake_write.load() >= 0;
-  for (int sig : kCrashSignals) want(sig, armed);
-  for (int sig : kTerminationSignals) want(sig, armed || waking);
-  want(SIGWINCH, waking);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig == SIGWINCH) {
+      want(sig, waking);
+    } else if (is_termination(sig)) {
+      want(sig, armed || waking);
+    } else if (platform::ends_process_by_default(sig)) {
+      want(sig, armed);
+    }
+  }
 }
 
 // A stack overflow can only be survived long enough to restore the terminal on a separate stack.
@@ -137,16 +151,6 @@ void ensure_alternate_stack() {
   ours.ss_sp = stack;
   ours.ss_size = sizeof stack;
   ::sigaltstack(&ours, nullptr);
-}
-
-void write_all_raw(int fd, const char* data, size_t len) {
-  while (len > 0) {
-    ssize_t put = ::write(fd, data, len);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    data += put;
-    len -= static_cast<size_t>(put);
-  }
 }
 
 }  // namespace
@@ -176,14 +180,18 @@ void set_restore_plan(const RestorePlan& plan) {
 void restore_terminal_now() {
   if (!g_armed.exchange(false)) return;
   const Plan& p = g_plans[g_active.load()];
-  if (p.leave_len > 0 && p.output_fd >= 0) write_all_raw(p.output_fd, p.leave.data(), p.leave_len);
+  // The terminal writer's lock-free road: the lock may be held by the thread that crashed.
+  if (p.leave_len > 0 && p.output_fd >= 0) {
+    (void)platform::write_to_terminal_from_signal(p.output_fd, std::string_view(p.leave.data(), p.leave_len));
+  }
   if (p.restore_termios) ::tcsetattr(p.termios_fd, TCSANOW, &p.saved);
 }
 
-std::expected<int, IoError> open_wake_pipe() {
-  if (g_wake_write.load() >= 0) return std::unexpected(IoError::other("terminal input is already open"));
+std::expected<int, platform::IoError> open_wake_pipe() {
+  if (g_wake_write.load() >= 0) return std::unexpected(platform::IoError::other("terminal input is already open"));
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return std::unexpected(IoError::os("create wake-up pipe", errno));
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    return std::unexpected(platform::IoError::os("create wake-up pipe", errno));
   g_wake_read = fds[0];
   g_resize.store(false);
   g_termination.store(0);

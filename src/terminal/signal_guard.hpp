@@ -2,8 +2,9 @@
 
 // Process-wide signal handling of the terminal layer.
 //
-// While the terminal is taken, fatal signals (and SIGINT, SIGQUIT, SIGTERM, SIGHUP when nothing
-// waits for them) and std::terminate restore it with async-signal-safe calls only, then hand the
+// While the terminal is taken, every signal that would end the process (SIGTERM and SIGHUP only
+// when nothing waits for them; none the user set to ignored) and std::terminate kill the live
+// child process groups and restore the terminal with async-signal-safe calls only, then hand the
 // signal on to the disposition that was there before. While the input is open, SIGWINCH, SIGTERM
 // and SIGHUP instead wake its wait through a self-pipe.
 
@@ -13,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/io_error.hpp"
+#include "platform/io_error.hpp"
 
 namespace ovix::terminal::signal_guard {
 
@@ -36,7 +37,7 @@ void restore_terminal_now();
 
 // Opens the self-pipe and routes SIGWINCH, SIGTERM and SIGHUP to it; returns its read end.
 // Only one may be open at a time.
-std::expected<int, IoError> open_wake_pipe();
+std::expected<int, platform::IoError> open_wake_pipe();
 void close_wake_pipe();
 // Empties the self-pipe after it woke a wait.
 void drain_wake_pipe();

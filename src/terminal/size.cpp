@@ -6,9 +6,9 @@
 
 namespace ovix::terminal {
 
-std::expected<TerminalSize, IoError> terminal_size(int fd) {
+std::expected<TerminalSize, platform::IoError> terminal_size(int fd) {
   winsize ws{};
-  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0) return std::unexpected(IoError::os("query terminal size", errno));
+  if (::ioctl(fd, TIOCGWINSZ, &ws) != 0) return std::unexpected(platform::IoError::os("query terminal size", errno));
   return TerminalSize{ws.ws_col, ws.ws_row};
 }
 

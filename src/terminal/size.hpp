@@ -4,7 +4,7 @@
 #include <expected>
 #include <unistd.h>
 
-#include "terminal/io_error.hpp"
+#include "platform/io_error.hpp"
 
 namespace ovix::terminal {
 
@@ -15,6 +15,6 @@ struct TerminalSize {
 };
 
 // The size of the terminal behind `fd`.
-std::expected<TerminalSize, IoError> terminal_size(int fd = STDOUT_FILENO);
+std::expected<TerminalSize, platform::IoError> terminal_size(int fd = STDOUT_FILENO);
 
 }  // namespace ovix::terminal

@@ -5,8 +5,7 @@
 
 #include <expected>
 #include <string_view>
-#include <system_error>
-
+#include "platform/io_error.hpp"
 #include "tui/rect.hpp"
 
 namespace ovix::tui {
@@ -15,9 +14,9 @@ class Backend {
  public:
   virtual ~Backend() = default;
   // Columns and rows of the terminal now.
-  virtual std::expected<Size, std::error_code> size() = 0;
+  virtual std::expected<Size, platform::IoError> size() = 0;
   // Writes all of `bytes` (one frame) or fails.
-  virtual std::expected<void, std::error_code> write(std::string_view bytes) = 0;
+  virtual std::expected<void, platform::IoError> write(std::string_view bytes) = 0;
 };
 
 }  // namespace ovix::tui

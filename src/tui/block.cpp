@@ -1,6 +1,7 @@
 #include "tui/block.hpp"
 
 #include "tui/paragraph.hpp"
+#include "tui/saturating.hpp"
 
 namespace ovix::tui {
 
@@ -15,7 +16,7 @@ void render_title(const Line& title, uint16_t y, Rect area, Buffer& buf) {
   if (title.spans.empty() || area.width <= 2) return;
   Paragraph p;
   p.lines.push_back(title);
-  p.render(Rect{static_cast<uint16_t>(area.x + 1), y, static_cast<uint16_t>(area.width - 2), 1}, buf);
+  p.render(Rect{sat_add(area.x, 1), y, sat_sub(area.width, 2), 1}, buf);
 }
 
 }  // namespace
@@ -29,11 +30,11 @@ void Block::render(Rect area, Buffer& buf) const {
   const uint16_t y0 = area.y;
   const uint16_t x1 = static_cast<uint16_t>(area.right() - 1);
   const uint16_t y1 = static_cast<uint16_t>(area.bottom() - 1);
-  for (uint16_t x = static_cast<uint16_t>(x0 + 1); x < x1; ++x) {
+  for (uint16_t x = sat_add(x0, 1); x < x1; ++x) {
     put(buf, x, y0, b.horizontal, border_style);
     put(buf, x, y1, b.horizontal, border_style);
   }
-  for (uint16_t y = static_cast<uint16_t>(y0 + 1); y < y1; ++y) {
+  for (uint16_t y = sat_add(y0, 1); y < y1; ++y) {
     put(buf, x0, y, b.vertical, border_style);
     put(buf, x1, y, b.vertical, border_style);
   }

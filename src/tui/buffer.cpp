@@ -1,4 +1,5 @@
 #include "tui/buffer.hpp"
+#include "tui/saturating.hpp"
 
 #include <unistr.h>
 
@@ -87,7 +88,7 @@ bool Buffer::set_grapheme(uint16_t x, uint16_t y, const Grapheme& g, const Style
     width = 1;
   }
   if (!area_.contains(x, y)) return false;
-  if (width == 2 && !area_.contains(static_cast<uint16_t>(x + 1), y)) return false;
+  if (width == 2 && !area_.contains(sat_add(x, 1), y)) return false;
   // A wide cluster whose left half is covered, or whose right half is, loses its other half.
   const std::size_t i = index(x, y);
   if (cells_[i].is_continuation() && x > area_.x) blank(cells_[i - 1]);
@@ -117,7 +118,7 @@ uint16_t Buffer::set_stringn(uint16_t x, uint16_t y, std::string_view text, std:
     if (uint32_t{col} + g.width > kMaxCell) break;
     if (col >= area_.x && !set_grapheme(col, y, g, s)) break;
     used += g.width;
-    col = static_cast<uint16_t>(col + g.width);
+    col = sat_add(col, g.width);
   }
   return col;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The backend on a terminal file descriptor (standard output in the program). The descriptor is
-// borrowed, never closed.
+// borrowed, never closed. Frames leave through the one terminal writer, under the lock the mode
+// sequences take too.
 
 #include "tui/backend.hpp"
 
@@ -12,10 +13,9 @@ class FdBackend final : public Backend {
   explicit FdBackend(int fd) : fd_(fd) {}
 
   // TIOCGWINSZ on the descriptor.
-  std::expected<Size, std::error_code> size() override;
-  // Writes until every byte is out: partial writes continue, EINTR retries, and a descriptor in
-  // non-blocking mode is waited on when it reports EAGAIN.
-  std::expected<void, std::error_code> write(std::string_view bytes) override;
+  std::expected<Size, platform::IoError> size() override;
+  // platform::write_to_terminal: every byte, through partial writes, EINTR and EAGAIN.
+  std::expected<void, platform::IoError> write(std::string_view bytes) override;
 
  private:
   int fd_;

@@ -1,4 +1,5 @@
 #include "tui/layout.hpp"
+#include "tui/saturating.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -35,7 +36,7 @@ void split_into(Rect area, Direction direction, std::span<const Constraint> cons
     std::size_t odd = left % mins;
     for (std::size_t i = 0; i < constraints.size(); ++i) {
       if (constraints[i].kind != Constraint::Kind::Min) continue;
-      sizes[i] = static_cast<uint16_t>(sizes[i] + share + (odd > 0 ? 1 : 0));
+      sizes[i] = sat_add(sat_add(sizes[i], share), odd > 0 ? 1 : 0);
       if (odd > 0) --odd;
     }
   }

@@ -2,9 +2,9 @@
 
 namespace ovix::tui {
 
-std::expected<void, std::error_code> MemoryBackend::write(std::string_view bytes) {
+std::expected<void, platform::IoError> MemoryBackend::write(std::string_view bytes) {
   if (failure_) {
-    auto error = *failure_;
+    auto error = std::move(*failure_);
     failure_.reset();
     return std::unexpected(error);
   }

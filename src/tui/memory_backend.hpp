@@ -13,12 +13,12 @@ class MemoryBackend final : public Backend {
  public:
   explicit MemoryBackend(Size size) : size_(size) {}
 
-  std::expected<Size, std::error_code> size() override { return size_; }
-  std::expected<void, std::error_code> write(std::string_view bytes) override;
+  std::expected<Size, platform::IoError> size() override { return size_; }
+  std::expected<void, platform::IoError> write(std::string_view bytes) override;
 
   void set_size(Size size) { size_ = size; }
   // The next write fails with `error` and records nothing.
-  void fail_next_write(std::error_code error) { failure_ = error; }
+  void fail_next_write(platform::IoError error) { failure_ = error; }
 
   // Number of successful writes so far.
   std::size_t write_count() const { return write_count_; }
@@ -27,7 +27,7 @@ class MemoryBackend final : public Backend {
 
  private:
   Size size_;
-  std::optional<std::error_code> failure_;
+  std::optional<platform::IoError> failure_;
   std::size_t write_count_ = 0;
   std::string pending_;
 };

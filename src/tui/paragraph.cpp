@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "tui/saturating.hpp"
 #include "tui/text.hpp"
 
 namespace ovix::tui {
@@ -108,7 +109,7 @@ void draw_row(Buffer& buf, Rect area, uint16_t y, const std::vector<Piece>& p, c
   for (std::size_t k = row.begin; k < row.end; ++k) {
     const std::size_t w = p[k].grapheme.width;
     if (x + w > area.width) break;
-    buf.set_grapheme(static_cast<uint16_t>(area.x + x), y, p[k].grapheme, p[k].style);
+    buf.set_grapheme(clamp_u16(area.x + x), y, p[k].grapheme, p[k].style);
     x += w;
   }
 }
@@ -132,7 +133,7 @@ void draw_unwrapped(Buffer& buf, Rect area, uint16_t y, const Line& line, Alignm
       col += g.width;
       if (start < shift) continue;
       if (start - shift + g.width > area.width) return;
-      buf.set_grapheme(static_cast<uint16_t>(area.x + start - shift), y, g, style);
+      buf.set_grapheme(clamp_u16(area.x + (start - shift)), y, g, style);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "tui/terminal.hpp"
 
 #include "tui/ansi.hpp"
+#include "tui/saturating.hpp"
 
 namespace ovix::tui {
 
@@ -18,14 +19,14 @@ void Terminal::invalidate() {
   cursor_visible_.reset();
 }
 
-std::expected<void, std::error_code> Terminal::clear() {
+std::expected<void, platform::IoError> Terminal::clear() {
   invalidate();
   out_.assign(ansi::kReset);
   out_ += ansi::kClearScreen;
   return backend_->write(out_);
 }
 
-std::expected<void, std::error_code> Terminal::draw(const std::function<void(Frame&)>& render) {
+std::expected<void, platform::IoError> Terminal::draw(const std::function<void(Frame&)>& render) {
   auto size = backend_->size();
   if (!size) return std::unexpected(size.error());
   const Rect area{0, 0, size->width, size->height};
@@ -79,7 +80,7 @@ void Terminal::append_cells() {
       pen = next;
       out_ += c.symbol;
       const bool wide = x + 1 < area.right() && now[i + 1].is_continuation();
-      const uint16_t after = static_cast<uint16_t>(x + (wide ? 2 : 1));
+      const uint16_t after = sat_add(x, wide ? 2 : 1);
       // Past the last column the terminal holds a pending wrap; never rely on where it stands.
       cursor_at_ = after < area.right() ? std::optional<Position>(Position{after, y}) : std::nullopt;
     }

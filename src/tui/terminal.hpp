@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "tui/backend.hpp"
 #include "tui/buffer.hpp"
@@ -48,16 +47,16 @@ class Terminal {
   explicit Terminal(std::unique_ptr<Backend> backend);
 
   Backend& backend() { return *backend_; }
-  std::expected<Size, std::error_code> size() { return backend_->size(); }
+  std::expected<Size, platform::IoError> size() { return backend_->size(); }
 
   // Takes the backend's size (a change repaints everything), draws a frame with `render` and
   // writes the difference. After a failed write the next frame repaints everything.
-  std::expected<void, std::error_code> draw(const std::function<void(Frame&)>& render);
+  std::expected<void, platform::IoError> draw(const std::function<void(Frame&)>& render);
 
   // Erases the screen now and forgets the previous frame, so the next frame repaints the whole
   // screen; cursor position and visibility are taken as unknown (for use after someone else wrote
   // to the terminal). A failed write is returned; the next frame repaints all the same.
-  std::expected<void, std::error_code> clear();
+  std::expected<void, platform::IoError> clear();
 
   // The cells of the last frame drawn.
   const Buffer& last_frame() const { return previous_; }

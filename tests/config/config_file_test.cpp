@@ -87,16 +87,22 @@ TEST(ConfigDocument, TemporaryNames) {
 }
 
 TEST(ConfigDocument, WriteSkipsAStaleTemporaryFile) {
+  ConfigWriterLock writer;
+  auto held = writer.lock();
+  ASSERT_TRUE(held);
   test::TempDir dir;
   const std::string stale = ".config.toml.ovix-config-" + std::to_string(::getpid()) + "-0.tmp";
   dir.write(stale, "stale");
-  ASSERT_TRUE(write_atomically(dir / "config.toml", *parse_document("a = 1\n")));
+  ASSERT_TRUE(write_atomically(*held, dir / "config.toml", *parse_document("a = 1\n")));
   EXPECT_EQ(dir.read("config.toml"), "a = 1\n");
   EXPECT_EQ(dir.read(stale), "stale");
   EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{stale, "config.toml"}));
 }
 
 TEST(ConfigDocument, ANameThatIsNotUtf8StillGetsItsFile) {
+  ConfigWriterLock writer;
+  auto held = writer.lock();
+  ASSERT_TRUE(held);
   struct Recorder : platform::FileCalls {
     mutable std::vector<std::string> created;
     int open(const char* path, int flags, mode_t mode) const override {
@@ -106,15 +112,18 @@ TEST(ConfigDocument, ANameThatIsNotUtf8StillGetsItsFile) {
   } calls;
   test::TempDir dir;
   const fs::path target = dir / "\xff.toml";
-  ASSERT_TRUE(write_atomically(target, *parse_document("a = 1\n"), calls));
+  ASSERT_TRUE(write_atomically(*held, target, *parse_document("a = 1\n"), calls));
   EXPECT_EQ(calls.created, std::vector<std::string>{temporary_file_name("config.toml", ::getpid(), 0)});
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"\xff.toml"});
 }
 
 TEST(ConfigDocument, FailedWritesReportTheErrorAndLeaveNoTemporaryFile) {
+  ConfigWriterLock writer;
+  auto held = writer.lock();
+  ASSERT_TRUE(held);
   test::TempDir dir;
   fs::create_directory(dir / "config.toml");
-  auto over_folder = write_atomically(dir / "config.toml", *parse_document("a = 1\n"));
+  auto over_folder = write_atomically(*held, dir / "config.toml", *parse_document("a = 1\n"));
   ASSERT_FALSE(over_folder);
   EXPECT_EQ(over_folder.error().kind, FileErrorKind::Io);
   EXPECT_EQ(over_folder.error().text, "Is a directory (os error 21)");
@@ -123,7 +132,7 @@ TEST(ConfigDocument, FailedWritesReportTheErrorAndLeaveNoTemporaryFile) {
   for (unsigned n = 0; n < platform::kTemporaryAttempts; ++n) {
     dir.write(temporary_file_name(dir / "other.toml", ::getpid(), n), "");
   }
-  auto no_name = write_atomically(dir / "other.toml", toml::table{});
+  auto no_name = write_atomically(*held, dir / "other.toml", toml::table{});
   ASSERT_FALSE(no_name);
   EXPECT_EQ(no_name.error().kind, FileErrorKind::AlreadyExists);
   EXPECT_EQ(no_name.error().text, "could not reserve an atomic config temporary file");
@@ -133,8 +142,11 @@ class PreviewSave : public ::testing::Test {
  protected:
   fs::path path() const { return dir_ / "deep/er/config.toml"; }
   std::expected<void, ConfigFileError> save(const PreviewPreferences& preferences) {
-    return persist_preview_preferences(path(), ColorDepth::TrueColor, preferences);
+    auto held = writer_.lock();
+    EXPECT_TRUE(held);
+    return persist_preview_preferences(*held, path(), ColorDepth::TrueColor, preferences);
   }
+  ConfigWriterLock writer_;
   test::TempDir dir_;
 };
 

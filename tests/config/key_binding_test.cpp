@@ -66,7 +66,7 @@ TEST(Keymap, AcceptedEdges) {
   ASSERT_EQ(bindings.size(), 6u);
   EXPECT_EQ(sequences(bindings), (std::vector<std::string>{"-", "12345678", "<S-Tab>", "<esc>", ">", "g<esc>"}));
   EXPECT_EQ(bindings[1].keys.size(), 8u);
-  EXPECT_EQ(bindings[2].keys, (std::vector<KeyStroke>{{KeyCode::BackTab, 0, 0, 0}}));
+  EXPECT_EQ(bindings[2].keys, (std::vector<tui::Key>{tui::key(tui::KeyCode::BackTab)}));
   EXPECT_EQ(bindings[2].action, (KeymapAction{KeymapKind::CycleRoute, 1}));
   EXPECT_EQ(bindings[3].action, (KeymapAction{KeymapKind::Escape, 0}));
 }

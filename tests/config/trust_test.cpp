@@ -6,6 +6,7 @@
 
 #include "config/config_file.hpp"
 #include "config/repository_config.hpp"
+#include "platform/atomic_file.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ovix::config {
@@ -23,9 +24,15 @@ class Trust : public ::testing::Test {
   }
   fs::path user() const { return dir_ / "home/cfg/config.toml"; }
   std::string user_text() const { return dir_.read("home/cfg/config.toml"); }
-  ConfigState trust(const fs::path& repository) { return persist_repository_trust(user(), ColorDepth::TrueColor, repository); }
+  ConfigState trust(const fs::path& repository) { return trust_at(user(), repository); }
+  ConfigState trust_at(const std::optional<fs::path>& user_path, const fs::path& repository) {
+    auto held = writer_.lock();
+    EXPECT_TRUE(held);
+    return persist_repository_trust(*held, user_path, ColorDepth::TrueColor, repository);
+  }
   std::string trusted_line() const { return "repositories = [ \"" + repo_.string() + "\" ]"; }
 
+  ConfigWriterLock writer_;
   test::TempDir dir_;
   fs::path repo_;
 };
@@ -52,7 +59,7 @@ TEST_F(Trust, KeepsTheFileAndAddsThePathOnlyOnce) {
 }
 
 TEST_F(Trust, NoUserPathOrABadUserFileChangesNothing) {
-  const auto no_path = persist_repository_trust(std::nullopt, ColorDepth::TrueColor, dir_ / "repo");
+  const auto no_path = trust_at(std::nullopt, dir_ / "repo");
   ASSERT_GE(no_path.diagnostics.size(), 2u);
   EXPECT_EQ(no_path.diagnostics[0],
             (ConfigDiagnostic{DiagnosticSource::user_path(),

@@ -28,7 +28,7 @@ TEST(LoadFailureMap, KindOfEveryProcessError) {
   for (const auto& c : cases) {
     EXPECT_EQ(load_failure_kind(c.error), c.kind) << c.error.display();
     // Through every map a Git error keeps its own text, unprefixed, and no path.
-    for (auto map : {&history::history_failure, &history::refs_failure, &stash::stash_failure}) {
+    for (auto map : {&history_failure, &refs_failure, &stash_failure}) {
       EXPECT_EQ(map(GitReadError::git(c.error)), (LoadFailure{c.error.display(), std::nullopt, c.kind}));
     }
   }
@@ -40,11 +40,11 @@ TEST(LoadFailureMap, MalformedOutput) {
     std::string_view text;
     const char* message;
   } cases[] = {
-      {&history::history_failure, kTextFieldNotUtf8, "Git returned malformed commit history: text field was not UTF-8"},
-      {&history::history_failure, kDetailsFieldsMissing,
+      {&history_failure, kTextFieldNotUtf8, "Git returned malformed commit history: text field was not UTF-8"},
+      {&history_failure, kDetailsFieldsMissing,
        "Git returned malformed commit history: commit details did not contain the expected NUL-delimited fields"},
-      {&history::refs_failure, kRefFieldNotUtf8, "Git returned malformed refs: ref field was not UTF-8"},
-      {&stash::stash_failure, kRecordFieldsMissing,
+      {&refs_failure, kRefFieldNotUtf8, "Git returned malformed refs: ref field was not UTF-8"},
+      {&stash_failure, kRecordFieldsMissing,
        "Git returned malformed stashes: record did not contain the expected NUL-delimited fields"},
   };
   for (const auto& c : cases) {

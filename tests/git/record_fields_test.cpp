@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "git/history/history_fields.hpp"
+#include "git/stash/stash_fields.hpp"
+
 namespace ovix::git {
 namespace {
 

@@ -121,8 +121,8 @@ TEST(Refs, RealBranchesAndTags) {
   repo.git("tag -a annotated -m note " + base);
   std::string tag_object = repo.git("rev-parse annotated").substr(0, 40);
 
-  CancelToken cancel;
-  auto refs = history::load_refs(repo.path(), settings(), cancel);
+  platform::CancelToken cancel;
+  auto refs = load_refs(repo.path(), settings(), cancel);
   ASSERT_TRUE(refs) << describe(refs.error());
   ASSERT_EQ(refs->branches.size(), 3u);
   EXPECT_EQ(refs->branches[0], (BranchRef{"refs/heads/main", "main", mine, "origin/main", 1, 2, true}));

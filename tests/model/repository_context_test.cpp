@@ -48,7 +48,7 @@ std::shared_ptr<const RepositoryContext> context_of(StatusMap map, HeadState hea
                                                     std::optional<OperationState> operation = std::nullopt) {
   git::repository::RepositoryDiscovery discovery{"/repo", "/repo/.git", std::move(head), std::nullopt,
                                                  std::move(operation)};
-  return git::repository::build_context("asked/path", std::move(discovery), 7, std::move(map));
+  return build_context("asked/path", std::move(discovery), DiscoveryGeneration{7}, std::move(map));
 }
 
 std::vector<std::string> row_texts(const std::vector<TreeRow>& rows) {
@@ -177,7 +177,7 @@ TEST(CommitReadiness, ConflictsThenOperationThenStagedAndHead) {
 TEST(BuildContext, KeepsThePathAsAskedAndTheGeneration) {
   auto context = context_of({});
   EXPECT_EQ(context->repository_path, "asked/path");
-  EXPECT_EQ(context->generation, 7u);
+  EXPECT_EQ(context->generation, DiscoveryGeneration{7});
   EXPECT_EQ(context->worktree_root(), std::filesystem::path("/repo"));
 }
 

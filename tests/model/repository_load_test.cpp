@@ -33,8 +33,8 @@ std::string trimmed(std::string text) {
 }
 
 std::expected<RepositoryLoad, git::repository::RepositoryError> load(
-    const std::filesystem::path& path, git::GitSettings settings = git::repository::discovery_settings()) {
-  return git::repository::load_context(path, 3, settings, git::CancelToken{});
+    const std::filesystem::path& path, git::GitSettings settings = model::discovery_settings()) {
+  return load_context(path, DiscoveryGeneration{3}, settings, platform::CancelToken{});
 }
 
 std::shared_ptr<const RepositoryContext> ready(const std::filesystem::path& path) {
@@ -52,7 +52,7 @@ std::shared_ptr<const RepositoryContext> ready(const std::filesystem::path& path
 }
 
 git::LoadFailure failure(const std::filesystem::path& path,
-                         git::GitSettings settings = git::repository::discovery_settings()) {
+                         git::GitSettings settings = model::discovery_settings()) {
   auto result = load(path, settings);
   if (result) {
     ADD_FAILURE() << "the load succeeded";
@@ -92,7 +92,7 @@ TEST(RepositoryLoad, UnbornRepository) {
   EXPECT_EQ(context->operation(), std::nullopt);
   EXPECT_TRUE(context->status_map.empty());
   EXPECT_EQ(context->repository_path, repo.path());
-  EXPECT_EQ(context->generation, 3u);
+  EXPECT_EQ(context->generation, DiscoveryGeneration{3});
   EXPECT_EQ(context->commit_readiness(), (CommitReadiness{CommitBlocker::NoStagedChanges, CommitBlocker::NoCommitToAmend}));
 
   repo.dir().write("first", "1\n");
@@ -335,16 +335,16 @@ TEST(RepositoryLoad, GitFailuresKeepTheRunnersText) {
   test::GitRepo repo;
   repo.commit_file("f", "1\n", "one");
   for (int i = 0; i < 40; ++i) repo.dir().write("untracked-file-with-a-long-name-" + std::to_string(i), "x");
-  auto settings = git::repository::discovery_settings();
+  auto settings = model::discovery_settings();
   settings.stdout_limit = 512;
   auto limited = failure(repo.path(), settings);
   EXPECT_EQ(limited.kind, LoadFailureKind::OutputLimit);
   EXPECT_EQ(limited.message, "Git standard output exceeded the 512 byte limit");
   EXPECT_EQ(limited.path, std::nullopt);
 
-  git::CancelToken cancelled;
+  platform::CancelToken cancelled;
   cancelled.cancel();
-  auto result = git::repository::load_context(repo.path(), 0, git::repository::discovery_settings(), cancelled);
+  auto result = load_context(repo.path(), DiscoveryGeneration{}, discovery_settings(), cancelled);
   ASSERT_FALSE(result);
   EXPECT_EQ(git::repository::context_failure(result.error()).kind, LoadFailureKind::Cancelled);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -195,6 +196,73 @@ TEST(AtomicFile, ARealRenameFailureLeavesNoTemporaryFile) {
   EXPECT_EQ(result.error().code, EISDIR);
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"f"});
   EXPECT_EQ(dir.read("f/inside"), "kept");
+}
+
+TEST(AtomicFile, ThroughALinkTheFileItNamesIsReplacedInItsOwnFolder) {
+  // Each case links "home/f" to a file "real" under "dots", directly or through another link.
+  struct Case {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> links;  // where, what it says
+  } cases[] = {
+      {"absolute", {{"home/f", "@/dots/real"}}},
+      {"relative", {{"home/f", "../dots/real"}}},
+      {"chain", {{"home/f", "../dots/hop"}, {"dots/hop", "real"}}},
+      {"through a linked folder", {{"home/f", "../d/real"}, {"d", "dots"}}},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    dir.write("dots/real", "old");
+    fs::create_directory(dir / "home");
+    fs::permissions(dir / "dots/real", static_cast<fs::perms>(0640));
+    for (const auto& [where, what] : c.links) {
+      const std::string text = what.starts_with('@') ? (dir.path().string() + what.substr(1)) : what;
+      fs::create_symlink(text, dir / where);
+    }
+    LoggedCalls calls;
+    ASSERT_TRUE(replace_file_atomically(dir / "home/f", "new", tmp_name, calls)) << c.name;
+    EXPECT_TRUE(fs::is_symlink(dir / "home/f")) << c.name;
+    EXPECT_EQ(dir.read("dots/real"), "new") << c.name;
+    EXPECT_EQ(mode_of(dir / "dots/real"), 0640u) << c.name;
+    EXPECT_EQ(entries(dir / "home"), std::vector<std::string>{"f"}) << c.name;
+    EXPECT_TRUE(std::find(calls.log.begin(), calls.log.end(), "rename .f.tmp0 real") != calls.log.end()) << c.name;
+    const auto left = entries(dir / "dots");
+    EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](const auto& e) { return e.starts_with(".f.tmp"); }))
+        << c.name;
+  }
+}
+
+TEST(AtomicFile, ALinkThatLeadsNowhereIsRefusedBeforeAnythingIsWritten) {
+  test::TempDir dir;
+  fs::create_directory(dir / "dots");
+  fs::create_symlink("dots/gone", dir / "dangling");
+  fs::create_symlink("dots/hop", dir / "to-dangling");
+  fs::create_symlink("gone", dir / "dots/hop");
+  fs::create_symlink("loop-b", dir / "loop-a");
+  fs::create_symlink("loop-a", dir / "loop-b");
+  fs::create_symlink("dots/sub/f", dir / "missing-folder");
+  const auto before = entries(dir.path());
+  struct Case {
+    std::string link;
+    ReplaceFailure kind;
+    int code;
+    fs::path missing;
+  } cases[] = {
+      {"dangling", ReplaceFailure::DanglingLink, ENOENT, dir / "dots/gone"},
+      {"to-dangling", ReplaceFailure::DanglingLink, ENOENT, dir / "dots/gone"},
+      {"missing-folder", ReplaceFailure::DanglingLink, ENOENT, dir / "dots/sub/f"},
+      {"loop-a", ReplaceFailure::Io, ELOOP, {}},
+  };
+  for (const auto& c : cases) {
+    LoggedCalls calls;
+    auto result = replace_file_atomically(dir / c.link, "new", tmp_name, calls);
+    ASSERT_FALSE(result) << c.link;
+    EXPECT_EQ(result.error().kind, c.kind) << c.link;
+    EXPECT_EQ(result.error().code, c.code) << c.link;
+    EXPECT_EQ(result.error().missing, c.missing) << c.link;
+    EXPECT_EQ(calls.log, std::vector<std::string>{}) << c.link;
+  }
+  EXPECT_EQ(entries(dir.path()), before);
+  EXPECT_EQ(entries(dir / "dots"), std::vector<std::string>{"hop"});
 }
 
 TEST(AtomicFile, ATargetWithoutFolderGoesToTheCurrentFolder) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "platform/environment.hpp"
@@ -103,6 +108,61 @@ TEST(ChildProcess, GitDiesWithTheProcessThatStartedIt) {
   ASSERT_TRUE(ovix::test::process_alive(git_pids[0]));
   ASSERT_EQ(::kill(probe_pid, SIGKILL), 0);
   EXPECT_EQ(survivors(git_pids), std::vector<int>{});
+}
+
+// Starts the probe running a fake Git, with every signal at its default as a shell's foreground
+// command would have it (a shell's background command ignores SIGINT).
+pid_t start_probe(const TempDir& dir) {
+  std::string probe = ovix::test::tool("ovix-git-probe").string();
+  std::string program = (dir / "git").string();
+  std::string folder = dir.path().string();
+  const char* argv[] = {probe.c_str(), "run", folder.c_str(), "--program", program.c_str(), "--", folder.c_str(), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t all;
+  sigset_t none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = -1;
+  int failed = posix_spawn(&pid, probe.c_str(), &files, &attr, const_cast<char* const*>(argv), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&files);
+  return failed == 0 ? pid : -1;
+}
+
+TEST(ChildProcess, GitsWholeGroupDiesWithTheProbe) {
+  // The direct child has its death signal; what Git started in its group only goes when the
+  // probe kills the group on its way out, whether told to end or crashing.
+  rlimit saved_core{};
+  ::getrlimit(RLIMIT_CORE, &saved_core);
+  rlimit no_core{0, saved_core.rlim_max};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    ovix::test::write_script(dir, "git", "sleep 60 & echo $! $$ > \"$4/pids\"\nwait\n");
+    pid_t probe = start_probe(dir);
+    ASSERT_GT(probe, 0);
+    ASSERT_TRUE(wait_for_line(dir / "pids"));
+    auto pids = read_pids(dir / "pids");
+    ASSERT_EQ(pids.size(), 2u);
+    ASSERT_EQ(::kill(probe, sig), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(probe, &status, 0), probe);
+    // It still ends as the signal would have (a sanitizer's own fault handler exits instead).
+    if (sig != SIGSEGV) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    }
+    EXPECT_EQ(survivors(pids), std::vector<int>{});
+  }
+  ::setrlimit(RLIMIT_CORE, &saved_core);
 }
 
 }  // namespace

@@ -24,8 +24,52 @@ TEST(FileRead, ReadsWholeFilesAndReportsErrno) {
   big.back() = 'y';
   dir.write("big", big);
   EXPECT_EQ(read_file(dir / "big"), big);
-  EXPECT_EQ(read_file(dir / "missing"), std::unexpected(ENOENT));
-  EXPECT_EQ(read_file(dir.path()), std::unexpected(EISDIR));
+  EXPECT_EQ(read_file(dir / "missing").error().os_code, ENOENT);
+  EXPECT_EQ(read_file(dir.path()).error().os_code, EISDIR);
+}
+
+TEST(FileRead, BoundedReadsTakeOnlyRegularFilesUpToTheLimit) {
+  test::TempDir dir;
+  constexpr std::size_t kLimit = 100000;  // more than one read's worth
+  dir.write("full", std::string(kLimit, 'x'));
+  dir.write("over", std::string(kLimit + 1, 'x'));
+  fs::create_symlink("full", dir / "link");
+  fs::create_symlink("nowhere", dir / "dangling");
+  fs::create_symlink("/dev/zero", dir / "zero");
+  fs::create_directory(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+
+  EXPECT_EQ(read_regular_file(dir / "full", kLimit), std::string(kLimit, 'x'));
+  EXPECT_EQ(read_regular_file(dir / "link", kLimit), std::string(kLimit, 'x'));
+  using F = RegularReadFailure;
+  struct Case {
+    std::string name;
+    F kind;
+    int error;
+    std::uint64_t size;
+  } cases[] = {
+      {"over", F::TooLarge, 0, kLimit + 1},
+      {"missing", F::Missing, 0, 0},
+      {"dangling", F::Missing, 0, 0},
+      // Neither waits for a writer nor reads without end.
+      {"fifo", F::NotRegular, 0, 0},
+      {"zero", F::NotRegular, 0, 0},
+      {"folder", F::Io, EISDIR, 0},
+      {"full/below", F::Io, ENOTDIR, 0},
+  };
+  for (const auto& c : cases) {
+    auto read = read_regular_file(dir / c.name, kLimit);
+    ASSERT_FALSE(read) << c.name;
+    EXPECT_EQ(read.error().kind, c.kind) << c.name;
+    EXPECT_EQ(read.error().error ? read.error().error->os_code.value_or(-1) : 0, c.error) << c.name;
+    EXPECT_EQ(read.error().size, c.size) << c.name;
+  }
+
+  // A file that says it is empty but reads on (as /proc files do) is cut off one byte past the limit.
+  auto endless = read_regular_file("/proc/self/status", 16);
+  ASSERT_FALSE(endless);
+  EXPECT_EQ(endless.error().kind, F::TooLarge);
+  EXPECT_EQ(endless.error().size, 17u);
 }
 
 TEST(FileRead, OpensOnlyRegularFilesWithoutFollowingLinks) {
@@ -64,7 +108,7 @@ TEST(FileRead, ASocketIsNotRegularAndABadPrefixIsUninspectable) {
   dir.write("file", "");
   auto below_file = open_regular_nofollow(dir / "file/x");
   EXPECT_EQ(below_file.outcome, NoFollowOutcome::Uninspectable);
-  EXPECT_EQ(below_file.error, ENOTDIR);
+  EXPECT_EQ(below_file.error.os_code, ENOTDIR);
 }
 
 }  // namespace

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "config/key_notation.hpp"
+
 #include <string>
 #include <vector>
 
 namespace ovix::terminal {
 namespace {
 
-using M = KeyModifiers;
+using tui::char_key;
+using tui::function_key;
+using tui::key;
+using tui::KeyCode;
+using M = tui::KeyModifiers;
 
 std::vector<std::string> describe_all(const std::vector<Event>& events) {
   std::vector<std::string> out;
@@ -184,6 +190,59 @@ TEST(InputDecoder, IncompleteSequencesWaitForTheTimeOut) {
   }
 }
 
+// Bytes that no continuation can make valid are dropped as they arrive, alone or after Esc: the
+// key typed next is not held back until the grace ends.
+TEST(InputDecoder, FormsThatCanNeverCompleteAreDroppedAtOnce) {
+  for (std::string bad : {"\xe0\x80", "\xed\xa0", "\xf0\x80", "\xf4\x90"}) {
+    for (const std::string& bytes : {bad, "\x1b" + bad}) {
+      InputDecoder decoder;
+      std::vector<Event> events;
+      decoder.feed(bytes, events);
+      EXPECT_TRUE(events.empty()) << testing::PrintToString(bytes);
+      EXPECT_FALSE(decoder.waiting_for_more()) << testing::PrintToString(bytes);
+      decoder.feed("q", events);
+      EXPECT_EQ(events, std::vector<Event>{char_key(U'q')}) << testing::PrintToString(bytes);
+    }
+  }
+}
+
+// A decoded key and the binding that names it are the same record and compare equal as they
+// are, whichever way each side spells Shift.
+TEST(InputDecoder, DecodedKeysEqualTheBindingsThatNameThem) {
+  struct Case {
+    std::string bytes;
+    std::string notation;
+    bool equal;
+  } cases[] = {
+      {"q", "q", true},
+      {"Q", "Q", true},
+      {"Q", "<S-q>", true},
+      {"Q", "q", false},
+      {"\x1bQ", "<A-S-q>", true},
+      {"\x01", "<C-a>", true},
+      {"\x01", "<C-A>", false},
+      {"\x1bx", "<a-x>", true},
+      {"\x1b[Z", "<S-Tab>", true},
+      {"\x1b[Z", "<backtab>", true},
+      {"\x1b[Z", "<Tab>", false},
+      {"\x09", "<Tab>", true},
+      {"\x1b[15~", "<F5>", true},
+      {"\x1b[15~", "<F6>", false},
+      {"\x1b[1;5A", "<C-Up>", true},
+      {"\x0d", "<cr>", true},
+      {"\xc3\xa9", "\xc3\xa9", true},
+      {" ", "<space>", true},
+  };
+  for (const auto& c : cases) {
+    const auto decoded = decode_all(c.bytes);
+    const auto bound = config::parse_key_sequence(c.notation);
+    ASSERT_EQ(decoded.size(), 1u) << c.notation;
+    ASSERT_TRUE(bound && bound->size() == 1) << c.notation;
+    EXPECT_EQ(std::get<tui::Key>(decoded[0]) == bound->front(), c.equal)
+        << testing::PrintToString(c.bytes) << " " << c.notation;
+  }
+}
+
 TEST(InputDecoder, EscThenKeyWithinOneReadIsAlt) {
   // The grace is the caller's business: bytes that arrive together are one key.
   EXPECT_EQ(decode_all("\x1bq"), std::vector<Event>{char_key(U'q', M::Alt)});
@@ -221,7 +280,7 @@ TEST(InputDecoder, Descriptions) {
       {char_key(U' '), "key Space"},
       {key(KeyCode::Left, M::Control | M::Alt | M::Shift), "key Ctrl+Alt+Shift+Left"},
       {function_key(12), "key F12"},
-      {KeyEvent{KeyCode::Enter, 0, 0, M::None, KeyEventKind::Release}, "key Enter release"},
+      {tui::Key{KeyCode::Enter, 0, 0, M::None, tui::KeyKind::Release}, "key Enter release"},
       {MouseEvent{MouseEventKind::Down, MouseButton::Left, 9, 4, M::None}, "mouse down left 9,4"},
       {MouseEvent{MouseEventKind::ScrollUp, MouseButton::Left, 0, 7, M::Shift}, "mouse scroll-up 0,7 Shift"},
       {ResizeEvent{100, 30}, "resize 100x30"},

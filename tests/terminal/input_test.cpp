@@ -14,6 +14,9 @@ namespace ovix::terminal {
 namespace {
 
 using namespace std::chrono_literals;
+using tui::char_key;
+using tui::KeyCode;
+using tui::KeyModifiers;
 using Clock = std::chrono::steady_clock;
 
 struct InputTest : testing::Test {
@@ -23,13 +26,13 @@ struct InputTest : testing::Test {
   Input open() {
     pty.make_slave_raw();
     auto opened = Input::open(pty.slave(), pty.slave());
-    if (!opened) throw std::runtime_error(opened.error().message);
+    if (!opened) throw std::runtime_error(opened.error().display_with_step());
     return std::move(*opened);
   }
 
   Event next(std::chrono::milliseconds guard = 5000ms) {
     auto waited = input.wait_for_input(guard);
-    EXPECT_TRUE(waited.has_value()) << (waited ? "" : waited.error().message);
+    EXPECT_TRUE(waited.has_value()) << (waited ? "" : waited.error().display_with_step());
     if (!waited || !*waited) {
       ADD_FAILURE() << "no event";
       return FocusLost{};
@@ -84,7 +87,7 @@ TEST_F(InputTest, TerminationSignalsEndTheWaitWithAnErrorNamingThem) {
   ::raise(SIGTERM);
   auto waited = input.wait_for_input(5000ms);
   ASSERT_FALSE(waited.has_value());
-  EXPECT_EQ(waited.error().message, "received SIGTERM");
+  EXPECT_EQ(waited.error().display_with_step(), "received SIGTERM");
   // It stays an error: the caller tears down instead of waiting again.
   EXPECT_FALSE(input.wait_for_input(0ms).has_value());
 }
@@ -97,7 +100,7 @@ TEST(Input, SighupEndsTheWaitToo) {
   ::raise(SIGHUP);
   auto waited = input->wait_for_input(5000ms);
   ASSERT_FALSE(waited.has_value());
-  EXPECT_EQ(waited.error().message, "received SIGHUP");
+  EXPECT_EQ(waited.error().display_with_step(), "received SIGHUP");
 }
 
 TEST(Input, ClosedInputIsAnErrorNotABusyLoop) {
@@ -113,7 +116,7 @@ TEST(Input, ClosedInputIsAnErrorNotABusyLoop) {
     EXPECT_EQ(**first, Event(char_key(U'a')));
     auto waited = input->wait_for_input(5000ms);
     ASSERT_FALSE(waited.has_value());
-    EXPECT_EQ(waited.error().message, "terminal input hung up");
+    EXPECT_EQ(waited.error().display_with_step(), "terminal input hung up");
     ::close(fds[0]);
   }
   {
@@ -124,7 +127,7 @@ TEST(Input, ClosedInputIsAnErrorNotABusyLoop) {
     pty.close_master();
     auto waited = input->wait_for_input(5000ms);
     ASSERT_FALSE(waited.has_value());
-    EXPECT_EQ(waited.error().message, "terminal input closed");
+    EXPECT_EQ(waited.error().display_with_step(), "terminal input closed");
   }
 }
 
@@ -135,7 +138,7 @@ TEST(Input, OnlyOneInputAtATimeAndSignalsAreGivenBack) {
     ASSERT_TRUE(input.has_value());
     auto second = Input::open(pty.slave(), pty.slave());
     ASSERT_FALSE(second.has_value());
-    EXPECT_EQ(second.error().message, "terminal input is already open");
+    EXPECT_EQ(second.error().display_with_step(), "terminal input is already open");
     struct sigaction current {};
     ::sigaction(SIGTERM, nullptr, &current);
     EXPECT_NE(current.sa_handler, SIG_DFL);

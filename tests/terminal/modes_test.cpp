@@ -13,7 +13,7 @@
 namespace ovix::terminal {
 namespace {
 
-using Result = std::expected<void, IoError>;
+using Result = std::expected<void, platform::IoError>;
 using Log = std::vector<std::string>;
 
 // Records every step; a step named in `failures` fails (a count of -1: every time).
@@ -48,7 +48,7 @@ class FakeBackend final : public TerminalBackend {
     if (it == failures.end() || it->second == 0) return {};
     if (it->second > 0) --it->second;
     log.back() += " (failed)";
-    return std::unexpected(IoError::other(name + " failed"));
+    return std::unexpected(platform::IoError::other(name + " failed"));
   }
 };
 
@@ -113,7 +113,7 @@ TEST_F(TerminalModesTest, FailedOpenLeavesWhatWasEnteredAndReportsTheEnteringErr
     fake->fail(c.failing);
     auto modes = TerminalModes::open(kPlain, true, false, fake);
     ASSERT_FALSE(modes.has_value()) << c.failing;
-    EXPECT_EQ(modes.error().message, c.failing + " failed");
+    EXPECT_EQ(modes.error().display_with_step(), c.failing + " failed");
     EXPECT_EQ(fake->log, c.log) << c.failing;
   }
 }
@@ -123,7 +123,7 @@ TEST_F(TerminalModesTest, FailedOpenWhoseRollbackFailsTooTriesAgainWhenDropped) 
   backend->fail("raw off");
   auto modes = TerminalModes::open(kPlain, true, false, backend);
   ASSERT_FALSE(modes.has_value());
-  EXPECT_EQ(modes.error().message, "alt on failed");
+  EXPECT_EQ(modes.error().display_with_step(), "alt on failed");
   // The open's own rollback, then the record's drop: once, and again because raw mode stays recorded.
   EXPECT_EQ(backend->take(), (Log{"raw on", "alt on (failed)", "raw off (failed)", "raw off (failed)", "raw off (failed)"}));
 }
@@ -135,7 +135,7 @@ TEST_F(TerminalModesTest, LeaveTriesEveryStepAndReturnsTheFirstError) {
   backend->fail("alt off", 1);
   auto left = modes.leave_modes();
   ASSERT_FALSE(left.has_value());
-  EXPECT_EQ(left.error().message, "mouse off failed");
+  EXPECT_EQ(left.error().display_with_step(), "mouse off failed");
   EXPECT_EQ(backend->take(), (Log{"write shapes clear", "write progress reset", "mouse off (failed)", "cursor show",
                                   "alt off (failed)", "raw off"}));
   // The flags say what is still on; entering again repeats only the steps whose flags are false.
@@ -184,7 +184,7 @@ TEST_F(TerminalModesTest, FailedAcquisitionRollsBack) {
   backend->fail("cursor hide", 1);
   auto acquired = modes.acquire();
   ASSERT_FALSE(acquired.has_value());
-  EXPECT_EQ(acquired.error().message, "cursor hide failed");
+  EXPECT_EQ(acquired.error().display_with_step(), "cursor hide failed");
   EXPECT_EQ(backend->take(), (Log{"raw on", "alt on", "cursor hide (failed)", "alt off", "raw off"}));
   EXPECT_FALSE(modes.acquired);
 
@@ -192,7 +192,8 @@ TEST_F(TerminalModesTest, FailedAcquisitionRollsBack) {
   backend->fail("alt off", 1);
   acquired = modes.acquire();
   ASSERT_FALSE(acquired.has_value());
-  EXPECT_EQ(acquired.error().message, "terminal acquisition failed: mouse on failed; rollback failed: alt off failed");
+  EXPECT_EQ(acquired.error().display_with_step(),
+            "terminal acquisition failed: mouse on failed; rollback failed: alt off failed");
   EXPECT_EQ(backend->take(), (Log{"raw on", "alt on", "cursor hide", "mouse on (failed)", "cursor show",
                                   "alt off (failed)", "raw off"}));
   EXPECT_FALSE(modes.acquired);
@@ -204,7 +205,7 @@ TEST_F(TerminalModesTest, FailedReleaseIsRestoredOrCombined) {
   backend->fail("alt off", 1);
   auto released = modes.release();
   ASSERT_FALSE(released.has_value());
-  EXPECT_EQ(released.error().message, "alt off failed");
+  EXPECT_EQ(released.error().display_with_step(), "alt off failed");
   // Restored: only what was really left is entered again, and the record stays acquired.
   EXPECT_EQ(backend->take(), (Log{"mouse off", "cursor show", "alt off (failed)", "raw off", "raw on", "cursor hide",
                                   "mouse on"}));
@@ -214,7 +215,7 @@ TEST_F(TerminalModesTest, FailedReleaseIsRestoredOrCombined) {
   backend->fail("raw on", 1);
   released = modes.release();
   ASSERT_FALSE(released.has_value());
-  EXPECT_EQ(released.error().message,
+  EXPECT_EQ(released.error().display_with_step(),
             "terminal release failed: cursor show failed; best-effort restoration failed: raw on failed");
   EXPECT_FALSE(modes.acquired);
   EXPECT_EQ(backend->take(), (Log{"mouse off", "cursor show (failed)", "alt off", "raw off", "raw on (failed)"}));
@@ -239,7 +240,7 @@ TEST_F(TerminalModesTest, InputSettingsChangeCaptureOnlyWhileAcquired) {
   backend->fail("mouse on", 1);
   auto applied = modes.apply_input_settings(true, true);
   ASSERT_FALSE(applied.has_value());
-  EXPECT_EQ(applied.error().message, "mouse on failed");
+  EXPECT_EQ(applied.error().display_with_step(), "mouse on failed");
   EXPECT_TRUE(modes.mouse_capture && modes.seamless_pane_controls);
   EXPECT_FALSE(modes.mouse_captured);
 }
@@ -269,7 +270,8 @@ TEST_F(TerminalModesTest, ClaimedPaneControlsCarryCommandsAndAreReleased) {
   backend->fail("write release", 1);
   auto claimed = modes.apply_input_settings(false, true);
   ASSERT_FALSE(claimed.has_value());
-  EXPECT_EQ(claimed.error().message, "pane-control claim failed: write claim failed; rollback failed: write release failed");
+  EXPECT_EQ(claimed.error().display_with_step(),
+            "pane-control claim failed: write claim failed; rollback failed: write release failed");
   EXPECT_TRUE(modes.pane_controls_claimed);
   modes.keyboard_enhancement = false;
 }

@@ -83,7 +83,7 @@ TEST(PosixBackend, OpeningOnSomethingThatIsNoTerminalFailsAndWritesNothing) {
   ASSERT_EQ(::pipe(fds), 0);
   auto modes = TerminalModes::open({}, true, false, std::make_shared<PosixBackend>(fds[0], fds[1]));
   ASSERT_FALSE(modes.has_value());
-  EXPECT_EQ(modes.error().message, "read terminal attributes: Inappropriate ioctl for device");
+  EXPECT_EQ(modes.error().display_with_step(), "read terminal attributes: Inappropriate ioctl for device");
   ::close(fds[1]);
   char c;
   EXPECT_EQ(::read(fds[0], &c, 1), 0);

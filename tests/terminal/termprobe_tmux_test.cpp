@@ -132,7 +132,9 @@ TEST(TermProbeInTmux, SignalsRestoreTheTerminal) {
   struct Case {
     int sig;
     std::string logged;  // the last log line, when the normal tear-down ran
-  } cases[] = {{SIGSEGV, ""}, {SIGTERM, "error: received SIGTERM"}, {SIGHUP, "error: received SIGHUP"}};
+  } cases[] = {{SIGSEGV, ""}, {SIGTERM, "error: received SIGTERM"}, {SIGHUP, "error: received SIGHUP"},
+               // Beyond the faults: every other signal whose default action ends the process.
+               {SIGUSR1, ""}, {SIGALRM, ""}, {SIGPIPE, ""}, {SIGPWR, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(strsignal(c.sig));
     ProbeInTmux t;

@@ -51,7 +51,7 @@ TEST(FdBackend, SizeComesFromTheTerminal) {
   ASSERT_EQ(::pipe(pipe_fds), 0);
   auto not_a_terminal = FdBackend(pipe_fds[1]).size();
   ASSERT_FALSE(not_a_terminal.has_value());
-  EXPECT_EQ(not_a_terminal.error().value(), ENOTTY);
+  EXPECT_EQ(not_a_terminal.error().os_code, ENOTTY);
   ::close(pipe_fds[0]);
   ::close(pipe_fds[1]);
 }
@@ -75,7 +75,7 @@ TEST(FdBackend, WritesWholeFramesThroughPartialWritesAndInterruptions) {
     std::string frame;
     for (int i = 0; i < 300000; ++i) frame += static_cast<char>('a' + i % 26 + (i % 1000 == 0 ? 1 : 0));
     FdBackend backend(pty.slave);
-    std::expected<void, std::error_code> result;
+    std::expected<void, platform::IoError> result;
     std::atomic<bool> done{false};
     std::thread writer([&] {
       result = backend.write(frame);
@@ -101,7 +101,7 @@ TEST(FdBackend, WritesWholeFramesThroughPartialWritesAndInterruptions) {
     }
     writer.join();
     ::sigaction(SIGUSR1, &saved, nullptr);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().message());
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().display_with_step());
     EXPECT_TRUE(received == frame) << "non-blocking " << non_blocking << ": " << received.size() << " bytes";
   }
 }
@@ -113,7 +113,7 @@ TEST(FdBackend, WriteErrorsAreReturned) {
   auto r = FdBackend(pipe_fds[1]).write("frame");  // SIGPIPE is ignored by the test runner
   ::close(pipe_fds[1]);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().value(), EPIPE);
+  EXPECT_EQ(r.error().os_code, EPIPE);
 }
 
 }  // namespace

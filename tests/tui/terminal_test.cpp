@@ -172,18 +172,18 @@ TEST_F(TerminalFixture, WideClustersAcrossFrames) {
 TEST_F(TerminalFixture, AfterAFailedWriteTheNextFrameRepaints) {
   auto text = [](Frame& f) { f.buffer().set_string(0, 0, "abc", Style{}); };
   frame(text);
-  memory->fail_next_write(std::error_code(EIO, std::system_category()));
+  memory->fail_next_write(platform::IoError::os("write to terminal", EIO));
   auto failed = terminal->draw([](Frame& f) { f.buffer().set_string(0, 0, "xyz", Style{}); });
   ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(failed.error().value(), EIO);
+  EXPECT_EQ(failed.error().os_code, EIO);
   std::string out = frame(text);
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
 
   // A clear that cannot be written reports it, and the next frame still repaints.
-  memory->fail_next_write(std::error_code(EIO, std::system_category()));
+  memory->fail_next_write(platform::IoError::os("write to terminal", EIO));
   auto cleared = terminal->clear();
   ASSERT_FALSE(cleared.has_value());
-  EXPECT_EQ(cleared.error().value(), EIO);
+  EXPECT_EQ(cleared.error().os_code, EIO);
   out = frame(text);
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
 }
@@ -191,16 +191,16 @@ TEST_F(TerminalFixture, AfterAFailedWriteTheNextFrameRepaints) {
 TEST(Terminal, SizeErrorsAreReturned) {
   class NoSize final : public Backend {
    public:
-    std::expected<Size, std::error_code> size() override {
-      return std::unexpected(std::error_code(ENOTTY, std::system_category()));
+    std::expected<Size, platform::IoError> size() override {
+      return std::unexpected(platform::IoError::os("query terminal size", ENOTTY));
     }
-    std::expected<void, std::error_code> write(std::string_view) override { return {}; }
+    std::expected<void, platform::IoError> write(std::string_view) override { return {}; }
   };
   Terminal t(std::make_unique<NoSize>());
   bool drawn = false;
   auto r = t.draw([&](Frame&) { drawn = true; });
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().value(), ENOTTY);
+  EXPECT_EQ(r.error().os_code, ENOTTY);
   EXPECT_FALSE(drawn);
 }
 

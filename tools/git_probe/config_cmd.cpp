@@ -147,7 +147,7 @@ int run_trust(const Options& options) {
   config::ConfigWriterLock writer;
   auto held = writer.lock();
   if (!held) return fail(held.error());
-  print_state(config::persist_repository_trust(config::user_config_path(), options.depth, options.words[0]));
+  print_state(config::persist_repository_trust(*held, config::user_config_path(), options.depth, options.words[0]));
   return 0;
 }
 
@@ -163,7 +163,7 @@ int run_save_preview(const Options& options) {
   config::ConfigWriterLock writer;
   auto held = writer.lock();
   if (!held) return fail(held.error());
-  auto saved = config::persist_preview_preferences(*user_path, options.depth,
+  auto saved = config::persist_preview_preferences(*held, *user_path, options.depth,
                                                    {*layout, *scope, *whitespace, w[3] == "true"});
   if (!saved) return fail("could not atomically persist preview preferences: " + saved.error().text);
   lines("saved", display_path(*user_path));

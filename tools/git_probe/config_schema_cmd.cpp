@@ -13,7 +13,7 @@
 #include "config/display_text.hpp"
 #include "config/key_binding.hpp"
 #include "config/raw_config.hpp"
-#include "platform/os_error.hpp"
+#include "platform/io_error.hpp"
 #include "probe.hpp"
 
 namespace ovix::probe {
@@ -73,7 +73,7 @@ int print_error(const std::string& report) {
 int run_config_parse(std::span<const std::string> args) {
   if (args.size() != 1) return usage("config-parse FILE");
   std::ifstream in(args[0], std::ios::binary);
-  if (!in) return fail(platform::os_error_text(errno));
+  if (!in) return fail(platform::IoError::from_errno(errno).display());
   std::ostringstream text;
   text << in.rdbuf();
   auto parsed = config::parse_raw_config(text.str());
@@ -82,12 +82,13 @@ int run_config_parse(std::span<const std::string> args) {
   return 0;
 }
 
-std::string describe(const config::KeyStroke& key) {
-  using config::KeyCode;
+std::string describe(const tui::Key& key) {
+  using tui::KeyCode;
+  using tui::KeyModifiers;
   std::string out;
-  if (key.modifiers & bit(config::KeyModifier::Control)) out += "C-";
-  if (key.modifiers & bit(config::KeyModifier::Alt)) out += "A-";
-  if (key.modifiers & bit(config::KeyModifier::Shift)) out += "S-";
+  if (has(key.modifiers, KeyModifiers::Control)) out += "C-";
+  if (has(key.modifiers, KeyModifiers::Alt)) out += "A-";
+  if (has(key.modifiers, KeyModifiers::Shift)) out += "S-";
   static constexpr const char* kNames[] = {"Backspace", "Enter", "Left",   "Right",  "Up",     "Down",
                                            "Home",      "End",   "PageUp", "PageDown", "Tab",  "BackTab",
                                            "Delete",    "Insert", "F",      "Char",   "Null", "Esc"};

@@ -60,7 +60,7 @@ std::string readiness_text(const std::optional<model::CommitBlocker>& blocker) {
 
 void print_context(const model::RepositoryContext& context, const git::PathSet& collapsed) {
   print_line("repository_path", context.repository_path.native());
-  std::printf("generation=%llu\n", static_cast<unsigned long long>(context.generation));
+  std::printf("generation=%llu\n", static_cast<unsigned long long>(context.generation.value()));
   print_discovery(context.discovery);
   print_status(context.status_map);
   std::printf("folders=%zu\n", context.folder_map.size());
@@ -77,7 +77,7 @@ void print_context(const model::RepositoryContext& context, const git::PathSet& 
 
 int run_context(std::span<const std::string> args) {
   GitOptions options;
-  options.settings = git::repository::discovery_settings();
+  options.settings = model::discovery_settings();
   std::optional<std::string> path;
   git::PathSet collapsed;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -94,9 +94,9 @@ int run_context(std::span<const std::string> args) {
   }
   if (!path) return usage(kUsage);
 
-  git::CancelToken cancel;
+  platform::CancelToken cancel;
   CancelTimer timer(options, cancel);
-  auto load = git::repository::load_context(*path, 0, options.settings, cancel);
+  auto load = model::load_context(*path, model::DiscoveryGeneration{}, options.settings, cancel);
   if (!load) {
     auto failure = git::repository::context_failure(load.error());
     print_line("failure_kind", kFailureKinds[static_cast<std::size_t>(failure.kind)]);

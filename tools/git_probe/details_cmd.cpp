@@ -14,11 +14,11 @@ constexpr const char* kUsage = "details PATH ID [--program P] [--timeout-ms N] [
 int run_details(std::span<const std::string> args) {
   auto parsed = parse_read_args(args, history_job_settings(), 2);
   if (!parsed) return usage(kUsage);
-  git::CancelToken cancel;
+  platform::CancelToken cancel;
   CancelTimer timer(parsed->options, cancel);
   auto details = git::history::load_commit_details(parsed->positionals[0], parsed->positionals[1],
                                                    parsed->options.settings, cancel);
-  if (!details) return fail(git::history::history_failure(details.error()).message);
+  if (!details) return fail(git::history_failure(details.error()).message);
   const auto& d = *details;
   std::printf("id=%s\n", escape(d.id).c_str());
   std::printf("parents=%s\n", join_escaped(d.parents, " ").c_str());

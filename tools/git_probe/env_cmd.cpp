@@ -17,7 +17,7 @@ int run_env(std::span<const std::string> args) {
   }
   platform::EnvironmentChanges changes;
   std::vector<std::string_view> base = platform::current_environment();
-  git::identity::configure_environment(changes, interactive, base);
+  git::command::configure_environment(changes, interactive, base);
   std::vector<std::string> entries = changes.apply(base);
   std::sort(entries.begin(), entries.end());
   for (const auto& e : entries) std::printf("%s\n", escape(e).c_str());

@@ -13,11 +13,11 @@ constexpr const char* kUsage = "files PATH ID [--program P] [--timeout-ms N] [--
 int run_files(std::span<const std::string> args) {
   auto parsed = parse_read_args(args, history_job_settings(), 2);
   if (!parsed) return usage(kUsage);
-  git::CancelToken cancel;
+  platform::CancelToken cancel;
   CancelTimer timer(parsed->options, cancel);
   auto changed = git::history::load_changed_paths(parsed->positionals[0], parsed->positionals[1],
                                                   parsed->options.settings, cancel);
-  if (!changed) return fail(git::history::history_failure(changed.error()).message);
+  if (!changed) return fail(git::history_failure(changed.error()).message);
   std::printf("commit=%s\ncount=%zu\n", escape(changed->commit).c_str(), changed->paths.size());
   for (const auto& path : changed->paths) std::printf("path=%s\n", escape(path.native()).c_str());
   return 0;

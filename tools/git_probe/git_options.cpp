@@ -36,7 +36,7 @@ OptionParse parse_git_option(std::span<const std::string> args, std::size_t& i, 
   return OptionParse::Taken;
 }
 
-CancelTimer::CancelTimer(const GitOptions& options, git::CancelToken token) {
+CancelTimer::CancelTimer(const GitOptions& options, platform::CancelToken token) {
   if (!options.cancel_after) return;
   thread_ = std::jthread([delay = *options.cancel_after, token](std::stop_token stop) {
     std::mutex mutex;

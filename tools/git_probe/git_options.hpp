@@ -14,8 +14,8 @@
 #include <string_view>
 #include <thread>
 
-#include "git/command/cancel_token.hpp"
 #include "git/command/git_settings.hpp"
+#include "platform/cancel_token.hpp"
 
 namespace ovix::probe {
 
@@ -37,7 +37,7 @@ std::optional<std::uint64_t> parse_count(std::string_view text);
 // timer stops it without raising the flag.
 class CancelTimer {
  public:
-  CancelTimer(const GitOptions& options, git::CancelToken token);
+  CancelTimer(const GitOptions& options, platform::CancelToken token);
 
  private:
   std::jthread thread_;

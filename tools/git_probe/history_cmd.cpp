@@ -17,10 +17,10 @@ int run_history(std::span<const std::string> args) {
   if (!parsed) return usage(kUsage);
   const std::size_t offset = parsed->counts.contains("--offset") ? parsed->counts["--offset"] : 0;
   const std::size_t page_size = parsed->counts.contains("--page-size") ? parsed->counts["--page-size"] : 100;
-  git::CancelToken cancel;
+  platform::CancelToken cancel;
   CancelTimer timer(parsed->options, cancel);
   auto page = git::history::load_page(parsed->positionals[0], offset, page_size, parsed->options.settings, cancel);
-  if (!page) return fail(git::history::history_failure(page.error()).message);
+  if (!page) return fail(git::history_failure(page.error()).message);
   std::printf("offset=%zu\nhas_more=%s\ncount=%zu\n", page->offset, page->has_more ? "true" : "false",
               page->commits.size());
   for (std::size_t i = 0; i < page->commits.size(); ++i) {

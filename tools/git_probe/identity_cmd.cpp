@@ -50,7 +50,7 @@ int run_identity(std::span<const std::string> args) {
   }
   if (!root) return usage(kUsage);
 
-  git::CancelToken cancel;
+  platform::CancelToken cancel;
   if (cancel_before) cancel.cancel();
   CancelTimer timer(options, cancel);
   auto identity = git::identity::read_index_identity(*root, paths, options.settings, cancel);

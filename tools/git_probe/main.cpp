@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fatal_signals.hpp"
 #include "probe.hpp"
 
 namespace ovix::probe {
@@ -65,6 +66,8 @@ int usage(std::string_view usage_line) {
 int main(int argc, char** argv) {
   using namespace ovix::probe;
   ::signal(SIGPIPE, SIG_IGN);
+  // Terminated, interrupted or crashing, the probe takes the Git children it runs with it.
+  ovix::platform::kill_process_groups_on_fatal_signals();
   auto& entries = registry();
   if (argc < 2 || entries.find(argv[1]) == entries.end()) {
     std::fprintf(stderr, "usage: ovix-git-probe SUBCOMMAND ...\nsubcommands:\n");

@@ -26,14 +26,14 @@ int run_model(std::span<const std::string> args) {
   if (!parsed) return usage(kUsage);
   const std::size_t page_size = parsed->counts.contains("--page-size") ? parsed->counts["--page-size"] : 100;
   if (page_size == 0) return usage(kUsage);  // empty pages never advance the model
-  git::CancelToken cancel;
+  platform::CancelToken cancel;
   CancelTimer timer(parsed->options, cancel);
   model::history::HistoryModel history;
   std::size_t pages = 0;
   do {
     auto page = git::history::load_page(parsed->positionals[0], history.loaded, page_size, parsed->options.settings,
                                         cancel);
-    if (!page) return fail(git::history::history_failure(page.error()).message);
+    if (!page) return fail(git::history_failure(page.error()).message);
     history.append_page(std::move(*page));
     ++pages;
   } while (history.has_more);

@@ -13,10 +13,10 @@ constexpr const char* kUsage = "refs PATH [--program P] [--timeout-ms N] [--canc
 int run_refs(std::span<const std::string> args) {
   auto parsed = parse_read_args(args, list_job_settings(), 1);
   if (!parsed) return usage(kUsage);
-  git::CancelToken cancel;
+  platform::CancelToken cancel;
   CancelTimer timer(parsed->options, cancel);
-  auto refs = git::history::load_refs(parsed->positionals[0], parsed->options.settings, cancel);
-  if (!refs) return fail(git::history::refs_failure(refs.error()).message);
+  auto refs = git::load_refs(parsed->positionals[0], parsed->options.settings, cancel);
+  if (!refs) return fail(git::refs_failure(refs.error()).message);
   for (const auto& b : refs->branches) {
     std::printf("branch full_name=%s name=%s id=%s upstream=%s ahead=%u behind=%u head=%s\n",
                 escape(b.full_name).c_str(), escape(b.name).c_str(), escape(b.id).c_str(),

@@ -95,7 +95,7 @@ int run_git(std::span<const std::string> args) {
     command = std::move(command).with_stdin(std::string(std::istreambuf_iterator<char>(in), {}));
   }
 
-  git::CancelToken cancel;
+  platform::CancelToken cancel;
   if (cancel_before) cancel.cancel();
   CancelTimer timer(options, cancel);
   std::size_t progress_bytes = 0;

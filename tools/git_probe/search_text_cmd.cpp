@@ -15,12 +15,12 @@ constexpr const char* kUsage = "search-text PATH ID [--program P] [--timeout-ms 
 int run_search_text(std::span<const std::string> args) {
   auto parsed = parse_read_args(args, history_job_settings(), 2);
   if (!parsed) return usage(kUsage);
-  git::CancelToken cancel;
+  platform::CancelToken cancel;
   CancelTimer timer(parsed->options, cancel);
   model::history::HistoryModel history;
   do {
     auto page = git::history::load_page(parsed->positionals[0], history.loaded, 100, parsed->options.settings, cancel);
-    if (!page) return fail(git::history::history_failure(page.error()).message);
+    if (!page) return fail(git::history_failure(page.error()).message);
     history.append_page(std::move(*page));
     if (auto commit = history.commit_by_id(parsed->positionals[1])) {
       std::printf("%s\n", escape(commit->search_text()).c_str());

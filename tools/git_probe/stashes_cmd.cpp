@@ -13,10 +13,10 @@ constexpr const char* kUsage = "stashes PATH [--program P] [--timeout-ms N] [--c
 int run_stashes(std::span<const std::string> args) {
   auto parsed = parse_read_args(args, list_job_settings(), 1);
   if (!parsed) return usage(kUsage);
-  git::CancelToken cancel;
+  platform::CancelToken cancel;
   CancelTimer timer(parsed->options, cancel);
   auto stashes = git::stash::load_stashes(parsed->positionals[0], parsed->options.settings, cancel);
-  if (!stashes) return fail(git::stash::stash_failure(stashes.error()).message);
+  if (!stashes) return fail(git::stash_failure(stashes.error()).message);
   for (const auto& s : *stashes) {
     std::printf("stash selector=%s id=%s ordinal=%zu first_parent=%s date=%s subject=%s\n",
                 escape(s.selector).c_str(), escape(s.key.id).c_str(), s.key.ordinal,

@@ -60,11 +60,11 @@ std::string folder_line(const std::filesystem::path& path, const model::PathStat
                      state.index, state.worktree, state.missing ? 1 : 0, escape(path.native()));
 }
 
-void print_rows(std::span<const path_tree::TreeRow> rows) {
-  auto prefixes = path_tree::row_prefixes(rows);
+void print_rows(std::span<const model::path_tree::TreeRow> rows) {
+  auto prefixes = model::path_tree::row_prefixes(rows);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& row = rows[i];
-    std::printf("row %s%s %s\n", prefixes[i].c_str(), row.kind == path_tree::RowKind::Folder ? "folder" : "file",
+    std::printf("row %s%s %s\n", prefixes[i].c_str(), row.kind == model::path_tree::RowKind::Folder ? "folder" : "file",
                 escape(row.path.native()).c_str());
   }
 }

@@ -22,7 +22,7 @@ std::string entry_line(const std::filesystem::path& path, const git::status::Sta
 std::string folder_line(const std::filesystem::path& path, const model::PathState& state);
 
 // "row <prefix>folder|file <path>" for every row, with the row's tree prefix.
-void print_rows(std::span<const path_tree::TreeRow> rows);
+void print_rows(std::span<const model::path_tree::TreeRow> rows);
 
 // Prints "entries=N" and one entry line per entry.
 void print_status(const git::status::StatusMap& map);

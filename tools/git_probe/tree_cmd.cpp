@@ -16,7 +16,7 @@ int run_tree(std::span<const std::string> args) {
   bool keep = !args.empty() && args[0] == "--keep";
   std::vector<std::filesystem::path> paths(args.begin() + (keep ? 1 : 0), args.end());
   if (paths.empty()) return usage(kUsage);
-  auto rows = path_tree::build_rows(paths, keep);
+  auto rows = model::path_tree::build_rows(paths, keep);
   std::printf("rows=%zu\n", rows.size());
   print_rows(rows);
   return 0;

@@ -13,10 +13,11 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/fatal_signals.hpp"
+#include "platform/terminal_writer.hpp"
 #include "terminal/input.hpp"
 #include "terminal/modes.hpp"
 #include "terminal/ulmar/detect.hpp"
-#include "terminal/write_sequence.hpp"
 
 namespace {
 
@@ -24,31 +25,32 @@ using namespace ovix::terminal;
 
 void append_line(int fd, std::string line) {
   line += '\n';
-  (void)write_sequence_to(fd, line);  // a lost log line shows in the test that reads the log
+  (void)ovix::platform::write_to_terminal(fd, line);  // a lost log line shows in the test that reads the log
 }
 
 bool is_quit(const Event& event) {
-  const auto* k = std::get_if<KeyEvent>(&event);
-  return k != nullptr && k->code == KeyCode::Char && k->character == U'q' && k->modifiers == KeyModifiers::None;
+  const auto* k = std::get_if<ovix::tui::Key>(&event);
+  return k != nullptr && *k == ovix::tui::char_key(U'q');
 }
 
 int run(int log_fd) {
   auto modes = TerminalModes::open(ulmar::detect(), /*mouse_capture=*/true, /*seamless_pane_controls=*/false);
   if (!modes) {
-    append_line(log_fd, "error: " + modes.error().message);
-    std::fprintf(stderr, "ovix-termprobe: terminal application failed: %s\n", modes.error().message.c_str());
+    append_line(log_fd, "error: " + modes.error().display_with_step());
+    std::fprintf(stderr, "ovix-termprobe: terminal application failed: %s\n",
+                 modes.error().display_with_step().c_str());
     return 1;
   }
   auto input = Input::open();
   if (!input) {
-    append_line(log_fd, "error: " + input.error().message);
+    append_line(log_fd, "error: " + input.error().display_with_step());
     return 1;
   }
   append_line(log_fd, "started pid " + std::to_string(::getpid()));
   for (;;) {
     auto waited = input->wait_for_input(std::chrono::milliseconds(100));
     if (!waited) {
-      append_line(log_fd, "error: " + waited.error().message);
+      append_line(log_fd, "error: " + waited.error().display_with_step());
       return 1;
     }
     if (!*waited) continue;
@@ -60,6 +62,8 @@ int run(int log_fd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As ovix does: whatever ends the probe takes any child process group with it.
+  ovix::platform::kill_process_groups_on_fatal_signals();
   if (argc != 2) {
     std::fprintf(stderr, "usage: ovix-termprobe LOGFILE\n");
     return 2;

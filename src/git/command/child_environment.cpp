@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace ovix::git::identity {
+namespace ovix::git::command {
 
 namespace {
 
@@ -74,4 +74,4 @@ void configure_environment(platform::EnvironmentChanges& child, bool interactive
   configure_environment(child, interactive, base);
 }
 
-}  // namespace ovix::git::identity
+}  // namespace ovix::git::command

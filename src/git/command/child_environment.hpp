@@ -11,7 +11,7 @@
 
 #include "platform/environment.hpp"
 
-namespace ovix::git::identity {
+namespace ovix::git::command {
 
 // Removed by exact name, in this order.
 inline constexpr std::array<std::string_view, 38> kRemovedVariables{
@@ -68,4 +68,4 @@ void configure_environment(platform::EnvironmentChanges& child, bool interactive
 // The same against this process's current environment.
 void configure_environment(platform::EnvironmentChanges& child, bool interactive);
 
-}  // namespace ovix::git::identity
+}  // namespace ovix::git::command

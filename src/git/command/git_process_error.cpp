@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "git/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::git::command {
 
@@ -63,7 +64,7 @@ std::string GitProcessError::display() const {
           [](const TimedOut& e) { return fmt::format("Git command timed out after {}", format_duration(e.timeout)); },
           [](const Exited& e) {
             std::string code = e.code ? fmt::format("Some({})", *e.code) : std::string("None");
-            std::string text = decode_utf8_lossy(e.stderr_bytes);
+            std::string text = platform::lossy_utf8(e.stderr_bytes);
             return fmt::format("Git exited unsuccessfully ({}): {}", code, trim_unicode_whitespace(text));
           },
       },

@@ -15,7 +15,7 @@
 #include "platform/io_poll.hpp"
 #include "platform/program_lookup.hpp"
 
-namespace ovix::git {
+namespace ovix::git::command {
 
 namespace {
 
@@ -67,7 +67,7 @@ class Run {
     if (input_ && input_->empty()) child_.stdin_pipe().reset();
   }
 
-  Result execute(const GitSettings& settings, const CancelToken& cancel) {
+  Result execute(const GitSettings& settings, const platform::CancelToken& cancel) {
     const Clock::time_point start = Clock::now();
     std::optional<platform::ExitStatus> status;
     while (true) {
@@ -218,7 +218,7 @@ class Run {
   std::deque<std::string> chunks_;
 };
 
-Result run_impl(const GitSettings& settings, const GitCommand& command, const CancelToken& cancel,
+Result run_impl(const GitSettings& settings, const GitCommand& command, const platform::CancelToken& cancel,
                 const ProgressSink* sink) {
   if (cancel.is_cancelled()) return std::unexpected(error(GitProcessError::Cancelled{}));
 
@@ -227,7 +227,7 @@ Result run_impl(const GitSettings& settings, const GitCommand& command, const Ca
 
   platform::EnvironmentChanges environment;
   std::vector<std::string_view> base = platform::current_environment();
-  identity::configure_environment(environment, false, base);
+  configure_environment(environment, false, base);
 
   platform::SpawnRequest request;
   request.executable = std::move(*executable);
@@ -252,11 +252,11 @@ Result run_impl(const GitSettings& settings, const GitCommand& command, const Ca
 
 }  // namespace
 
-Result run(const GitSettings& settings, const GitCommand& command, const CancelToken& cancel) {
+Result run(const GitSettings& settings, const GitCommand& command, const platform::CancelToken& cancel) {
   return run_impl(settings, command, cancel, nullptr);
 }
 
-Result run_with_progress(const GitSettings& settings, const GitCommand& command, const CancelToken& cancel,
+Result run_with_progress(const GitSettings& settings, const GitCommand& command, const platform::CancelToken& cancel,
                          const ProgressSink& sink) {
   return run_impl(settings, command, cancel, &sink);
 }
@@ -265,4 +265,4 @@ bool exit_code_accepted(std::span<const std::int32_t> accepted, std::int32_t cod
   return std::find(accepted.begin(), accepted.end(), code) != accepted.end();
 }
 
-}  // namespace ovix::git
+}  // namespace ovix::git::command

@@ -15,13 +15,13 @@
 #include <span>
 #include <string_view>
 
-#include "git/command/cancel_token.hpp"
 #include "git/command/git_command.hpp"
 #include "git/command/git_output.hpp"
 #include "git/command/git_process_error.hpp"
 #include "git/command/git_settings.hpp"
+#include "platform/cancel_token.hpp"
 
-namespace ovix::git {
+namespace ovix::git::command {
 
 // Receives the chunks Git writes to standard error (1 to 16384 bytes each, boundaries anywhere),
 // on the caller's thread while Git runs and after it exits, never after the run returns. It may
@@ -33,13 +33,19 @@ using ProgressSink = std::function<void(std::string_view chunk)>;
 // time-out, then a failed exit check; after the exit standard-output read, standard-error read,
 // standard-output limit, standard-error limit, unaccepted exit code, standard-input write.
 std::expected<GitOutput, GitProcessError> run(const GitSettings& settings, const GitCommand& command,
-                                              const CancelToken& cancel);
+                                              const platform::CancelToken& cancel);
 
 // The same, handing standard-error chunks to `sink` as they arrive.
 std::expected<GitOutput, GitProcessError> run_with_progress(const GitSettings& settings, const GitCommand& command,
-                                                            const CancelToken& cancel, const ProgressSink& sink);
+                                                            const platform::CancelToken& cancel, const ProgressSink& sink);
 
 // Whether `code` is one of `accepted` (membership only).
 bool exit_code_accepted(std::span<const std::int32_t> accepted, std::int32_t code);
 
+}  // namespace ovix::git::command
+
+namespace ovix::git {
+using command::ProgressSink;
+using command::run;
+using command::run_with_progress;
 }  // namespace ovix::git

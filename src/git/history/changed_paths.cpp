@@ -1,12 +1,12 @@
 #include "git/history/changed_paths.hpp"
 
-#include "git/record_fields.hpp"
+#include "git/history/history_fields.hpp"
 
 namespace ovix::git::history {
 
 std::expected<ChangedPaths, GitReadError> load_changed_paths(const std::filesystem::path& repository,
                                                              std::string_view revision, const GitSettings& settings,
-                                                             const CancelToken& cancel) {
+                                                             const platform::CancelToken& cancel) {
   auto command = GitCommand::make(repository, {"diff-tree", "--root", "--no-commit-id", "--name-only", "-z", "-r",
                                                "--diff-merges=first-parent", "--find-renames", "--find-copies",
                                                "--end-of-options", revision, "--"});

@@ -24,6 +24,6 @@ struct ChangedPaths {
 // `revision` reaches Git only after --end-of-options.
 std::expected<ChangedPaths, GitReadError> load_changed_paths(const std::filesystem::path& repository,
                                                              std::string_view revision, const GitSettings& settings,
-                                                             const CancelToken& cancel);
+                                                             const platform::CancelToken& cancel);
 
 }  // namespace ovix::git::history

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "git/history/history_fields.hpp"
 #include "git/record_fields.hpp"
 
 namespace ovix::git::history {

@@ -1,5 +1,6 @@
 #include "git/history/commit_details.hpp"
 
+#include "git/history/history_fields.hpp"
 #include "git/record_fields.hpp"
 
 namespace ovix::git::history {
@@ -47,7 +48,7 @@ std::expected<CommitDetails, GitReadError> parse_commit_details(std::string_view
 std::expected<CommitDetails, GitReadError> load_commit_details(const std::filesystem::path& repository,
                                                                std::string_view revision,
                                                                const GitSettings& settings,
-                                                               const CancelToken& cancel) {
+                                                               const platform::CancelToken& cancel) {
   auto command = GitCommand::make(
       repository, {"show", "--no-patch", "--no-show-signature",
                    "--format=%H%x00%P%x00%an%x00%ae%x00%aI%x00%cn%x00%ce%x00%cI%x00%s%x00%b", "--end-of-options",

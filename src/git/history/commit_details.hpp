@@ -42,6 +42,6 @@ std::expected<CommitDetails, GitReadError> parse_commit_details(std::string_view
 std::expected<CommitDetails, GitReadError> load_commit_details(const std::filesystem::path& repository,
                                                                std::string_view revision,
                                                                const GitSettings& settings,
-                                                               const CancelToken& cancel);
+                                                               const platform::CancelToken& cancel);
 
 }  // namespace ovix::git::history

@@ -47,7 +47,7 @@ std::expected<HistoryPage, GitReadError> parse_page(std::string_view output, std
 
 std::expected<HistoryPage, GitReadError> load_page(const std::filesystem::path& repository, std::size_t offset,
                                                    std::size_t page_size, const GitSettings& settings,
-                                                   const CancelToken& cancel) {
+                                                   const platform::CancelToken& cancel) {
   auto output = run(settings, GitCommand::make(repository, page_arguments(offset, page_size)), cancel);
   if (!output) return std::unexpected(GitReadError::git(std::move(output.error())));
   return parse_page(output->stdout_bytes, offset, page_size);

@@ -33,6 +33,6 @@ std::expected<HistoryPage, GitReadError> parse_page(std::string_view output, std
 
 std::expected<HistoryPage, GitReadError> load_page(const std::filesystem::path& repository, std::size_t offset,
                                                    std::size_t page_size, const GitSettings& settings,
-                                                   const CancelToken& cancel);
+                                                   const platform::CancelToken& cancel);
 
 }  // namespace ovix::git::history

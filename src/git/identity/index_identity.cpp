@@ -16,7 +16,7 @@ std::unexpected<WorktreePathError> git_error(GitProcessError error) {
 std::expected<IndexIdentity, WorktreePathError> read_index_identity(const std::filesystem::path& repository,
                                                                     std::span<const std::filesystem::path> paths,
                                                                     const GitSettings& settings,
-                                                                    const CancelToken& cancel) {
+                                                                    const platform::CancelToken& cancel) {
   auto normalized = normalize_paths(paths);
   if (!normalized) return std::unexpected(std::move(normalized.error()));
 

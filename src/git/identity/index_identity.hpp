@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "git/command/cancel_token.hpp"
 #include "git/command/git_settings.hpp"
 #include "git/identity/worktree_entry.hpp"
 #include "git/identity/worktree_path_error.hpp"
+#include "platform/cancel_token.hpp"
 
 namespace ovix::git::identity {
 
@@ -38,6 +38,6 @@ struct IndexIdentity {
 std::expected<IndexIdentity, WorktreePathError> read_index_identity(const std::filesystem::path& repository,
                                                                     std::span<const std::filesystem::path> paths,
                                                                     const GitSettings& settings,
-                                                                    const CancelToken& cancel);
+                                                                    const platform::CancelToken& cancel);
 
 }  // namespace ovix::git::identity

@@ -7,7 +7,6 @@
 
 #include "git/command/runner.hpp"
 #include "git/records.hpp"
-#include "git/repository/operation.hpp"
 #include "git/repository/probe_fields.hpp"
 
 namespace ovix::git::repository {
@@ -16,7 +15,7 @@ namespace {
 
 using Error = std::unexpected<RepositoryError>;
 
-std::expected<GitOutput, RepositoryError> run_in(const GitSettings& settings, const CancelToken& cancel,
+std::expected<GitOutput, RepositoryError> run_in(const GitSettings& settings, const platform::CancelToken& cancel,
                                                  const std::filesystem::path& directory,
                                                  std::initializer_list<std::string_view> args,
                                                  std::vector<std::int32_t> accepted = {0}) {
@@ -34,7 +33,7 @@ std::expected<std::filesystem::path, RepositoryError> canonical_path(const std::
   return std::filesystem::path(resolved.get());
 }
 
-std::expected<RepositoryKind, RepositoryError> probe_kind(const GitSettings& settings, const CancelToken& cancel,
+std::expected<RepositoryKind, RepositoryError> probe_kind(const GitSettings& settings, const platform::CancelToken& cancel,
                                                           const std::filesystem::path& directory) {
   auto output = run_in(settings, cancel, directory, {"rev-parse", "--is-inside-work-tree", "--is-bare-repository"},
                        {0, 128});
@@ -43,7 +42,7 @@ std::expected<RepositoryKind, RepositoryError> probe_kind(const GitSettings& set
 }
 
 std::expected<std::filesystem::path, RepositoryError> read_git_dir(const GitSettings& settings,
-                                                                   const CancelToken& cancel,
+                                                                   const platform::CancelToken& cancel,
                                                                    const std::filesystem::path& directory) {
   auto output = run_in(settings, cancel, directory, {"rev-parse", "--path-format=absolute", "--absolute-git-dir"});
   if (!output) return Error(output.error());
@@ -53,7 +52,7 @@ std::expected<std::filesystem::path, RepositoryError> read_git_dir(const GitSett
 }
 
 std::expected<WorktreePaths, RepositoryError> read_worktree_paths(const GitSettings& settings,
-                                                                  const CancelToken& cancel,
+                                                                  const platform::CancelToken& cancel,
                                                                   const std::filesystem::path& directory) {
   auto output = run_in(settings, cancel, directory,
                        {"rev-parse", "--path-format=absolute", "--show-toplevel", "--absolute-git-dir"});
@@ -67,7 +66,7 @@ std::expected<WorktreePaths, RepositoryError> read_worktree_paths(const GitSetti
   return WorktreePaths{std::move(*root), std::move(*git_dir)};
 }
 
-std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings, const CancelToken& cancel,
+std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings, const platform::CancelToken& cancel,
                                                     const std::filesystem::path& directory) {
   auto symbolic = run_in(settings, cancel, directory, {"symbolic-ref", "--quiet", "--short", "HEAD"}, {0, 1, 128});
   if (!symbolic) return Error(symbolic.error());
@@ -78,7 +77,7 @@ std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings,
 }
 
 std::expected<std::optional<std::string>, RepositoryError> read_upstream(const GitSettings& settings,
-                                                                         const CancelToken& cancel,
+                                                                         const platform::CancelToken& cancel,
                                                                          const std::filesystem::path& directory) {
   auto output = run_in(settings, cancel, directory,
                        {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"}, {0, 128});
@@ -88,49 +87,6 @@ std::expected<std::optional<std::string>, RepositoryError> read_upstream(const G
   if (!lines) return Error(lines.error());
   if (lines->size() != 1) return Error(RepositoryError::malformed(kUpstreamName));
   return std::optional<std::string>{std::string(lines->front())};
-}
-
-std::expected<Discovered, RepositoryError> discover(const std::filesystem::path& path, const GitSettings& settings,
-                                                    const CancelToken& cancel) {
-  auto canonical = canonical_path(path);
-  if (!canonical) return Error(canonical.error());
-  auto kind = probe_kind(settings, cancel, *canonical);
-  if (!kind) return Error(kind.error());
-
-  Discovered out{*kind, {}};
-  RepositoryDiscovery& discovery = out.discovery;
-  switch (*kind) {
-    case RepositoryKind::NotRepository: return out;
-    case RepositoryKind::Bare: {
-      auto git_dir = read_git_dir(settings, cancel, *canonical);
-      if (!git_dir) return Error(git_dir.error());
-      discovery.git_dir = std::move(*git_dir);
-      break;
-    }
-    case RepositoryKind::WorkTree: {
-      auto paths = read_worktree_paths(settings, cancel, *canonical);
-      if (!paths) return Error(paths.error());
-      discovery.worktree_root = std::move(paths->worktree_root);
-      discovery.git_dir = std::move(paths->git_dir);
-      break;
-    }
-  }
-
-  // Bare repositories run their commands in the git directory.
-  const std::filesystem::path& directory = discovery.worktree_root ? *discovery.worktree_root : discovery.git_dir;
-  auto head = read_head(settings, cancel, directory);
-  if (!head) return Error(head.error());
-  discovery.head = std::move(*head);
-  auto upstream = read_upstream(settings, cancel, directory);
-  if (!upstream) return Error(upstream.error());
-  discovery.upstream = std::move(*upstream);
-
-  if (*kind == RepositoryKind::WorkTree) {
-    auto operation = detect_operation(discovery.git_dir);
-    if (!operation) return Error(operation.error());
-    discovery.operation = std::move(*operation);
-  }
-  return out;
 }
 
 }  // namespace ovix::git::repository

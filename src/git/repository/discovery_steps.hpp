@@ -1,18 +1,19 @@
 #pragma once
 
-// The steps of repository discovery, each usable alone. Every Git command runs through git::run
-// with the job's settings and cancel token, against exactly the directory it is given.
+// The steps of repository discovery, each usable alone; only this folder strings them together
+// (`discover` in discover.hpp). Every Git command runs through git::run with the job's settings
+// and cancel token, against exactly the directory it is given.
 
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "git/command/cancel_token.hpp"
 #include "git/command/git_settings.hpp"
 #include "git/repository/discovery.hpp"
 #include "git/repository/probe_fields.hpp"
 #include "git/repository/repository_error.hpp"
+#include "platform/cancel_token.hpp"
 
 namespace ovix::git::repository {
 
@@ -22,12 +23,12 @@ std::expected<std::filesystem::path, RepositoryError> canonical_path(const std::
 
 // `rev-parse --is-inside-work-tree --is-bare-repository` in `directory`. Exit 128 with "not a git
 // repository" is NotRepository; both answers false (inside a git directory) too.
-std::expected<RepositoryKind, RepositoryError> probe_kind(const GitSettings& settings, const CancelToken& cancel,
+std::expected<RepositoryKind, RepositoryError> probe_kind(const GitSettings& settings, const platform::CancelToken& cancel,
                                                           const std::filesystem::path& directory);
 
 // The absolute git directory of a bare repository.
 std::expected<std::filesystem::path, RepositoryError> read_git_dir(const GitSettings& settings,
-                                                                   const CancelToken& cancel,
+                                                                   const platform::CancelToken& cancel,
                                                                    const std::filesystem::path& directory);
 
 struct WorktreePaths {
@@ -37,27 +38,16 @@ struct WorktreePaths {
 
 // The working-tree root and the absolute git directory of a non-bare repository.
 std::expected<WorktreePaths, RepositoryError> read_worktree_paths(const GitSettings& settings,
-                                                                  const CancelToken& cancel,
+                                                                  const platform::CancelToken& cancel,
                                                                   const std::filesystem::path& directory);
 
 // What HEAD is: both the symbolic and the commit command always run, in this order.
-std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings, const CancelToken& cancel,
+std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings, const platform::CancelToken& cancel,
                                                     const std::filesystem::path& directory);
 
 // The current branch's upstream, or nothing when Git reports none.
 std::expected<std::optional<std::string>, RepositoryError> read_upstream(const GitSettings& settings,
-                                                                         const CancelToken& cancel,
+                                                                         const platform::CancelToken& cancel,
                                                                          const std::filesystem::path& directory);
-
-struct Discovered {
-  RepositoryKind kind = RepositoryKind::NotRepository;
-  RepositoryDiscovery discovery;  // empty for NotRepository
-};
-
-// Discovery up to and including the operation in progress (steps 1 to 7 of a load): the canonical
-// path, the kind probe, the git directory (and working-tree root), HEAD, the upstream and, with a
-// working tree, the operation.
-std::expected<Discovered, RepositoryError> discover(const std::filesystem::path& path, const GitSettings& settings,
-                                                    const CancelToken& cancel);
 
 }  // namespace ovix::git::repository

@@ -2,14 +2,14 @@
 
 #include "git/record_fields.hpp"
 #include "git/records.hpp"
-#include "git/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::git::repository {
 
 std::expected<std::vector<std::string_view>, RepositoryError> probe_lines(std::string_view bytes) {
   auto lines = split_record_lines(bytes);
   for (std::string_view line : lines) {
-    if (!is_valid_utf8(line)) return std::unexpected(RepositoryError::malformed(kMetadataNotUtf8));
+    if (!platform::is_valid_utf8(line)) return std::unexpected(RepositoryError::malformed(kMetadataNotUtf8));
   }
   return lines;
 }
@@ -21,7 +21,7 @@ std::expected<bool, RepositoryError> parse_bool(std::string_view line) {
 }
 
 std::expected<std::filesystem::path, RepositoryError> path_from_git(std::string_view line) {
-  if (!is_valid_utf8(line)) return std::unexpected(RepositoryError::malformed(kPathNotUtf8));
+  if (!platform::is_valid_utf8(line)) return std::unexpected(RepositoryError::malformed(kPathNotUtf8));
   return std::filesystem::path(line);
 }
 
@@ -36,7 +36,7 @@ std::expected<std::string, RepositoryError> head_id_from_output(std::string_view
 
 std::expected<RepositoryKind, RepositoryError> kind_from_probe(const GitOutput& probe) {
   if (probe.exit_code == 128) {
-    if (decode_utf8_lossy(probe.stderr_bytes).find("not a git repository") != std::string::npos) {
+    if (platform::lossy_utf8(probe.stderr_bytes).find("not a git repository") != std::string::npos) {
       return RepositoryKind::NotRepository;
     }
     // Reported exactly as the runner reports an exit code it does not accept.

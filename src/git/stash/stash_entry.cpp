@@ -6,6 +6,7 @@
 
 #include "git/record_fields.hpp"
 #include "git/records.hpp"
+#include "git/stash/stash_fields.hpp"
 
 namespace ovix::git::stash {
 
@@ -89,7 +90,7 @@ std::expected<std::vector<StashEntry>, GitReadError> parse_stash_list(std::strin
 
 std::expected<std::vector<StashEntry>, GitReadError> list_stashes(const std::filesystem::path& repository,
                                                                   const GitSettings& settings,
-                                                                  const CancelToken& cancel) {
+                                                                  const platform::CancelToken& cancel) {
   auto command = GitCommand::make(repository, {"stash", "list", "--format=%gd%x00%H%x00%P%x00%aI%x00%gs"});
   auto output = run(settings, command, cancel);
   if (!output) return std::unexpected(GitReadError::git(std::move(output.error())));

@@ -51,6 +51,6 @@ std::expected<std::vector<StashEntry>, GitReadError> parse_stash_list(std::strin
 // The stash list without paths (also used to check that a stash still exists with its key).
 std::expected<std::vector<StashEntry>, GitReadError> list_stashes(const std::filesystem::path& repository,
                                                                   const GitSettings& settings,
-                                                                  const CancelToken& cancel);
+                                                                  const platform::CancelToken& cancel);
 
 }  // namespace ovix::git::stash

@@ -1,13 +1,14 @@
 #include "git/stash/stash_paths.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <optional>
 
 #include "git/path_order.hpp"
-#include "git/record_fields.hpp"
 #include "git/records.hpp"
-#include "git/utf8_text.hpp"
+#include "git/stash/stash_fields.hpp"
+#include "platform/utf8.hpp"
 #include "platform/log.hpp"
 
 namespace ovix::git::stash {
@@ -50,7 +51,7 @@ std::expected<PathsById, GitReadError> parse_path_batch(std::string_view output,
     std::string_view field = fields[i];
     if (i + 2 < fields.size() && fields[i + 1].empty() && !field.empty() && field.front() == kHeaderMark) {
       std::string_view id = field.substr(1);
-      if (is_valid_utf8(id) && requested.contains(id)) {
+      if (platform::is_valid_utf8(id) && requested.contains(id)) {
         current = id;
         paths.insert_or_assign(std::string(id), std::vector<std::filesystem::path>{});
         expect_separator = true;
@@ -68,8 +69,8 @@ std::expected<PathsById, GitReadError> parse_path_batch(std::string_view output,
       if (field.empty()) continue;
     }
     auto list = paths.find(*current);
-    if (list == paths.end()) return std::unexpected(GitReadError::malformed(kBatchLostId));
-    if (!is_valid_utf8(field)) return std::unexpected(GitReadError::malformed(kStashPathNotUtf8));
+    assert(list != paths.end());  // `current` is always an id inserted above, and none is removed
+    if (!platform::is_valid_utf8(field)) return std::unexpected(GitReadError::malformed(kStashPathNotUtf8));
     list->second.emplace_back(std::string(field));
   }
   if (paths.size() != requested.size()) return std::unexpected(GitReadError::malformed(kBatchOmittedId));
@@ -78,7 +79,7 @@ std::expected<PathsById, GitReadError> parse_path_batch(std::string_view output,
 
 std::expected<std::vector<StashEntry>, GitReadError> load_stashes(const std::filesystem::path& repository,
                                                                   const GitSettings& settings,
-                                                                  const CancelToken& cancel) {
+                                                                  const platform::CancelToken& cancel) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   auto stashes = list_stashes(repository, settings, cancel);
@@ -112,10 +113,16 @@ std::expected<std::vector<StashEntry>, GitReadError> load_stashes(const std::fil
   auto by_id = parse_path_batch(output->stdout_bytes, revisions);
   if (!by_id) return std::unexpected(std::move(by_id.error()));
 
+  // A parsed batch holds exactly the requested revisions, and every stash asked for its own.
+  const auto paths_of = [&](const std::string& id) -> const std::vector<std::filesystem::path>& {
+    auto found = by_id->find(id);
+    assert(found != by_id->end());
+    return found->second;
+  };
   for (StashEntry& stash : *stashes) {
-    stash.paths = by_id->find(stash.key.id)->second;
+    stash.paths = paths_of(stash.key.id);
     if (auto third = untracked_parent(stash)) {
-      const auto& untracked = by_id->find(*third)->second;
+      const auto& untracked = paths_of(*third);
       stash.paths.insert(stash.paths.end(), untracked.begin(), untracked.end());
     }
     std::sort(stash.paths.begin(), stash.paths.end(), PathLess{});

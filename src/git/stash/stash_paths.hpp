@@ -19,7 +19,6 @@ namespace ovix::git::stash {
 
 inline constexpr std::string_view kBatchDataBeforeId = "stash path batch contained data before an object ID";
 inline constexpr std::string_view kBatchMissingSeparator = "stash path batch was missing its record separator";
-inline constexpr std::string_view kBatchLostId = "stash path batch lost its object ID";
 inline constexpr std::string_view kBatchOmittedId = "stash path batch omitted a requested object ID";
 
 // The batch's standard-output limit: many stashes with many untracked files add up.
@@ -38,6 +37,6 @@ std::expected<PathsById, GitReadError> parse_path_batch(std::string_view output,
 
 std::expected<std::vector<StashEntry>, GitReadError> load_stashes(const std::filesystem::path& repository,
                                                                   const GitSettings& settings,
-                                                                  const CancelToken& cancel);
+                                                                  const platform::CancelToken& cancel);
 
 }  // namespace ovix::git::stash

@@ -6,7 +6,7 @@
 namespace ovix::git::status {
 
 std::expected<StatusMap, repository::RepositoryError> load_status(const GitSettings& settings,
-                                                                  const CancelToken& cancel,
+                                                                  const platform::CancelToken& cancel,
                                                                   const std::filesystem::path& worktree_root) {
   using repository::RepositoryError;
   auto command = GitCommand::make(worktree_root, std::vector<std::string>(kStatusArgs.begin(), kStatusArgs.end()));

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string_view>
 
-#include "git/command/cancel_token.hpp"
 #include "git/command/git_settings.hpp"
 #include "git/repository/repository_error.hpp"
 #include "git/status/status_entry.hpp"
+#include "platform/cancel_token.hpp"
 
 namespace ovix::git::status {
 
@@ -21,7 +21,7 @@ inline constexpr std::array<std::string_view, 6> kStatusArgs{
 
 // A failed run is RepositoryError::Git, output that does not parse RepositoryError::Status.
 std::expected<StatusMap, repository::RepositoryError> load_status(const GitSettings& settings,
-                                                                  const CancelToken& cancel,
+                                                                  const platform::CancelToken& cancel,
                                                                   const std::filesystem::path& worktree_root);
 
 }  // namespace ovix::git::status

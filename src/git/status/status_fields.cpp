@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <charconv>
 
-#include "git/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::git::status {
 
@@ -61,7 +61,7 @@ std::expected<ChangeCodes, StatusParseError> parse_change_code(std::string_view 
 
 std::expected<std::filesystem::path, StatusParseError> parse_path(std::string_view field) {
   using Kind = StatusParseError::Kind;
-  if (!is_valid_utf8(field)) return std::unexpected(StatusParseError::of(Kind::InvalidPath));
+  if (!platform::is_valid_utf8(field)) return std::unexpected(StatusParseError::of(Kind::InvalidPath));
   if (field.starts_with('/')) return std::unexpected(StatusParseError::of(Kind::NonNormalPath));
   bool first = true;
   bool any_name = false;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ovix::path_tree {
+namespace ovix::model::path_tree {
 
 std::vector<TreeRow> build_rows(std::span<const std::filesystem::path> paths, bool keep_folder_named_files) {
   git::PathSet folders;
@@ -49,4 +49,4 @@ std::vector<std::filesystem::path> paths_for_row_flagged(std::span<const std::fi
   return select_paths(paths, row, git::is_below);
 }
 
-}  // namespace ovix::path_tree
+}  // namespace ovix::model::path_tree

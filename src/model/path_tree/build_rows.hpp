@@ -9,7 +9,7 @@
 
 #include "model/path_tree/tree_row.hpp"
 
-namespace ovix::path_tree {
+namespace ovix::model::path_tree {
 
 // One Folder row per distinct proper ancestor folder of the paths and one File row per path
 // (equal input paths are not merged), in display order. With `keep_folder_named_files` false, a
@@ -25,4 +25,4 @@ std::vector<std::filesystem::path> paths_for_row(std::span<const std::filesystem
 std::vector<std::filesystem::path> paths_for_row_flagged(std::span<const std::filesystem::path> paths,
                                                          const TreeRow& row);
 
-}  // namespace ovix::path_tree
+}  // namespace ovix::model::path_tree

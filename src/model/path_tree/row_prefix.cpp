@@ -5,7 +5,7 @@
 #include <functional>
 #include <unordered_map>
 
-namespace ovix::path_tree {
+namespace ovix::model::path_tree {
 
 namespace {
 
@@ -157,4 +157,4 @@ std::string row_prefix(std::span<const TreeRow> rows, std::size_t index, const s
   return out;
 }
 
-}  // namespace ovix::path_tree
+}  // namespace ovix::model::path_tree

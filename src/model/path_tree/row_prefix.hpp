@@ -12,7 +12,7 @@
 
 #include "model/path_tree/tree_row.hpp"
 
-namespace ovix::path_tree {
+namespace ovix::model::path_tree {
 
 inline constexpr std::string_view kLead = "   ";
 inline constexpr std::string_view kContinuing = "\u2502  ";  // │
@@ -36,4 +36,4 @@ bool has_later_sibling(std::span<const TreeRow> rows, std::size_t index, std::st
 // each one; this reads every row once, so a tree of n rows costs n x depth instead of n x n.
 std::vector<std::string> row_prefixes(std::span<const TreeRow> rows);
 
-}  // namespace ovix::path_tree
+}  // namespace ovix::model::path_tree

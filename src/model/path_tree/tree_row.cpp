@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ovix::path_tree {
+namespace ovix::model::path_tree {
 
 bool TreeRow::is_in(std::span<const TreeRow> rows) const {
   return std::find(rows.begin(), rows.end(), *this) != rows.end();
@@ -13,4 +13,4 @@ std::strong_ordering display_order(const TreeRow& a, const TreeRow& b) {
   return a.kind <=> b.kind;
 }
 
-}  // namespace ovix::path_tree
+}  // namespace ovix::model::path_tree

@@ -11,7 +11,7 @@
 
 #include "git/path_order.hpp"
 
-namespace ovix::path_tree {
+namespace ovix::model::path_tree {
 
 enum class RowKind : std::uint8_t { Folder = 0, File = 1 };
 
@@ -41,8 +41,4 @@ struct DisplayLess {
   bool operator()(const TreeRow& a, const TreeRow& b) const { return display_order(a, b) < 0; }
 };
 
-}  // namespace ovix::path_tree
-
-namespace ovix::model {
-namespace path_tree = ::ovix::path_tree;
-}  // namespace ovix::model
+}  // namespace ovix::model::path_tree

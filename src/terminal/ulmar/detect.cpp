@@ -1,5 +1,7 @@
 #include "terminal/ulmar/detect.hpp"
 
+#include "platform/utf8.hpp"
+
 namespace ovix::terminal::ulmar {
 
 namespace {
@@ -19,7 +21,7 @@ TerminalCapabilities detect(const Environment& env) {
   caps.pane_navigation = exactly_one(env, "ULMAR_PANE_NAVIGATION");
   caps.pane_resize = exactly_one(env, "ULMAR_PANE_RESIZE");
   auto program = env("TERM_PROGRAM");
-  bool inside = program && is_valid_utf8(*program) && equals_ascii_case_insensitive(*program, "ulmar");
+  bool inside = program && platform::is_valid_utf8(*program) && equals_ascii_case_insensitive(*program, "ulmar");
   caps.working_directory = inside;
   caps.clipboard = inside;
   caps.progress = inside;

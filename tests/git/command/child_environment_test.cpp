@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-namespace ovix::git::identity {
+namespace ovix::git::command {
 namespace {
 
 std::map<std::string, std::string> child_environment(const std::vector<std::string_view>& base, bool interactive) {
@@ -101,4 +101,4 @@ TEST(ChildEnvironment, RemovedFamilies) {
 }
 
 }  // namespace
-}  // namespace ovix::git::identity
+}  // namespace ovix::git::command

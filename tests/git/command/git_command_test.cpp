@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ovix::git {
+namespace ovix::git::command {
 namespace {
 
 TEST(GitCommandRecord, ConstructionFormsAgree) {
@@ -37,4 +37,4 @@ TEST(GitCommandRecord, Setters) {
 }
 
 }  // namespace
-}  // namespace ovix::git
+}  // namespace ovix::git::command

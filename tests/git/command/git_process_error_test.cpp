@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace ovix::git {
+namespace ovix::git::command {
 namespace {
 
 using namespace std::chrono_literals;
@@ -59,4 +59,4 @@ TEST(DurationText, ShortForm) {
 }
 
 }  // namespace
-}  // namespace ovix::git
+}  // namespace ovix::git::command

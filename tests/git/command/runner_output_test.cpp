@@ -7,7 +7,7 @@
 #include "git/command/fake_git.hpp"
 #include "git/command/runner.hpp"
 
-namespace ovix::git {
+namespace ovix::git::command {
 namespace {
 
 using ovix::test::TempDir;
@@ -57,7 +57,7 @@ TEST_F(RunnerOutput, LimitsAndTruncation) {
     command.stdout_limit_override = c.override_limit;
     command.allow_stdout_truncation = c.allow_out;
     command.allow_stderr_truncation = c.allow_err;
-    auto result = run(settings, command, CancelToken{});
+    auto result = run(settings, command, platform::CancelToken{});
     if (!c.error.empty()) {
       ASSERT_FALSE(result);
       EXPECT_EQ(result.error().kind(), GitProcessError::Kind::OutputLimit);
@@ -78,7 +78,7 @@ TEST_F(RunnerOutput, HugeOutputAgainstATinyLimitIsDrainedToTheEnd) {
   settings.stdout_limit = 16;
   GitCommand command = GitCommand::make(dir.path(), {"log"});
   command.allow_stdout_truncation = true;
-  auto result = run(settings, command, CancelToken{});
+  auto result = run(settings, command, platform::CancelToken{});
   ASSERT_TRUE(result) << result.error().display();
   EXPECT_EQ(result->stdout_bytes.size(), 16u);
   EXPECT_TRUE(result->stdout_truncated);
@@ -106,7 +106,7 @@ TEST_F(RunnerOutput, ExitCodesAndSignals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.arg) + " / " + std::to_string(c.accepted.size()));
     auto command = GitCommand::make(dir.path(), {c.arg}).with_accepted_exit_codes(c.accepted);
-    auto result = run(settings_for(fake), command, CancelToken{});
+    auto result = run(settings_for(fake), command, platform::CancelToken{});
     if (c.error.empty()) {
       ASSERT_TRUE(result) << result.error().display();
       EXPECT_EQ(result->exit_code, c.code);
@@ -129,12 +129,12 @@ TEST_F(RunnerOutput, StandardInputRoundTrips) {
   settings.stdout_limit = 8 << 20;
   for (const std::string& input : {big, std::string("one line\n"), std::string()}) {
     SCOPED_TRACE(input.size());
-    auto result = run(settings, GitCommand::make(dir.path(), {"x"}).with_stdin(input), CancelToken{});
+    auto result = run(settings, GitCommand::make(dir.path(), {"x"}).with_stdin(input), platform::CancelToken{});
     ASSERT_TRUE(result) << result.error().display();
     EXPECT_TRUE(result->stdout_bytes == input);
   }
   // Without standard input the child reads the null device instead of waiting on ours.
-  auto result = run(settings, GitCommand::make(dir.path(), {"x"}), CancelToken{});
+  auto result = run(settings, GitCommand::make(dir.path(), {"x"}), platform::CancelToken{});
   ASSERT_TRUE(result) << result.error().display();
   EXPECT_EQ(result->stdout_bytes, "");
 }
@@ -142,11 +142,11 @@ TEST_F(RunnerOutput, StandardInputRoundTrips) {
 TEST_F(RunnerOutput, GitThatStopsReadingItsInput) {
   auto fake = write_script(dir, "git", "exec 0<&-\nprintf 'closed\\n' >&2\nexit \"$4\"\n");
   std::string input(5 << 20, 'x');
-  auto ok = run(settings_for(fake), GitCommand::make(dir.path(), {"0"}).with_stdin(input), CancelToken{});
+  auto ok = run(settings_for(fake), GitCommand::make(dir.path(), {"0"}).with_stdin(input), platform::CancelToken{});
   ASSERT_FALSE(ok);
   EXPECT_EQ(ok.error().display(), "could not write Git standard input: Broken pipe (os error 32)");
   // An unaccepted exit code wins over the write failure.
-  auto failed = run(settings_for(fake), GitCommand::make(dir.path(), {"3"}).with_stdin(input), CancelToken{});
+  auto failed = run(settings_for(fake), GitCommand::make(dir.path(), {"3"}).with_stdin(input), platform::CancelToken{});
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().display(), "Git exited unsuccessfully (Some(3)): closed");
 }
@@ -158,7 +158,7 @@ TEST_F(RunnerOutput, ProgressSeesStandardErrorWhileCaptureKeepsAll) {
   std::string seen;
   std::size_t calls = 0;
   bool bad_chunk = false;
-  auto result = run_with_progress(settings, GitCommand::make(dir.path(), {"fetch"}), CancelToken{},
+  auto result = run_with_progress(settings, GitCommand::make(dir.path(), {"fetch"}), platform::CancelToken{},
                                   [&](std::string_view chunk) {
                                     ++calls;
                                     if (chunk.empty() || chunk.size() > 16384) bad_chunk = true;
@@ -181,7 +181,7 @@ TEST_F(RunnerOutput, ProgressChunksCountBytesPastTheLimit) {
   GitCommand command = GitCommand::make(dir.path(), {"fetch"});
   command.allow_stderr_truncation = true;
   std::string seen;
-  auto result = run_with_progress(settings, command, CancelToken{}, [&](std::string_view c) { seen.append(c); });
+  auto result = run_with_progress(settings, command, platform::CancelToken{}, [&](std::string_view c) { seen.append(c); });
   ASSERT_TRUE(result) << result.error().display();
   EXPECT_EQ(seen, "Receiving objects: 100%\r");
   EXPECT_EQ(result->stderr_bytes, "Rece");
@@ -189,4 +189,4 @@ TEST_F(RunnerOutput, ProgressChunksCountBytesPastTheLimit) {
 }
 
 }  // namespace
-}  // namespace ovix::git
+}  // namespace ovix::git::command

@@ -4,9 +4,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -15,7 +18,7 @@
 #include "git/records.hpp"
 #include "support/process.hpp"
 
-namespace ovix::git {
+namespace ovix::git::command {
 namespace {
 
 using namespace std::chrono_literals;
@@ -37,7 +40,7 @@ TEST_F(RunnerProcess, ArgumentsArriveOneByOneAndUnchanged) {
   std::filesystem::path repo = dir / "it's a \"repo\" with spaces \xff";
   std::filesystem::create_directories(repo);
   std::vector<std::string> args = {"log", "", "two words", "--format=%H%x00", "a\nb", "-", "$HOME", "*"};
-  auto result = run(settings_for(fake), GitCommand::make(repo, args), CancelToken{});
+  auto result = run(settings_for(fake), GitCommand::make(repo, args), platform::CancelToken{});
   ASSERT_TRUE(result) << result.error().display();
   std::vector<std::string_view> got = split_nul_fields(result->stdout_bytes);
   ASSERT_EQ(got.back(), "");
@@ -49,7 +52,7 @@ TEST_F(RunnerProcess, ArgumentsArriveOneByOneAndUnchanged) {
   // execve would cut an argument at a NUL byte and hand Git a different one: refuse to start.
   auto touch = write_script(dir, "touching-git", "touch \"$4/started\"\n");
   for (const std::string& bad : {std::string("message\0rest", 12), std::string("\0", 1)}) {
-    auto refused = run(settings_for(touch), GitCommand::make(dir.path(), std::vector<std::string>{dir.path().string(), bad}), CancelToken{});
+    auto refused = run(settings_for(touch), GitCommand::make(dir.path(), std::vector<std::string>{dir.path().string(), bad}), platform::CancelToken{});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind(), GitProcessError::Kind::Spawn);
     EXPECT_EQ(refused.error().display(), "could not start Git: an argument contains a NUL byte");
@@ -62,11 +65,11 @@ TEST_F(RunnerProcess, RealGitRunsInTheNamedRepository) {
   std::filesystem::create_directories(repo);
   ovix::test::sh(repo, "git init -q . && git commit -q --allow-empty -m first");
   GitSettings settings{"git", 20s, 1 << 20, 64 << 10};
-  auto result = run(settings, GitCommand::make(repo, {"rev-parse", "--show-toplevel"}), CancelToken{});
+  auto result = run(settings, GitCommand::make(repo, {"rev-parse", "--show-toplevel"}), platform::CancelToken{});
   ASSERT_TRUE(result) << result.error().display();
   EXPECT_EQ(result->stdout_bytes, std::filesystem::canonical(repo).string() + "\n");
   // An unknown revision is an unsuccessful exit carrying Git's own message.
-  auto bad = run(settings, GitCommand::make(repo, {"rev-parse", "--verify", "--quiet", "nope"}), CancelToken{});
+  auto bad = run(settings, GitCommand::make(repo, {"rev-parse", "--verify", "--quiet", "nope"}), platform::CancelToken{});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().display(), "Git exited unsuccessfully (Some(1)): ");
 }
@@ -86,7 +89,7 @@ TEST_F(RunnerProcess, StartFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     GitSettings settings = settings_for(c.program);
-    auto result = run(settings, GitCommand::make(dir.path(), {"status"}), CancelToken{});
+    auto result = run(settings, GitCommand::make(dir.path(), {"status"}), platform::CancelToken{});
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind(), GitProcessError::Kind::Spawn);
     EXPECT_EQ(result.error().display(), c.error);
@@ -108,7 +111,7 @@ TEST_F(RunnerProcess, TimeOutKillsTheWholeGroup) {
   GitSettings settings = settings_for(fake);
   settings.timeout = 1000ms;
   auto start = Clock::now();
-  auto result = run(settings, GitCommand::make(dir.path(), {dir.path().string()}), CancelToken{});
+  auto result = run(settings, GitCommand::make(dir.path(), {dir.path().string()}), platform::CancelToken{});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().display(), "Git command timed out after 1s");
   EXPECT_LT(Clock::now() - start, 20s);  // not held up by the sleeping children
@@ -119,7 +122,7 @@ TEST_F(RunnerProcess, TimeOutKillsTheWholeGroup) {
 
 TEST_F(RunnerProcess, CancellationKillsTheWholeGroup) {
   auto fake = sleeping_git(dir);
-  CancelToken cancel;
+  platform::CancelToken cancel;
   std::thread canceller([&] {
     wait_for_line(dir / "ready");
     cancel.cancel();
@@ -138,7 +141,7 @@ TEST_F(RunnerProcess, CancellationKillsTheWholeGroup) {
 
 TEST_F(RunnerProcess, RaisedFlagStartsNothing) {
   auto fake = write_script(dir, "git", "touch \"$4/started\"\n");
-  CancelToken cancel;
+  platform::CancelToken cancel;
   cancel.cancel();
   auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), cancel);
   ASSERT_FALSE(result);
@@ -152,7 +155,7 @@ TEST_F(RunnerProcess, ChildrenLeftInTheGroupDieWhenGitExits) {
                            "sleep 60 & echo $! > \"$4/pids\"\n"
                            "printf out; printf err >&2\n");
   auto start = Clock::now();
-  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), CancelToken{});
+  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), platform::CancelToken{});
   ASSERT_TRUE(result) << result.error().display();
   EXPECT_EQ(result->stdout_bytes, "out");
   EXPECT_EQ(result->stderr_bytes, "err");
@@ -167,7 +170,7 @@ TEST_F(RunnerProcess, DescendantThatLeftTheGroupDoesNotHoldTheRun) {
                            "while [ ! -s \"$4/escaped\" ]; do sleep 0.01; done\n"
                            "printf 'all of it'\n");
   auto start = Clock::now();
-  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), CancelToken{});
+  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), platform::CancelToken{});
   auto elapsed = Clock::now() - start;
   auto escaped = read_pids(dir / "escaped");
   for (int pid : escaped) ::kill(pid, SIGKILL);
@@ -187,7 +190,7 @@ TEST_F(RunnerProcess, DescendantThatLeftTheGroupAndNeverStopsWritingDoesNotHoldT
   command.stdout_limit_override = 4096;
   command.allow_stdout_truncation = true;
   auto start = Clock::now();
-  auto result = run(settings_for(fake), command, CancelToken{});
+  auto result = run(settings_for(fake), command, platform::CancelToken{});
   auto elapsed = Clock::now() - start;
   auto escaped = read_pids(dir / "escaped");
   for (int pid : escaped) ::kill(pid, SIGKILL);
@@ -196,6 +199,99 @@ TEST_F(RunnerProcess, DescendantThatLeftTheGroupAndNeverStopsWritingDoesNotHoldT
   EXPECT_TRUE(result->stdout_truncated);
   EXPECT_LT(elapsed, 20s);
   EXPECT_EQ(escaped.size(), 4u);
+}
+
+// Gone for good: neither alive nor left behind as a zombie of ours.
+bool reaped(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+TEST_F(RunnerProcess, DescendantsInSessionsOfTheirOwnEndWithTheRun) {
+  // Each fake Git starts a daemon (streams closed, so it holds nothing of the run's) that writes
+  // the ids to watch, and waits until they are written.
+  const std::string daemon = "</dev/null >/dev/null 2>&1";
+  struct Case {
+    std::string name;
+    std::string start;  // sh lines; "$4" is the folder
+    std::size_t pids;
+    bool times_out = false;
+  } cases[] = {
+      {"daemon still a child of Git", "setsid sh -c 'echo $$ >> \"$1/pids\"; exec sleep 60' sh \"$4\" " + daemon + " &\n", 1},
+      {"double fork, the middle process gone",
+       "(setsid sh -c 'echo $$ >> \"$1/pids\"; exec sleep 60' sh \"$4\" " + daemon + " &)\n", 1},
+      {"daemon with a child of its own",
+       "setsid sh -c 'sleep 60 & echo $! $$ >> \"$1/pids\"; wait' sh \"$4\" " + daemon + " &\n", 2},
+      {"a session started inside a daemon's session",
+       "setsid sh -c 'setsid sleep 60 & echo $! $$ >> \"$1/pids\"; wait' sh \"$4\" " + daemon + " &\n", 2},
+      {"daemon of a run that times out", "setsid sh -c 'echo $$ >> \"$1/pids\"; exec sleep 60' sh \"$4\" " + daemon + " &\n", 1,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir here;
+    auto fake = write_script(here, "git",
+                             c.start + "while [ \"$(cat \"$4/pids\" 2>/dev/null | wc -w)\" -lt " + std::to_string(c.pids) +
+                                 " ]; do sleep 0.01; done\n" + (c.times_out ? "exec sleep 60\n" : "printf done\n"));
+    GitSettings settings = settings_for(fake);
+    if (c.times_out) settings.timeout = 1000ms;
+    auto result = run(settings, GitCommand::make(here.path(), {here.path().string()}), platform::CancelToken{});
+    auto pids = read_pids(here / "pids");
+    ASSERT_EQ(pids.size(), c.pids);
+    std::vector<int> left;
+    for (int pid : pids) {
+      if (!reaped(pid)) left.push_back(pid);
+    }
+    EXPECT_EQ(left, std::vector<int>{});
+    for (int pid : survivors(pids)) ::kill(pid, SIGKILL);
+    if (c.times_out) {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error().kind(), GitProcessError::Kind::TimedOut);
+    } else {
+      ASSERT_TRUE(result) << result.error().display();
+      EXPECT_EQ(result->stdout_bytes, "done");
+    }
+  }
+}
+
+// Starts `script` as a child of the test process; in a session of its own when `own_session`.
+pid_t start_unrelated(const std::string& script, bool own_session) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  if (own_session) posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
+  pid_t pid = -1;
+  int failed = posix_spawn(&pid, "/bin/sh", nullptr, &attr, const_cast<char* const*>(argv), environ);
+  posix_spawnattr_destroy(&attr);
+  return failed == 0 ? pid : -1;
+}
+
+int exit_code_of(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+TEST_F(RunnerProcess, EndingARunTakesNoOtherChildOfOurs) {
+  // Children the test process starts itself: ended before the run ends, or still running then;
+  // in a session of their own (started before the run) or in ours (started during it). Each
+  // must still be there for us to reap, with its own exit status.
+  pid_t ended_elsewhere = start_unrelated("exit 5", true);
+  pid_t running_elsewhere = start_unrelated("sleep 2; exit 7", true);
+  ASSERT_GT(ended_elsewhere, 0);
+  ASSERT_GT(running_elsewhere, 0);
+  auto fake = write_script(dir, "git", "echo started > \"$4/ready\"\nsleep 1\n");
+  pid_t ended_here = -1;
+  std::thread during([&] {
+    wait_for_line(dir / "ready");
+    ended_here = start_unrelated("exit 6", false);
+  });
+  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {dir.path().string()}), platform::CancelToken{});
+  during.join();
+  ASSERT_TRUE(result) << result.error().display();
+  ASSERT_GT(ended_here, 0);
+  EXPECT_EQ(exit_code_of(ended_elsewhere), 5);
+  EXPECT_EQ(exit_code_of(running_elsewhere), 7);
+  EXPECT_EQ(exit_code_of(ended_here), 6);
 }
 
 TEST_F(RunnerProcess, ChildStartsCleanInItsOwnSession) {
@@ -216,12 +312,12 @@ TEST_F(RunnerProcess, ChildStartsCleanInItsOwnSession) {
   auto signals =
       ovix::test::write_executable(dir, "signals", "#!/usr/bin/env -S grep -h -E ^Sig(Blk|Ign) /proc/self/status --\n");
   auto signal_result =
-      run(settings_for(signals), GitCommand::make(dir.path(), {"x"}).with_accepted_exit_codes({2}), CancelToken{});
+      run(settings_for(signals), GitCommand::make(dir.path(), {"x"}).with_accepted_exit_codes({2}), platform::CancelToken{});
   auto fake = write_script(dir, "git",
                            "cut -d' ' -f1,5,6 /proc/$$/stat\n"
                            "ls -l /proc/$$/fd/ | grep -c leak-marker\n"
                            "env | grep -E '^(GIT_DIR|OVIX_UNRELATED|LC_ALL|GIT_TERMINAL_PROMPT)=' | sort\n");
-  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {"x"}), CancelToken{});
+  auto result = run(settings_for(fake), GitCommand::make(dir.path(), {"x"}), platform::CancelToken{});
 
   ::unsetenv("GIT_DIR");
   ::unsetenv("OVIX_UNRELATED");
@@ -245,4 +341,4 @@ TEST_F(RunnerProcess, ChildStartsCleanInItsOwnSession) {
 }
 
 }  // namespace
-}  // namespace ovix::git
+}  // namespace ovix::git::command

@@ -33,7 +33,7 @@ TEST(ChangedPaths, RootRenameAndMerge) {
   repo.git("checkout -q main");
   repo.commit_file("main.txt", "m\n", "main");
   repo.git("merge -q --no-edit side");
-  CancelToken cancel;
+  platform::CancelToken cancel;
 
   auto root_paths = load_changed_paths(repo.path(), root, settings(), cancel);
   ASSERT_TRUE(root_paths) << describe(root_paths.error());
@@ -55,7 +55,7 @@ TEST(ChangedPaths, OptionLikeRevisionCreatesNoFile) {
   test::GitRepo repo;
   repo.commit_file("a.txt", "a\n", "one");
   const std::string target = (repo.dir() / "leaked.txt").string();
-  CancelToken cancel;
+  platform::CancelToken cancel;
   auto changed = load_changed_paths(repo.path(), "--output=" + target, settings(), cancel);
   ASSERT_FALSE(changed);
   EXPECT_FALSE(std::filesystem::exists(target));

@@ -89,7 +89,7 @@ TEST(CommitDetails, ReadsRealCommits) {
   repo.dir().write("msg", "Second\n\nBody line one\nBody line two\n\n\n");
   repo.sh("echo b > b.txt && git add b.txt && git commit -q -F msg");
   std::string second = repo.git("rev-parse HEAD").substr(0, 40);
-  CancelToken cancel;
+  platform::CancelToken cancel;
 
   auto first = load_commit_details(repo.path(), root, settings(), cancel);
   ASSERT_TRUE(first) << describe(first.error());
@@ -111,7 +111,7 @@ TEST(CommitDetails, OptionLikeRevisionStaysARevision) {
   test::RecordingGit git;
   const std::string target = (repo.dir() / "leaked.txt").string();
   const std::string revision = "--output=" + target;
-  CancelToken cancel;
+  platform::CancelToken cancel;
   auto details = load_commit_details(repo.path(), revision, settings(git.program()), cancel);
   ASSERT_FALSE(details);
   EXPECT_FALSE(std::filesystem::exists(target));
@@ -129,7 +129,7 @@ TEST(CommitDetails, OptionLikeRevisionStaysARevision) {
 TEST(CommitDetails, UnknownIdGivesTheExitText) {
   test::GitRepo repo;
   repo.commit_file("a.txt", "a\n", "one");
-  CancelToken cancel;
+  platform::CancelToken cancel;
   const std::string unknown(40, 'e');
   auto details = load_commit_details(repo.path(), unknown, settings(), cancel);
   ASSERT_FALSE(details);

@@ -113,7 +113,7 @@ TEST(HistoryPage, RefNamesSplitAtCommaSpace) {
 TEST(HistoryPage, PagesOfALinearHistory) {
   test::GitRepo repo;
   test::make_linear_history(repo, 250);
-  CancelToken cancel;
+  platform::CancelToken cancel;
   const std::pair<std::size_t, bool> expected[] = {{100, true}, {100, true}, {50, false}};
   std::size_t offset = 0;
   for (auto [count, more] : expected) {
@@ -138,7 +138,7 @@ TEST(HistoryPage, PagesOfALinearHistory) {
 
 TEST(HistoryPage, DecorationsMergesAndEmptyRepository) {
   test::GitRepo repo;
-  CancelToken cancel;
+  platform::CancelToken cancel;
   auto empty = load_page(repo.path(), 0, 100, settings(), cancel);
   ASSERT_TRUE(empty) << describe(empty.error());
   EXPECT_TRUE(empty->commits.empty());
@@ -171,7 +171,7 @@ TEST(HistoryPage, DecorationsMergesAndEmptyRepository) {
 
 TEST(HistoryPage, FailedRunIsAGitError) {
   test::TempDir not_a_repo;
-  CancelToken cancel;
+  platform::CancelToken cancel;
   auto page = load_page(not_a_repo.path(), 0, 100, settings(), cancel);
   ASSERT_FALSE(page);
   ASSERT_FALSE(page.error().is_malformed());

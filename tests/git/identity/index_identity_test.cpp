@@ -24,7 +24,7 @@ GitSettings settings() { return GitSettings{"git", 30s, 64 * 1024 * 1024, 64 * 1
 std::expected<IndexIdentity, WorktreePathError> identity_of(const test::GitRepo& repo,
                                                            const std::vector<std::filesystem::path>& paths,
                                                            const GitSettings& with = settings(),
-                                                           const CancelToken& cancel = {}) {
+                                                           const platform::CancelToken& cancel = {}) {
   return read_index_identity(repo.path(), paths, with, cancel);
 }
 
@@ -186,7 +186,7 @@ TEST(IndexIdentity, CancelledOrTimedOutGitRuns) {
   test::GitRepo repo;
   repo.commit_file("f", "f", "first");
 
-  CancelToken early;
+  platform::CancelToken early;
   early.cancel();
   auto before_start = identity_of(repo, {"f"}, settings(), early);
   ASSERT_FALSE(before_start.has_value());
@@ -196,7 +196,7 @@ TEST(IndexIdentity, CancelledOrTimedOutGitRuns) {
   test::TempDir fake;
   GitSettings hanging = settings();
   hanging.program = hanging_git(fake);
-  CancelToken cancel;
+  platform::CancelToken cancel;
   std::jthread canceller([&fake, cancel](std::stop_token stop) {
     while (!stop.stop_requested() && !std::filesystem::exists(fake / "started")) std::this_thread::sleep_for(5ms);
     cancel.cancel();

@@ -85,7 +85,7 @@ TEST(Stashes, NoStashesRunsNoBatch) {
   test::GitRepo repo;
   repo.commit_file("a.txt", "a\n", "base");
   test::RecordingGit git;
-  CancelToken cancel;
+  platform::CancelToken cancel;
   auto stashes = load_stashes(repo.path(), settings(git.program()), cancel);
   ASSERT_TRUE(stashes) << describe(stashes.error());
   EXPECT_TRUE(stashes->empty());
@@ -108,7 +108,7 @@ TEST(Stashes, PathsOfTrackedAndUntrackedChanges) {
   repo.dir().write("only-untracked.txt", "u\n");
   repo.git("stash push -q -u -m untracked-only");
   test::RecordingGit git;
-  CancelToken cancel;
+  platform::CancelToken cancel;
 
   auto stashes = load_stashes(repo.path(), settings(git.program()), cancel);
   ASSERT_TRUE(stashes) << describe(stashes.error());
@@ -136,7 +136,7 @@ TEST(Stashes, KeysSurviveANewPush) {
   repo.git("stash push -q -m middle");
   // The first stash recorded again with its own subject: equal content, told apart by the ordinal.
   repo.sh("git stash store -q -m 'On main: first' $(git rev-parse stash@{1})");
-  CancelToken cancel;
+  platform::CancelToken cancel;
   auto before = load_stashes(repo.path(), settings(), cancel);
   ASSERT_TRUE(before) << describe(before.error());
   ASSERT_EQ(before->size(), 3u);
@@ -164,7 +164,7 @@ TEST(Stashes, LoadIsLoggedOnlyToAnInstalledSink) {
   repo.git("stash push -q -m first");
   repo.dir().write("a.txt", "two\n");
   repo.git("stash push -q -m second");
-  CancelToken cancel;
+  platform::CancelToken cancel;
 
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();

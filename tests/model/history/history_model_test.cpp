@@ -195,7 +195,7 @@ git::GitSettings settings() { return git::GitSettings{"git", std::chrono::second
 
 // Loads pages of 100 as the application does: from the model's next offset while it wants more.
 std::size_t load_all(HistoryModel& model, const std::filesystem::path& repository) {
-  git::CancelToken cancel;
+  platform::CancelToken cancel;
   std::size_t pages = 0;
   do {
     auto next = git::history::load_page(repository, model.loaded, 100, settings(), cancel);

@@ -9,7 +9,7 @@
 #include "model/path_tree/build_rows.hpp"
 #include "model/path_tree/row_prefix.hpp"
 
-namespace ovix::path_tree {
+namespace ovix::model::path_tree {
 namespace {
 
 using Paths = std::vector<std::filesystem::path>;
@@ -125,4 +125,4 @@ TEST(TreeRowOrder, OwnOrderIsKindFirstAndEqualityIsComponentWise) {
 }
 
 }  // namespace
-}  // namespace ovix::path_tree
+}  // namespace ovix::model::path_tree

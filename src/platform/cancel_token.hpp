@@ -2,12 +2,13 @@
 
 // The cancel flag of one background job. Copies share one flag: the job system hands a copy to
 // the job, and raises it when a newer request replaces the job or a cancel effect names it. A
-// raised flag is never lowered; Git runs read it before starting and once per polling pass.
+// raised flag is never lowered; work that can be cancelled reads it before starting and at each
+// point where it can stop (a Git run: once per polling pass).
 
 #include <atomic>
 #include <memory>
 
-namespace ovix::git::command {
+namespace ovix::platform {
 
 class CancelToken {
  public:
@@ -20,8 +21,4 @@ class CancelToken {
   std::shared_ptr<std::atomic<bool>> flag_;
 };
 
-}  // namespace ovix::git::command
-
-namespace ovix::git {
-using command::CancelToken;
-}  // namespace ovix::git
+}  // namespace ovix::platform

@@ -1,4 +1,4 @@
-#include "config/key_stroke.hpp"
+#include "config/key_notation.hpp"
 
 #include <algorithm>
 #include <array>
@@ -8,28 +8,16 @@
 
 namespace ovix::config {
 
-using platform::append_utf8;
 using platform::decode_utf8;
-using platform::lossy_utf8;
+using tui::Key;
+using tui::KeyCode;
+using tui::KeyModifiers;
 
-bool operator==(const KeyStroke& a, const KeyStroke& b) {
-  if (a.code != b.code || a.modifiers != b.modifiers) return false;
-  switch (a.code) {
-    case KeyCode::Function:
-    case KeyCode::Media:
-    case KeyCode::ModifierKey: return a.number == b.number;
-    case KeyCode::Char: return a.character == b.character;
-    default: return true;
-  }
-}
-
-bool is_proper_prefix(const std::vector<KeyStroke>& prefix, const std::vector<KeyStroke>& whole) {
+bool is_proper_prefix(const std::vector<Key>& prefix, const std::vector<Key>& whole) {
   return prefix.size() < whole.size() && std::equal(prefix.begin(), prefix.end(), whole.begin());
 }
 
 namespace {
-
-constexpr std::uint8_t kShift = bit(KeyModifier::Shift);
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -40,9 +28,9 @@ std::string ascii_lower(std::string_view text) {
 }
 
 // A character key; an ASCII capital stands for its small letter with Shift.
-KeyStroke char_key(char32_t c, std::uint8_t modifiers) {
-  if (c >= U'A' && c <= U'Z') return KeyStroke{KeyCode::Char, 0, c - U'A' + U'a', static_cast<std::uint8_t>(modifiers | kShift)};
-  return KeyStroke{KeyCode::Char, 0, c, modifiers};
+Key character_key(char32_t c, KeyModifiers modifiers) {
+  if (c >= U'A' && c <= U'Z') return tui::char_key(c - U'A' + U'a', modifiers | KeyModifiers::Shift);
+  return tui::char_key(c, modifiers);
 }
 
 struct NamedKey {
@@ -79,16 +67,16 @@ std::optional<std::uint8_t> function_number(std::string_view lowered) {
 }
 
 // The inside of <...>: modifier names and a key name, separated by '-'.
-std::optional<KeyStroke> bracketed_key(std::string_view inside) {
-  std::uint8_t modifiers = 0;
+std::optional<Key> bracketed_key(std::string_view inside) {
+  KeyModifiers modifiers = KeyModifiers::None;
   std::size_t start = 0;
   for (auto dash = inside.find('-'); dash != std::string_view::npos; dash = inside.find('-', start)) {
     const auto name = ascii_lower(inside.substr(start, dash - start));
-    std::uint8_t modifier = 0;
-    if (name == "s" || name == "shift") modifier = bit(KeyModifier::Shift);
-    if (name == "c" || name == "ctrl") modifier = bit(KeyModifier::Control);
-    if (name == "a" || name == "alt") modifier = bit(KeyModifier::Alt);
-    if (modifier == 0 || (modifiers & modifier) != 0) return std::nullopt;
+    KeyModifiers modifier = KeyModifiers::None;
+    if (name == "s" || name == "shift") modifier = KeyModifiers::Shift;
+    if (name == "c" || name == "ctrl") modifier = KeyModifiers::Control;
+    if (name == "a" || name == "alt") modifier = KeyModifiers::Alt;
+    if (modifier == KeyModifiers::None || has(modifiers, modifier)) return std::nullopt;
     modifiers |= modifier;
     start = dash + 1;
   }
@@ -98,24 +86,24 @@ std::optional<KeyStroke> bracketed_key(std::string_view inside) {
 
   for (const auto& named : kNamedKeys) {
     if (named.name != lowered) continue;
-    if (named.code == KeyCode::BackTab || (named.code == KeyCode::Tab && (modifiers & kShift) != 0)) {
-      return KeyStroke{KeyCode::BackTab, 0, 0, static_cast<std::uint8_t>(modifiers & ~kShift)};
+    if (named.code == KeyCode::BackTab || (named.code == KeyCode::Tab && has(modifiers, KeyModifiers::Shift))) {
+      return tui::key(KeyCode::BackTab, without(modifiers, KeyModifiers::Shift));
     }
-    return KeyStroke{named.code, 0, named.character, modifiers};
+    return Key{named.code, 0, named.character, modifiers};
   }
 
   std::size_t pos = 0;
   const auto single = decode_utf8(name, pos);
-  if (single && pos == name.size()) return char_key(*single, modifiers);
+  if (single && pos == name.size()) return character_key(*single, modifiers);
 
-  if (const auto number = function_number(lowered)) return KeyStroke{KeyCode::Function, *number, 0, modifiers};
+  if (const auto number = function_number(lowered)) return tui::function_key(*number, modifiers);
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::vector<KeyStroke>> parse_key_sequence(std::string_view text) {
-  std::vector<KeyStroke> keys;
+std::optional<std::vector<Key>> parse_key_sequence(std::string_view text) {
+  std::vector<Key> keys;
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (text[pos] == '<') {
@@ -129,7 +117,7 @@ std::optional<std::vector<KeyStroke>> parse_key_sequence(std::string_view text) 
     }
     const auto c = decode_utf8(text, pos);
     if (!c) return std::nullopt;
-    keys.push_back(char_key(*c, 0));
+    keys.push_back(character_key(*c, KeyModifiers::None));
   }
   return keys;
 }

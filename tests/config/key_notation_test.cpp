@@ -1,19 +1,24 @@
-#include "config/key_stroke.hpp"
+#include "config/key_notation.hpp"
 
 #include <gtest/gtest.h>
 
 namespace ovix::config {
 namespace {
 
-constexpr std::uint8_t S = bit(KeyModifier::Shift);
-constexpr std::uint8_t C = bit(KeyModifier::Control);
-constexpr std::uint8_t A = bit(KeyModifier::Alt);
+using tui::Key;
+using tui::key;
+using tui::KeyCode;
+using tui::KeyModifiers;
 
-KeyStroke ch(char32_t c, std::uint8_t modifiers = 0) { return {KeyCode::Char, 0, c, modifiers}; }
-KeyStroke fn(std::uint8_t n, std::uint8_t modifiers = 0) { return {KeyCode::Function, n, 0, modifiers}; }
-KeyStroke key(KeyCode code, std::uint8_t modifiers = 0) { return {code, 0, 0, modifiers}; }
+constexpr KeyModifiers N = KeyModifiers::None;
+constexpr KeyModifiers S = KeyModifiers::Shift;
+constexpr KeyModifiers C = KeyModifiers::Control;
+constexpr KeyModifiers A = KeyModifiers::Alt;
 
-using Keys = std::vector<KeyStroke>;
+Key ch(char32_t c, KeyModifiers modifiers = N) { return tui::char_key(c, modifiers); }
+Key fn(std::uint8_t n, KeyModifiers modifiers = N) { return tui::function_key(n, modifiers); }
+
+using Keys = std::vector<Key>;
 
 TEST(KeyNotation, ValidSequences) {
   struct Case {
@@ -77,17 +82,7 @@ TEST(KeyNotation, InvalidSequences) {
   }
 }
 
-TEST(KeyNotation, EqualityLooksOnlyAtWhatTheCodeCarries) {
-  EXPECT_EQ((KeyStroke{KeyCode::Enter, 3, U'x', 0}), key(KeyCode::Enter));
-  EXPECT_NE(key(KeyCode::Enter), key(KeyCode::Enter, S));
-  EXPECT_NE(key(KeyCode::Enter), key(KeyCode::Tab));
-  EXPECT_NE(fn(1), fn(2));
-  EXPECT_EQ((KeyStroke{KeyCode::Function, 5, U'x', 0}), fn(5));
-  EXPECT_NE(ch('a'), ch('b'));
-  EXPECT_EQ((KeyStroke{KeyCode::Char, 9, U'a', 0}), ch('a'));
-  EXPECT_NE((KeyStroke{KeyCode::Media, 1, 0, 0}), (KeyStroke{KeyCode::Media, 2, 0, 0}));
-  EXPECT_NE((KeyStroke{KeyCode::ModifierKey, 1, 0, 0}), (KeyStroke{KeyCode::ModifierKey, 2, 0, 0}));
-
+TEST(KeyNotation, ProperPrefixes) {
   EXPECT_TRUE(is_proper_prefix({ch('g')}, {ch('g'), ch('g')}));
   EXPECT_FALSE(is_proper_prefix({ch('g'), ch('g')}, {ch('g'), ch('g')}));
   EXPECT_FALSE(is_proper_prefix({ch('g'), ch('g')}, {ch('g')}));

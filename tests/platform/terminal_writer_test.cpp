@@ -1,4 +1,4 @@
-#include "terminal/write_sequence.hpp"
+#include "platform/terminal_writer.hpp"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-namespace ovix::terminal {
+namespace ovix::platform {
 namespace {
 
 // Standard output pointed at a pipe for the duration of a test.
@@ -44,23 +44,23 @@ class CapturedStdout {
   int saved_ = -1;
 };
 
-TEST(WriteSequence, BytesStillBufferedOnStandardOutputGoFirst) {
+TEST(TerminalWriter, BytesStillBufferedOnStandardOutputGoFirst) {
   CapturedStdout captured;
   std::fputs("frame", stdout);  // no line end: still in the C library's buffer
-  ASSERT_TRUE(write_sequence("\x1b]9;4;0\x1b\\").has_value());
+  ASSERT_TRUE(write_to_terminal(STDOUT_FILENO, "\x1b]9;4;0\x1b\\").has_value());
   std::fputs("after", stdout);
   EXPECT_EQ(captured.finish(), "frame\x1b]9;4;0\x1b\\after");
 }
 
-TEST(WriteSequence, AClosedDescriptorIsAnError) {
+TEST(TerminalWriter, AClosedDescriptorIsAnError) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[0]);
-  auto written = write_sequence_to(fds[1], "x");  // SIGPIPE is ignored in the tests
+  auto written = write_to_terminal(fds[1], "x");  // SIGPIPE is ignored in the tests
   ::close(fds[1]);
   ASSERT_FALSE(written.has_value());
-  EXPECT_EQ(written.error().message, "write to terminal: Broken pipe");
+  EXPECT_EQ(written.error().display_with_step(), "write to terminal: Broken pipe");
 }
 
 }  // namespace
-}  // namespace ovix::terminal
+}  // namespace ovix::platform
