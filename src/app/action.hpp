@@ -1,0 +1,525 @@
+#pragma once
+
+// Everything that can change the application, as one value: keys, clicks, ticks, resizes, status
+// texts produced while drawing, and the results of background work. The variant index is the
+// action's tag (tags 0 to 66 are user input and interface events, 67 to 77 results); each payload
+// names its tag and a compile-time check keeps the two in step.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/composer/composer.hpp"
+#include "app/pane.hpp"
+#include "app/preview_presentation.hpp"
+#include "app/sync_task_event.hpp"
+#include "config/config_state.hpp"
+#include "git/history/changed_paths.hpp"
+#include "git/history/commit_details.hpp"
+#include "git/history/history_page.hpp"
+#include "git/load_failure.hpp"
+#include "git/mutation/mutation_result.hpp"
+#include "git/refs.hpp"
+#include "git/remote/remote_list.hpp"
+#include "git/repository/discovery.hpp"
+#include "git/stash/stash_entry.hpp"
+#include "model/path_tree/tree_row.hpp"
+#include "model/repository_load.hpp"
+
+namespace ovix::app {
+
+// The keymap's motion.up ... motion.page-down, in this order.
+enum class MotionKind : std::uint8_t {
+  Up = 0,
+  Down = 1,
+  Left = 2,
+  Right = 3,
+  Top = 4,
+  Bottom = 5,
+  ScreenTop = 6,
+  ScreenMiddle = 7,
+  ScreenBottom = 8,
+  PageUp = 9,
+  PageDown = 10,
+};
+
+enum class Direction : std::uint8_t { Left = 0, Down = 1, Up = 2, Right = 3 };
+
+// Forward or back through routes, hunks or search matches.
+enum class Step : std::uint8_t { Next = 0, Previous = 1 };
+
+// How a click selects: plain, with Shift (or a drag), with Ctrl.
+enum class SelectionMode : std::uint8_t { Single = 0, Range = 1, Toggle = 2 };
+
+// 0 to 3 show the Context tab of that number.
+enum class ContextCommand : std::uint8_t {
+  ShowBranches = 0,
+  ShowTags = 1,
+  ShowRemotes = 2,
+  ShowStashes = 3,
+  NextTab = 4,
+  PreviousTab = 5,
+  Create = 6,
+  Delete = 7,
+  Apply = 8,
+};
+
+enum class ScrollAxis : std::uint8_t { Horizontal = 0, Vertical = 1 };
+
+// A text-input code is a Unicode scalar value, or one of these three just above the range.
+inline constexpr std::uint32_t kInputBackspace = 0x110000;
+inline constexpr std::uint32_t kInputEnter = 0x110001;
+inline constexpr std::uint32_t kInputEscape = 0x110002;
+
+// Which half of a refs-and-stashes load a result answers.
+enum class RefsHalf : std::uint8_t { BranchesAndTags = 0, Stashes = 1 };
+
+// A payload-less action; the tag alone tells them apart.
+template <std::uint8_t N>
+struct PlainAction {
+  static constexpr std::uint8_t kTag = N;
+  friend bool operator==(const PlainAction&, const PlainAction&) = default;
+};
+
+// The payloads, one per tag; `Action` names each of them.
+namespace actions {
+
+struct Digit {
+  static constexpr std::uint8_t kTag = 0;
+  std::uint8_t digit = 0;  // 0 to 9
+  friend bool operator==(const Digit&, const Digit&) = default;
+};
+struct Motion {
+  static constexpr std::uint8_t kTag = 1;
+  MotionKind kind = MotionKind::Up;
+  friend bool operator==(const Motion&, const Motion&) = default;
+};
+using GotoPrefix = PlainAction<2>;
+using PreviousRouteChord = PlainAction<3>;
+struct CycleRoute {
+  static constexpr std::uint8_t kTag = 4;
+  Step step = Step::Next;
+  friend bool operator==(const CycleRoute&, const CycleRoute&) = default;
+};
+struct FocusPane {
+  static constexpr std::uint8_t kTag = 5;
+  Pane pane = Pane::Changes;
+  friend bool operator==(const FocusPane&, const FocusPane&) = default;
+};
+struct NavigatePane {
+  static constexpr std::uint8_t kTag = 6;
+  Direction direction = Direction::Left;
+  friend bool operator==(const NavigatePane&, const NavigatePane&) = default;
+};
+// h (Left) and l (Right).
+struct CollapseOrExpand {
+  static constexpr std::uint8_t kTag = 7;
+  Direction direction = Direction::Left;
+  friend bool operator==(const CollapseOrExpand&, const CollapseOrExpand&) = default;
+};
+struct ResizePane {
+  static constexpr std::uint8_t kTag = 8;
+  Direction direction = Direction::Left;
+  friend bool operator==(const ResizePane&, const ResizePane&) = default;
+};
+// Shift-Left and Shift-Right.
+struct StepDivider {
+  static constexpr std::uint8_t kTag = 9;
+  Direction direction = Direction::Left;
+  friend bool operator==(const StepDivider&, const StepDivider&) = default;
+};
+struct DragDivider {
+  static constexpr std::uint8_t kTag = 10;
+  std::uint16_t column = 0;
+  friend bool operator==(const DragDivider&, const DragDivider&) = default;
+};
+struct SelectChange {
+  static constexpr std::uint8_t kTag = 11;
+  SelectionMode mode = SelectionMode::Single;
+  path_tree::TreeRow row;
+  friend bool operator==(const SelectChange&, const SelectChange&) = default;
+};
+struct SelectHunk {
+  static constexpr std::uint8_t kTag = 12;
+  SelectionMode mode = SelectionMode::Single;
+  std::uint64_t hunk = 0;
+  friend bool operator==(const SelectHunk&, const SelectHunk&) = default;
+};
+struct SelectCommit {
+  static constexpr std::uint8_t kTag = 13;
+  bool extend = false;  // Shift: extend a range from the anchor
+  std::string commit;
+  friend bool operator==(const SelectCommit&, const SelectCommit&) = default;
+};
+// A folder or file row under an expanded commit, as the hit map recorded it.
+struct SelectCommitFile {
+  static constexpr std::uint8_t kTag = 14;
+  path_tree::TreeRow row;
+  std::uint8_t file_value = 0;
+  std::string commit;
+  friend bool operator==(const SelectCommitFile&, const SelectCommitFile&) = default;
+};
+struct ToggleCommitFiles {
+  static constexpr std::uint8_t kTag = 15;
+  std::string commit;
+  friend bool operator==(const ToggleCommitFiles&, const ToggleCommitFiles&) = default;
+};
+struct SelectBranch {
+  static constexpr std::uint8_t kTag = 16;
+  std::string name;
+  friend bool operator==(const SelectBranch&, const SelectBranch&) = default;
+};
+struct SelectTag {
+  static constexpr std::uint8_t kTag = 17;
+  std::string name;
+  friend bool operator==(const SelectTag&, const SelectTag&) = default;
+};
+struct SelectStash {
+  static constexpr std::uint8_t kTag = 18;
+  git::stash::StashKey stash;
+  friend bool operator==(const SelectStash&, const SelectStash&) = default;
+};
+// A folder or file row under an expanded stash, as the hit map recorded it.
+struct SelectStashFile {
+  static constexpr std::uint8_t kTag = 19;
+  path_tree::TreeRow row;
+  std::uint8_t file_value = 0;
+  git::stash::StashKey stash;
+  friend bool operator==(const SelectStashFile&, const SelectStashFile&) = default;
+};
+struct ToggleStashFiles {
+  static constexpr std::uint8_t kTag = 20;
+  git::stash::StashKey stash;
+  friend bool operator==(const ToggleStashFiles&, const ToggleStashFiles&) = default;
+};
+struct SelectRemote {
+  static constexpr std::uint8_t kTag = 21;
+  std::string name;
+  friend bool operator==(const SelectRemote&, const SelectRemote&) = default;
+};
+struct ChooseRemote {
+  static constexpr std::uint8_t kTag = 22;
+  std::string name;
+  friend bool operator==(const ChooseRemote&, const ChooseRemote&) = default;
+};
+struct ChoosePushDestination {
+  static constexpr std::uint8_t kTag = 23;
+  std::string remote;
+  std::string branch;
+  friend bool operator==(const ChoosePushDestination&, const ChoosePushDestination&) = default;
+};
+using ToggleVisual = PlainAction<24>;
+using ToggleSelectionItem = PlainAction<25>;
+using Stage = PlainAction<26>;
+using Discard = PlainAction<27>;
+using Commit = PlainAction<28>;
+using Amend = PlainAction<29>;
+using Fetch = PlainAction<30>;
+using Pull = PlainAction<31>;
+using Push = PlainAction<32>;
+using ForceWithLease = PlainAction<33>;
+using InteractiveCredentials = PlainAction<34>;
+struct Operation {
+  static constexpr std::uint8_t kTag = 35;
+  git::repository::OperationAction action = git::repository::OperationAction::Continue;
+  friend bool operator==(const Operation&, const Operation&) = default;
+};
+struct Context {
+  static constexpr std::uint8_t kTag = 36;
+  ContextCommand command = ContextCommand::ShowBranches;
+  friend bool operator==(const Context&, const Context&) = default;
+};
+struct TextInput {
+  static constexpr std::uint8_t kTag = 37;
+  std::uint32_t code = 0;  // a character, or kInputBackspace, kInputEnter, kInputEscape
+  friend bool operator==(const TextInput&, const TextInput&) = default;
+};
+struct Composer {
+  static constexpr std::uint8_t kTag = 38;
+  composer::ComposerCommand command;
+  friend bool operator==(const Composer&, const Composer&) = default;
+};
+using Confirm = PlainAction<39>;
+using Activate = PlainAction<40>;
+using OpenDiffTarget = PlainAction<41>;
+using ToggleDiffLayout = PlainAction<42>;
+using ToggleWholeFile = PlainAction<43>;
+using ToggleWhitespace = PlainAction<44>;
+using ToggleWordWrap = PlainAction<45>;
+struct Hunk {
+  static constexpr std::uint8_t kTag = 46;
+  Step step = Step::Next;
+  friend bool operator==(const Hunk&, const Hunk&) = default;
+};
+using Refresh = PlainAction<47>;
+using SearchOpen = PlainAction<48>;
+struct SearchChar {
+  static constexpr std::uint8_t kTag = 49;
+  std::uint32_t character = 0;
+  friend bool operator==(const SearchChar&, const SearchChar&) = default;
+};
+using SearchBackspace = PlainAction<50>;
+using SearchSubmit = PlainAction<51>;
+struct SearchStep {
+  static constexpr std::uint8_t kTag = 52;
+  Step step = Step::Next;
+  friend bool operator==(const SearchStep&, const SearchStep&) = default;
+};
+using TogglePalette = PlainAction<53>;
+struct OpenPaneCommands {
+  static constexpr std::uint8_t kTag = 54;
+  std::uint8_t tab = kNoContextTab;  // a ContextTab value or kNoContextTab, kept as given
+  Pane pane = Pane::Changes;
+  friend bool operator==(const OpenPaneCommands&, const OpenPaneCommands&) = default;
+};
+struct RunCommand {
+  static constexpr std::uint8_t kTag = 55;
+  std::uint8_t command = 0;  // a palette command id
+  friend bool operator==(const RunCommand&, const RunCommand&) = default;
+};
+struct Hover {
+  static constexpr std::uint8_t kTag = 56;
+  std::optional<std::string> hint;  // none when nothing with a hint is under the pointer
+  friend bool operator==(const Hover&, const Hover&) = default;
+};
+using Trust = PlainAction<57>;
+using CopyIdentity = PlainAction<58>;
+struct SetStatus {
+  static constexpr std::uint8_t kTag = 59;
+  std::string text;
+  friend bool operator==(const SetStatus&, const SetStatus&) = default;
+};
+using Escape = PlainAction<60>;
+using Quit = PlainAction<61>;
+using Suspend = PlainAction<62>;
+struct Resize {
+  static constexpr std::uint8_t kTag = 63;
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+  friend bool operator==(const Resize&, const Resize&) = default;
+};
+struct Wheel {
+  static constexpr std::uint8_t kTag = 64;
+  Pane pane = Pane::Changes;
+  ScrollAxis axis = ScrollAxis::Vertical;
+  std::int16_t delta = 0;
+  friend bool operator==(const Wheel&, const Wheel&) = default;
+};
+struct ScrollTo {
+  static constexpr std::uint8_t kTag = 65;
+  Pane pane = Pane::Changes;
+  ScrollAxis axis = ScrollAxis::Vertical;
+  std::uint16_t offset = 0;
+  friend bool operator==(const ScrollTo&, const ScrollTo&) = default;
+};
+using Tick = PlainAction<66>;
+
+struct RepositoryLoaded {
+  static constexpr std::uint8_t kTag = 67;
+  std::filesystem::path worktree;
+  std::expected<model::RepositoryLoad, git::LoadFailure> outcome;
+  std::uint64_t request_id = 0;
+  // A Ready outcome compares by the shared context it holds, not by its contents.
+  friend bool operator==(const RepositoryLoaded& a, const RepositoryLoaded& b);
+};
+struct HistoryPageLoaded {
+  static constexpr std::uint8_t kTag = 68;
+  std::filesystem::path worktree;
+  std::expected<git::history::HistoryPage, git::LoadFailure> outcome;
+  std::uint64_t context_generation = 0;
+  std::uint64_t request_id = 0;
+  friend bool operator==(const HistoryPageLoaded&, const HistoryPageLoaded&) = default;
+};
+struct CommitDetailsLoaded {
+  static constexpr std::uint8_t kTag = 69;
+  std::filesystem::path worktree;
+  std::string commit;
+  std::expected<git::history::CommitDetails, git::LoadFailure> outcome;
+  std::uint64_t context_generation = 0;
+  std::uint64_t request_id = 0;
+  friend bool operator==(const CommitDetailsLoaded&, const CommitDetailsLoaded&) = default;
+};
+struct CommitFilesLoaded {
+  static constexpr std::uint8_t kTag = 70;
+  std::filesystem::path worktree;
+  std::string commit;
+  std::expected<git::history::ChangedPaths, git::LoadFailure> outcome;
+  std::uint64_t context_generation = 0;
+  std::uint64_t request_id = 0;
+  friend bool operator==(const CommitFilesLoaded&, const CommitFilesLoaded&) = default;
+};
+struct RefsLoaded {
+  static constexpr std::uint8_t kTag = 71;
+  using Lists = std::variant<git::RefLists, std::vector<git::stash::StashEntry>>;
+  RefsHalf half = RefsHalf::BranchesAndTags;
+  std::expected<Lists, git::LoadFailure> outcome;  // the half's own lists
+  std::filesystem::path worktree;
+  std::uint64_t context_generation = 0;
+  std::uint64_t request_id = 0;
+  friend bool operator==(const RefsLoaded&, const RefsLoaded&) = default;
+};
+struct RemotesLoaded {
+  static constexpr std::uint8_t kTag = 72;
+  std::filesystem::path worktree;
+  std::expected<git::remote::RemoteList, git::LoadFailure> outcome;
+  std::uint64_t context_generation = 0;
+  std::uint64_t request_id = 0;
+  friend bool operator==(const RemotesLoaded&, const RemotesLoaded&) = default;
+};
+struct DiffPrepared {
+  static constexpr std::uint8_t kTag = 73;
+  std::filesystem::path worktree;
+  std::expected<PreviewPresentation, DiffFailure> outcome;
+  std::uint64_t context_generation = 0;
+  std::uint64_t request_id = 0;  // compared with the newest diff request
+  friend bool operator==(const DiffPrepared&, const DiffPrepared&) = default;
+};
+struct MutationFinished {
+  static constexpr std::uint8_t kTag = 74;
+  git::mutation::MutationTaskEvent event;
+  friend bool operator==(const MutationFinished&, const MutationFinished&) = default;
+};
+struct SyncFinished {
+  static constexpr std::uint8_t kTag = 75;
+  SyncTaskEvent event;
+  friend bool operator==(const SyncFinished&, const SyncFinished&) = default;
+};
+struct ConfigLoaded {
+  static constexpr std::uint8_t kTag = 76;
+  std::filesystem::path repository;  // the worktree root of a reload, the trusted path of a trust write
+  std::uint64_t request_id = 0;
+  config::ConfigState config;
+  friend bool operator==(const ConfigLoaded&, const ConfigLoaded&) = default;
+};
+struct PreviewPreferencesSaved {
+  static constexpr std::uint8_t kTag = 77;
+  std::optional<std::string> error;  // none when the save succeeded
+  friend bool operator==(const PreviewPreferencesSaved&, const PreviewPreferencesSaved&) = default;
+};
+
+}  // namespace actions
+
+struct Action {
+  using Digit = actions::Digit;
+  using Motion = actions::Motion;
+  using GotoPrefix = actions::GotoPrefix;
+  using PreviousRouteChord = actions::PreviousRouteChord;
+  using CycleRoute = actions::CycleRoute;
+  using FocusPane = actions::FocusPane;
+  using NavigatePane = actions::NavigatePane;
+  using CollapseOrExpand = actions::CollapseOrExpand;
+  using ResizePane = actions::ResizePane;
+  using StepDivider = actions::StepDivider;
+  using DragDivider = actions::DragDivider;
+  using SelectChange = actions::SelectChange;
+  using SelectHunk = actions::SelectHunk;
+  using SelectCommit = actions::SelectCommit;
+  using SelectCommitFile = actions::SelectCommitFile;
+  using ToggleCommitFiles = actions::ToggleCommitFiles;
+  using SelectBranch = actions::SelectBranch;
+  using SelectTag = actions::SelectTag;
+  using SelectStash = actions::SelectStash;
+  using SelectStashFile = actions::SelectStashFile;
+  using ToggleStashFiles = actions::ToggleStashFiles;
+  using SelectRemote = actions::SelectRemote;
+  using ChooseRemote = actions::ChooseRemote;
+  using ChoosePushDestination = actions::ChoosePushDestination;
+  using ToggleVisual = actions::ToggleVisual;
+  using ToggleSelectionItem = actions::ToggleSelectionItem;
+  using Stage = actions::Stage;
+  using Discard = actions::Discard;
+  using Commit = actions::Commit;
+  using Amend = actions::Amend;
+  using Fetch = actions::Fetch;
+  using Pull = actions::Pull;
+  using Push = actions::Push;
+  using ForceWithLease = actions::ForceWithLease;
+  using InteractiveCredentials = actions::InteractiveCredentials;
+  using Operation = actions::Operation;
+  using Context = actions::Context;
+  using TextInput = actions::TextInput;
+  using Composer = actions::Composer;
+  using Confirm = actions::Confirm;
+  using Activate = actions::Activate;
+  using OpenDiffTarget = actions::OpenDiffTarget;
+  using ToggleDiffLayout = actions::ToggleDiffLayout;
+  using ToggleWholeFile = actions::ToggleWholeFile;
+  using ToggleWhitespace = actions::ToggleWhitespace;
+  using ToggleWordWrap = actions::ToggleWordWrap;
+  using Hunk = actions::Hunk;
+  using Refresh = actions::Refresh;
+  using SearchOpen = actions::SearchOpen;
+  using SearchChar = actions::SearchChar;
+  using SearchBackspace = actions::SearchBackspace;
+  using SearchSubmit = actions::SearchSubmit;
+  using SearchStep = actions::SearchStep;
+  using TogglePalette = actions::TogglePalette;
+  using OpenPaneCommands = actions::OpenPaneCommands;
+  using RunCommand = actions::RunCommand;
+  using Hover = actions::Hover;
+  using Trust = actions::Trust;
+  using CopyIdentity = actions::CopyIdentity;
+  using SetStatus = actions::SetStatus;
+  using Escape = actions::Escape;
+  using Quit = actions::Quit;
+  using Suspend = actions::Suspend;
+  using Resize = actions::Resize;
+  using Wheel = actions::Wheel;
+  using ScrollTo = actions::ScrollTo;
+  using Tick = actions::Tick;
+  using RepositoryLoaded = actions::RepositoryLoaded;
+  using HistoryPageLoaded = actions::HistoryPageLoaded;
+  using CommitDetailsLoaded = actions::CommitDetailsLoaded;
+  using CommitFilesLoaded = actions::CommitFilesLoaded;
+  using RefsLoaded = actions::RefsLoaded;
+  using RemotesLoaded = actions::RemotesLoaded;
+  using DiffPrepared = actions::DiffPrepared;
+  using MutationFinished = actions::MutationFinished;
+  using SyncFinished = actions::SyncFinished;
+  using ConfigLoaded = actions::ConfigLoaded;
+  using PreviewPreferencesSaved = actions::PreviewPreferencesSaved;
+
+  using Value = std::variant<
+      Digit, Motion, GotoPrefix, PreviousRouteChord, CycleRoute, FocusPane, NavigatePane, CollapseOrExpand, ResizePane,
+      StepDivider, DragDivider, SelectChange, SelectHunk, SelectCommit, SelectCommitFile, ToggleCommitFiles,
+      SelectBranch, SelectTag, SelectStash, SelectStashFile, ToggleStashFiles, SelectRemote, ChooseRemote,
+      ChoosePushDestination, ToggleVisual, ToggleSelectionItem, Stage, Discard, Commit, Amend, Fetch, Pull, Push,
+      ForceWithLease, InteractiveCredentials, Operation, Context, TextInput, Composer, Confirm, Activate,
+      OpenDiffTarget, ToggleDiffLayout, ToggleWholeFile, ToggleWhitespace, ToggleWordWrap, Hunk, Refresh, SearchOpen,
+      SearchChar, SearchBackspace, SearchSubmit, SearchStep, TogglePalette, OpenPaneCommands, RunCommand, Hover, Trust,
+      CopyIdentity, SetStatus, Escape, Quit, Suspend, Resize, Wheel, ScrollTo, Tick, RepositoryLoaded,
+      HistoryPageLoaded, CommitDetailsLoaded, CommitFilesLoaded, RefsLoaded, RemotesLoaded, DiffPrepared,
+      MutationFinished, SyncFinished, ConfigLoaded, PreviewPreferencesSaved>;
+
+  Value value;
+
+  std::uint8_t tag() const { return static_cast<std::uint8_t>(value.index()); }
+  // Tags 0 to 66.
+  bool is_user_input() const { return tag() <= kLastUserTag; }
+
+  friend bool operator==(const Action&, const Action&) = default;
+
+  static constexpr std::uint8_t kCount = 78;
+  static constexpr std::uint8_t kLastUserTag = 66;
+};
+
+namespace detail {
+template <std::size_t... I>
+constexpr bool tags_follow_indexes(std::index_sequence<I...>) {
+  return ((std::variant_alternative_t<I, Action::Value>::kTag == I) && ...);
+}
+}  // namespace detail
+static_assert(std::variant_size_v<Action::Value> == Action::kCount);
+static_assert(detail::tags_follow_indexes(std::make_index_sequence<Action::kCount>{}),
+              "every action's variant index must equal its tag");
+
+// The action's name as written by `describe`: "Digit", "Motion", ..., "PreviewPreferencesSaved".
+std::string_view action_name(std::uint8_t tag);
+
+}  // namespace ovix::app

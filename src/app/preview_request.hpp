@@ -1,0 +1,25 @@
+#pragma once
+
+// What the Preview asks to be prepared: the diff request with the repository and the options it
+// was planned with. Two requests are compared whole, before and after every action, to tell
+// whether the Preview needs a new preparation.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "config/settings.hpp"
+#include "git/diff/diff_request.hpp"
+
+namespace ovix::app {
+
+struct PreviewRequest {
+  std::filesystem::path worktree_root;  // of the ready repository context
+  git::diff::DiffRequest request;
+  std::uint64_t generation = 0;  // of the repository context the request was made from
+  config::PreviewLayout layout = config::PreviewLayout::Unified;
+  config::PreviewScope scope = config::PreviewScope::Patch;
+
+  friend bool operator==(const PreviewRequest&, const PreviewRequest&) = default;
+};
+
+}  // namespace ovix::app
