@@ -24,7 +24,7 @@ std::shared_ptr<const model::RepositoryContext> large_context(std::size_t count)
   }
   git::repository::RepositoryDiscovery discovery{
       "/repo", "/repo/.git", {git::repository::HeadState::Branch{"main", std::string(40, 'a')}}, {}, {}};
-  return git::repository::build_context("/repo", std::move(discovery), 1, std::move(map));
+  return model::build_context("/repo", std::move(discovery), model::DiscoveryGeneration{1}, std::move(map));
 }
 
 void BM_NaturalWidthChanges(benchmark::State& state) {

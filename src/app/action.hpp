@@ -142,7 +142,7 @@ struct DragDivider {
 struct SelectChange {
   static constexpr std::uint8_t kTag = 11;
   SelectionMode mode = SelectionMode::Single;
-  path_tree::TreeRow row;
+  model::path_tree::TreeRow row;
   friend bool operator==(const SelectChange&, const SelectChange&) = default;
 };
 struct SelectHunk {
@@ -160,7 +160,7 @@ struct SelectCommit {
 // A folder or file row under an expanded commit, as the hit map recorded it.
 struct SelectCommitFile {
   static constexpr std::uint8_t kTag = 14;
-  path_tree::TreeRow row;
+  model::path_tree::TreeRow row;
   std::uint8_t file_value = 0;
   std::string commit;
   friend bool operator==(const SelectCommitFile&, const SelectCommitFile&) = default;
@@ -188,7 +188,7 @@ struct SelectStash {
 // A folder or file row under an expanded stash, as the hit map recorded it.
 struct SelectStashFile {
   static constexpr std::uint8_t kTag = 19;
-  path_tree::TreeRow row;
+  model::path_tree::TreeRow row;
   std::uint8_t file_value = 0;
   git::stash::StashKey stash;
   friend bool operator==(const SelectStashFile&, const SelectStashFile&) = default;

@@ -155,7 +155,7 @@ Args args(const Action::RepositoryLoaded& a, Stashes) {
   } else if (const auto* ready = std::get_if<model::RepositoryLoad::Ready>(&a.outcome->value)) {
     out.push_back("ready");
     if (ready->context) {
-      out.push_back(fmt::format("generation={}", ready->context->generation));
+      out.push_back(fmt::format("generation={}", ready->context->generation.value()));
       out.push_back(fmt::format("paths={}", ready->context->status_map.size()));
     }
   } else if (std::holds_alternative<model::RepositoryLoad::Bare>(a.outcome->value)) {

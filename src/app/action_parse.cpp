@@ -94,9 +94,9 @@ class Reader {
     return 0;
   }
 
-  path_tree::TreeRow row(std::size_t kind_index) {
-    path_tree::TreeRow row;
-    row.kind = word<path_tree::RowKind>(kind_index, words::kRowKind, "folder or file");
+  model::path_tree::TreeRow row(std::size_t kind_index) {
+    model::path_tree::TreeRow row;
+    row.kind = word<model::path_tree::RowKind>(kind_index, words::kRowKind, "folder or file");
     row.path = text(kind_index + 1);
     return row;
   }

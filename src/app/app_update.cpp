@@ -28,7 +28,7 @@ constexpr bool keeps_pending_g(std::uint8_t tag) {
          tag == Action::Tick::kTag;
 }
 
-bool same_cursor(const std::optional<path_tree::TreeRow>& a, const std::optional<path_tree::TreeRow>& b) {
+bool same_cursor(const std::optional<model::path_tree::TreeRow>& a, const std::optional<model::path_tree::TreeRow>& b) {
   return a.has_value() == b.has_value() && (!a || *a == *b);
 }
 

@@ -5,13 +5,13 @@
 
 #include "app/display_id.hpp"
 #include "app/language_icon.hpp"
-#include "git/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::app {
 
 namespace {
 
-using path_tree::RowKind;
+using model::path_tree::RowKind;
 using theme::StyleRole;
 
 constexpr std::array<std::string_view, 7> kCodeGlyphs{"A", "M", "D", "R", "C", "T", "U"};
@@ -42,7 +42,7 @@ void append_entry_suffixes(const git::status::StatusEntry& entry, std::string& n
   }
   if (entry.original_path) {
     name += "  \u2190 ";
-    name += git::decode_utf8_lossy(entry.original_path->native());
+    name += platform::lossy_utf8(entry.original_path->native());
   }
   if (entry.submodule_commit_changed || entry.submodule_tracked_changes || entry.submodule_untracked_changes) {
     name += "  [submodule]";
@@ -63,10 +63,10 @@ std::string_view conflict_label(git::status::ConflictKind kind) {
 
 std::string row_name(std::string_view path) {
   auto components = git::split_path(path);
-  return git::decode_utf8_lossy(components.empty() ? path : components.back());
+  return platform::lossy_utf8(components.empty() ? path : components.back());
 }
 
-RowText changes_row_text(const model::RepositoryContext& context, const path_tree::TreeRow& row,
+RowText changes_row_text(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
                          const git::PathSet& collapsed) {
   const git::status::StatusEntry* entry = nullptr;
   if (row.kind == RowKind::File) {
@@ -77,7 +77,7 @@ RowText changes_row_text(const model::RepositoryContext& context, const path_tre
   return changes_row_text(row, context.path_state(row), entry, closed);
 }
 
-RowText changes_row_text(const path_tree::TreeRow& row, const model::PathState& state,
+RowText changes_row_text(const model::path_tree::TreeRow& row, const model::PathState& state,
                          const git::status::StatusEntry* entry, bool closed) {
   const std::string_view path = row.path.native();
   const bool folder = row.kind == RowKind::Folder;
@@ -113,7 +113,7 @@ RowText changes_row_text(const path_tree::TreeRow& row, const model::PathState& 
   return out;
 }
 
-std::uint16_t changes_row_width(const model::RepositoryContext& context, const path_tree::TreeRow& row,
+std::uint16_t changes_row_width(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
                                 const git::PathSet& collapsed) {
   return row_width(changes_row_text(context, row, collapsed));
 }
@@ -135,7 +135,7 @@ typename Map::const_iterator advance_to(const Map& map, typename Map::const_iter
 
 }  // namespace
 
-std::uint16_t measure_changes_rows(const model::RepositoryContext& context, std::span<const path_tree::TreeRow> rows,
+std::uint16_t measure_changes_rows(const model::RepositoryContext& context, std::span<const model::path_tree::TreeRow> rows,
                                    const git::PathSet& collapsed) {
   std::uint16_t widest = 0;
   auto file = context.status_map.begin();

@@ -22,19 +22,19 @@ std::string_view change_glyph(std::uint8_t side);
 std::string_view conflict_label(git::status::ConflictKind kind);
 
 // The row's pieces. `collapsed` holds the folders whose contents are hidden.
-RowText changes_row_text(const model::RepositoryContext& context, const path_tree::TreeRow& row,
+RowText changes_row_text(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
                          const git::PathSet& collapsed);
 // The same from what the context holds for the row: its state, its status entry (file rows; none
 // when the context has none) and whether it is a collapsed folder.
-RowText changes_row_text(const path_tree::TreeRow& row, const model::PathState& state,
+RowText changes_row_text(const model::path_tree::TreeRow& row, const model::PathState& state,
                          const git::status::StatusEntry* entry, bool collapsed);
 
-std::uint16_t changes_row_width(const model::RepositoryContext& context, const path_tree::TreeRow& row,
+std::uint16_t changes_row_width(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
                                 const git::PathSet& collapsed);
 
 // The widest of `rows`, rows of `context` in display order. Walks the status and folder maps
 // alongside the rows instead of searching them per row.
-std::uint16_t measure_changes_rows(const model::RepositoryContext& context, std::span<const path_tree::TreeRow> rows,
+std::uint16_t measure_changes_rows(const model::RepositoryContext& context, std::span<const model::path_tree::TreeRow> rows,
                                    const git::PathSet& collapsed);
 
 // The last component of `path` (the whole path when it has none), as valid text.

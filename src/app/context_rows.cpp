@@ -82,8 +82,8 @@ RowText stash_row_text(const git::stash::StashEntry& stash, bool expanded) {
   };
 }
 
-std::vector<path_tree::TreeRow> stash_file_rows(const git::stash::StashEntry& stash) {
-  return path_tree::build_rows(stash.paths, false);
+std::vector<model::path_tree::TreeRow> stash_file_rows(const git::stash::StashEntry& stash) {
+  return model::path_tree::build_rows(stash.paths, false);
 }
 
 std::uint16_t measure_branch_rows(std::span<const git::BranchRef> branches, std::uint16_t widest) {

@@ -22,7 +22,7 @@ RowText remote_row_text(const git::remote::RemoteEntry& remote);
 RowText stash_row_text(const git::stash::StashEntry& stash, bool expanded);
 
 // The file tree of a stash's changed paths: every ancestor folder once, then the paths.
-std::vector<path_tree::TreeRow> stash_file_rows(const git::stash::StashEntry& stash);
+std::vector<model::path_tree::TreeRow> stash_file_rows(const git::stash::StashEntry& stash);
 
 // Each the larger of `widest` and the widest row of the list.
 std::uint16_t measure_branch_rows(std::span<const git::BranchRef> branches, std::uint16_t widest);

@@ -42,7 +42,7 @@ struct ContextSelection {
   };
   // A folder or file row of an expanded stash.
   struct StashFile {
-    path_tree::TreeRow row;
+    model::path_tree::TreeRow row;
     git::stash::StashKey key;
     friend bool operator==(const StashFile&, const StashFile&) = default;
   };

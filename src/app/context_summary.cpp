@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "app/display_id.hpp"
-#include "git/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::app {
 
@@ -114,7 +114,7 @@ std::vector<RowText> context_summary_lines(const RepositoryContextState& reposit
   lines.push_back(context->operation() ? operation_line(*context->operation()) : head_line(*context));
   if (const auto* unmerged = first_unmerged(*context)) {
     const auto& stages = *unmerged->second.stages;
-    lines.push_back({{git::decode_utf8_lossy(unmerged->first.native()) + " \u00b7 1:" + stage_text(stages[0]) +
+    lines.push_back({{platform::lossy_utf8(unmerged->first.native()) + " \u00b7 1:" + stage_text(stages[0]) +
                           " 2:" + stage_text(stages[1]) + " 3:" + stage_text(stages[2]),
                       {},
                       {}}});

@@ -39,7 +39,7 @@ std::optional<ContextSelection> context_selection(ContextTab tab, const std::opt
                                                   const std::optional<std::string>& tag,
                                                   const std::optional<std::string>& remote,
                                                   const std::optional<git::stash::StashKey>& stash,
-                                                  const std::optional<path_tree::TreeRow>& file_cursor) {
+                                                  const std::optional<model::path_tree::TreeRow>& file_cursor) {
   using S = ContextSelection;
   switch (tab) {
     case ContextTab::Branches:

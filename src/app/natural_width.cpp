@@ -67,7 +67,7 @@ std::uint16_t history_width(const NaturalWidthInputs& in) {
   std::uint16_t rows = measure_commit_rows(entries, 0);
   std::size_t count = entries.size();
   if (h.expanded_commit && h.commit_files != nullptr && h.commit_files->commit == *h.expanded_commit) {
-    auto tree = path_tree::build_rows(h.commit_files->paths, true);
+    auto tree = model::path_tree::build_rows(h.commit_files->paths, true);
     rows = measure_path_rows(tree, rows);
     count += tree.size();
   }

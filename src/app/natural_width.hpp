@@ -28,7 +28,7 @@
 namespace ovix::app {
 
 struct ChangesWidthInputs {
-  std::span<const path_tree::TreeRow> tree_rows;  // the visible tree rows of the Ready context
+  std::span<const model::path_tree::TreeRow> tree_rows;  // the visible tree rows of the Ready context
   const git::PathSet* collapsed = nullptr;        // folders whose contents are hidden
   SearchLineState search;
 };

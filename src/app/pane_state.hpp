@@ -35,16 +35,16 @@ struct PaneSearch {
 };
 
 struct ChangesSelection {
-  std::optional<path_tree::TreeRow> anchor;  // where a visual range started
-  std::set<path_tree::TreeRow> selected;
+  std::optional<model::path_tree::TreeRow> anchor;  // where a visual range started
+  std::set<model::path_tree::TreeRow> selected;
   bool visual = false;
 
   friend bool operator==(const ChangesSelection&, const ChangesSelection&) = default;
 };
 
 struct ChangesPane {
-  PaneSearch<path_tree::TreeRow> search;
-  std::optional<path_tree::TreeRow> cursor;
+  PaneSearch<model::path_tree::TreeRow> search;
+  std::optional<model::path_tree::TreeRow> cursor;
   ChangesSelection selection;
   git::PathSet collapsed;  // folders whose rows are hidden
 
@@ -71,7 +71,7 @@ struct PreviewPane {
 struct HistoryPane {
   PaneSearch<std::string> search;  // matches are commit ids
   // The file row of the expanded commit under the cursor; none while the commit row is selected.
-  std::optional<path_tree::TreeRow> file_cursor;
+  std::optional<model::path_tree::TreeRow> file_cursor;
   std::optional<std::string> selected_commit;
   std::optional<std::string> expanded_commit;
   std::optional<std::string> range_anchor;
@@ -89,7 +89,7 @@ struct HistoryPane {
 struct ContextPane {
   PaneSearch<ContextSelection> search;
   // The file row of an expanded stash under the cursor; none while the stash row is selected.
-  std::optional<path_tree::TreeRow> file_cursor;
+  std::optional<model::path_tree::TreeRow> file_cursor;
   std::optional<std::string> selected_branch;
   std::optional<std::string> selected_tag;
   std::optional<std::string> selected_remote;

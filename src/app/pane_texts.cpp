@@ -4,7 +4,7 @@
 
 #include "app/display_id.hpp"
 #include "app/row_text.hpp"
-#include "git/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::app {
 
@@ -40,7 +40,7 @@ std::optional<PaneMessage> changes_message(const RepositoryContextState& reposit
       return PaneMessage{"Not inside a Git repository.\nPress r to retry.", StyleRole::Warning};
     }
     std::optional<PaneMessage> operator()(const S::Bare& bare) const {
-      return PaneMessage{"Bare repository\n" + git::decode_utf8_lossy(bare.repository.native()) + "\nHEAD: " +
+      return PaneMessage{"Bare repository\n" + platform::lossy_utf8(bare.repository.native()) + "\nHEAD: " +
                              head_label(bare.head),
                          StyleRole::Warning};
     }

@@ -12,8 +12,8 @@ namespace ovix::app {
 namespace {
 
 using A = Action;
-using path_tree::RowKind;
-using path_tree::TreeRow;
+using model::path_tree::RowKind;
+using model::path_tree::TreeRow;
 
 git::stash::StashEntry stash_entry(std::string selector, std::string id, std::size_t ordinal = 0) {
   git::stash::StashEntry entry;

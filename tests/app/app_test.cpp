@@ -170,8 +170,8 @@ TEST(AppApply, TakesTheLayoutAroundEveryActionButTheGeometryNeutralOnes) {
 
 // A repository with one commit and one modified file, loaded as discovery loads it.
 std::shared_ptr<const model::RepositoryContext> load(const test::GitRepo& repo, std::uint64_t generation) {
-  auto loaded = git::repository::load_context(repo.path(), generation, git::repository::discovery_settings(),
-                                              git::CancelToken{});
+  auto loaded = model::load_context(repo.path(), model::DiscoveryGeneration{generation},
+                                    model::discovery_settings(), platform::CancelToken{});
   EXPECT_TRUE(loaded.has_value());
   return std::get<model::RepositoryLoad::Ready>(loaded->value).context;
 }
@@ -256,8 +256,8 @@ TEST(AppSnapshot, KeepsReplacedPartsAliveUntilDropped) {
     EXPECT_FALSE(old_context.expired());
     EXPECT_FALSE(old_entries.expired());
     EXPECT_FALSE(old_files.expired());
-    EXPECT_EQ(snap.context.ready()->generation, 1u);
-    EXPECT_EQ(app.repository.ready()->generation, 2u);
+    EXPECT_EQ(snap.context.ready()->generation.value(), 1u);
+    EXPECT_EQ(app.repository.ready()->generation.value(), 2u);
   }
   EXPECT_TRUE(old_context.expired());
   EXPECT_TRUE(old_entries.expired());

@@ -8,8 +8,8 @@
 namespace ovix::app {
 namespace {
 
-using path_tree::RowKind;
-using path_tree::TreeRow;
+using model::path_tree::RowKind;
+using model::path_tree::TreeRow;
 
 TEST(ContextRowsOfATab, IdentitiesInDisplayOrder) {
   using C = ContextSelection;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/context_summary.hpp"
-#include "git/command/cancel_token.hpp"
+#include "platform/cancel_token.hpp"
 #include "git/history/history_page.hpp"
 #include "git/refs.hpp"
 #include "support/git_repo.hpp"
@@ -17,8 +17,8 @@
 namespace ovix::app {
 namespace {
 
-using path_tree::RowKind;
-using path_tree::TreeRow;
+using model::path_tree::RowKind;
+using model::path_tree::TreeRow;
 using S = RepositoryContextState;
 
 const git::GitSettings kSettings{"git", std::chrono::seconds(30), 16777216, 65536};
@@ -118,7 +118,7 @@ TEST(NaturalWidth, AHugeRowSaturates) {
   map.emplace(std::string(70000, 'a'), entry);
   git::repository::RepositoryDiscovery discovery{"/repo", "/repo/.git",
                                                  {git::repository::HeadState::Branch{"main", "1234567"}}, {}, {}};
-  ChangesFixture huge(git::repository::build_context("/repo", discovery, 1, std::move(map)));
+  ChangesFixture huge(model::build_context("/repo", discovery, model::DiscoveryGeneration{1}, std::move(map)));
   EXPECT_EQ(huge.width(), 65535);
 }
 
@@ -127,7 +127,7 @@ TEST(NaturalWidth, HistoryOfARealRepository) {
   repo.commit_file("a.txt", "a\n", "first");
   repo.commit_file("b.txt", "b\n", "a much longer subject line");
   repo.commit_file("c.txt", "c\n", "second");
-  auto page = git::history::load_page(repo.path(), 0, 50, kSettings, git::CancelToken{});
+  auto page = git::history::load_page(repo.path(), 0, 50, kSettings, platform::CancelToken{});
   ASSERT_TRUE(page.has_value());
   model::history::HistoryModel history;
   history.append_page(*page);
@@ -198,7 +198,7 @@ TEST(NaturalWidth, ContextTabsOfARealRepository) {
   test::GitRepo repo;
   repo.commit_file("a.txt", "a\n", "init");
   repo.sh("git branch a-branch-name-that-is-long-enough-to-be-wider-than-any-summary-line-xx && git tag v1");
-  auto refs = git::history::load_refs(repo.path(), kSettings, git::CancelToken{});
+  auto refs = git::load_refs(repo.path(), kSettings, platform::CancelToken{});
   ASSERT_TRUE(refs.has_value());
   S state{S::Ready{test::load_ready_context(repo.path())}};
   git::remote::RemoteList remotes;

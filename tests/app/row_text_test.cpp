@@ -21,8 +21,8 @@ namespace ovix::app {
 namespace {
 
 using git::repository::HeadState;
-using path_tree::RowKind;
-using path_tree::TreeRow;
+using model::path_tree::RowKind;
+using model::path_tree::TreeRow;
 using theme::Accent;
 
 const std::string kId = "0123456789abcdef0123456789abcdef01234567";

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "git/command/cancel_token.hpp"
+#include "platform/cancel_token.hpp"
 #include "model/repository_load.hpp"
 
 namespace ovix::test {
 
 std::shared_ptr<const model::RepositoryContext> load_ready_context(const std::filesystem::path& path) {
-  auto result = git::repository::load_context(path, 1, git::repository::discovery_settings(), git::CancelToken{});
+  auto result = model::load_context(path, model::DiscoveryGeneration{1}, model::discovery_settings(), platform::CancelToken{});
   if (!result) {
     ADD_FAILURE() << result.error().display();
     return nullptr;
