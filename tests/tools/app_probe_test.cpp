@@ -94,7 +94,9 @@ TEST_F(AppProbe, AMalformedLineEndsTheRunWithItsNumber) {
   const std::vector<Case> cases = {
       {"SetStatus(\"a\")\nMotion(sideways)\nSetStatus(\"b\")\n",
        "> SetStatus(\"a\")\n#1 Redraw\nerror: line 2: "},
-      {"!dump view.nothing\n", "error: line 1: no field named \"view.nothing\"\n"},
+      {"!dump view.nothing\n", "error: line 1: no field named view.nothing\n"},
+      {"!dump view\x01\n", "error: line 1: no field named view\\x01\n"},
+      {"Bog\x1bus\n", "error: line 1: unknown action Bog\\x1bus\n"},
       {"\n!layout extra\n", "error: line 2: !layout takes no arguments\n"},
       {"!commands sideways\n", "error: line 1: expected a pane (changes, preview, history, context), found sideways\n"},
       {"!render\n", "error: line 1: unknown command !render\n"},

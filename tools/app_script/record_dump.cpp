@@ -275,7 +275,7 @@ std::expected<std::vector<std::string>, std::string> dump_lines(const app::App& 
   for (const auto& prefix : prefixes) {
     bool found = false;
     for (const auto& line : dump.lines()) found = found || under(line.first, prefix);
-    if (!found) return std::unexpected("no field named " + quote_text(prefix));
+    if (!found) return std::unexpected("no field named " + prefix);
   }
   std::vector<std::string> out;
   for (const auto& [name, value] : dump.lines()) {

@@ -7,6 +7,7 @@
 
 #include "app/action_text.hpp"
 #include "app/action_words.hpp"
+#include "app/value_syntax.hpp"
 #include "app_script/app_script.hpp"
 
 namespace ovix::app_script {
@@ -25,6 +26,12 @@ std::string_view trimmed(std::string_view line) {
   if (first == std::string_view::npos) return {};
   const auto last = line.find_last_not_of(" \t\r");
   return line.substr(first, last - first + 1);
+}
+
+// A reason may quote the script's own bytes: escaped as texts are, without the quotes.
+std::string escaped(std::string_view reason) {
+  const std::string quoted = app::syntax::quote_text(reason);
+  return quoted.substr(1, quoted.size() - 2);
 }
 
 }  // namespace
@@ -82,7 +89,7 @@ int ScriptRunner::run(std::istream& in, std::ostream& out) {
     ++number;
     auto printed = run_line(line);
     if (!printed) {
-      out << "error: line " << number << ": " << printed.error() << '\n';
+      out << "error: line " << number << ": " << escaped(printed.error()) << '\n';
       return 1;
     }
     for (const auto& l : *printed) out << l << '\n';
