@@ -86,6 +86,15 @@ TEST_F(AppProbe, WithoutPreloadTheRecordIsTheStartUpOne) {
   EXPECT_EQ(run.out.substr(0, expected_start.size()), expected_start);
 }
 
+TEST_F(AppProbe, PreloadTakesTheStashesAndTheCleanTree) {
+  repo_.sh("git stash -q");
+  const auto run = probe(repo_, {"--preload"}, "!dump stashes repository\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "stashes=[stash@{0}]\n"
+            "repository=ready(paths=0, head=branch(\"main\"))\n");
+}
+
 TEST_F(AppProbe, AMalformedLineEndsTheRunWithItsNumber) {
   struct Case {
     std::string script;

@@ -220,7 +220,7 @@ void record_fields(Dump& dump, const app::App& app) {
   view_fields(dump, app.view);
   dump.add("remotes_generation", text(app.remotes_generation));
   dump.add("worktree_path", text(app.worktree_path));
-  dump.add("history.lanes", text(app.history.lanes.size()));
+  dump.add("history.lanes", list(app.history.lanes));
   dump.add("history.entries", shared(app.history.entries, app.history.entries->size()));
   dump.add("history.loaded", text(app.history.loaded));
   dump.add("history.has_more", text(app.history.has_more));
