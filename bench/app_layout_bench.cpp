@@ -45,7 +45,11 @@ struct LargeState {
 
     git::history::HistoryPage page;
     for (std::size_t i = 1; i <= 2000; ++i) {
-      page.commits.push_back({object_id(i), {object_id(i + 1)}, {}, "A. Developer", "2025-06-01T10:00:00+00:00",
+      page.commits.push_back({object_id(i),
+                              {object_id(i + 1)},
+                              {},
+                              "A. Developer",
+                              "2025-06-01T10:00:00+00:00",
                               "change number " + std::to_string(i)});
     }
     app.history.append_page(std::move(page));

@@ -9,8 +9,8 @@
 namespace ovix::test {
 
 AppHarness::AppHarness(const GitRepo& repo, std::uint16_t width, std::uint16_t height)
-    : app_(app_script::start_app(repo.path(), app_script::startup_config(theme::ColorDepth::TrueColor), width,
-                                 height)) {
+    : app_(
+          app_script::start_app(repo.path(), app_script::startup_config(theme::ColorDepth::TrueColor), width, height)) {
   if (auto loaded = app_script::preload(app_); !loaded) ADD_FAILURE() << "preload: " << loaded.error();
 }
 

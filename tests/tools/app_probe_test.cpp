@@ -101,8 +101,7 @@ TEST_F(AppProbe, AMalformedLineEndsTheRunWithItsNumber) {
     std::string out;
   };
   const std::vector<Case> cases = {
-      {"SetStatus(\"a\")\nMotion(sideways)\nSetStatus(\"b\")\n",
-       "> SetStatus(\"a\")\n#1 Redraw\nerror: line 2: "},
+      {"SetStatus(\"a\")\nMotion(sideways)\nSetStatus(\"b\")\n", "> SetStatus(\"a\")\n#1 Redraw\nerror: line 2: "},
       {"!dump view.nothing\n", "error: line 1: no field named view.nothing\n"},
       {"!dump view\x01\n", "error: line 1: no field named view\\x01\n"},
       {"Bog\x1bus\n", "error: line 1: unknown action Bog\\x1bus\n"},
@@ -119,9 +118,13 @@ TEST_F(AppProbe, AMalformedLineEndsTheRunWithItsNumber) {
 }
 
 TEST(AppProbeOptions, RefusesWhatItCannotRead) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"run"}, {"script", "--size", "80"}, {"script", "--size", "80x70000"},
-        {"script", "--depth", "millions"}, {"script", "--repo"}, {"script", "a", "b"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"run"},
+                                               {"script", "--size", "80"},
+                                               {"script", "--size", "80x70000"},
+                                               {"script", "--depth", "millions"},
+                                               {"script", "--repo"},
+                                               {"script", "a", "b"}}) {
     std::vector<std::string> argv{tool("ovix-app-probe").string()};
     argv.insert(argv.end(), args.begin(), args.end());
     const auto run = capture(argv);

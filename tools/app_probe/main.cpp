@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const ColorDepth depth = options->depth.value_or(terminal::detect_color_support());
-  app::App app = app_script::start_app(options->repo, app_script::startup_config(depth), options->width,
-                                       options->height);
+  app::App app =
+      app_script::start_app(options->repo, app_script::startup_config(depth), options->width, options->height);
   if (options->preload) {
     if (auto loaded = app_script::preload(app); !loaded) {
       std::cout << "error: preload: " << app::syntax::quote_text(loaded.error()) << '\n';

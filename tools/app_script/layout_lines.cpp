@@ -26,8 +26,8 @@ std::string rect_text(const std::optional<tui::Rect>& rect) {
 }
 
 constexpr std::array<std::string_view, 3> kModes = {"split", "single", "tiny"};
-constexpr std::array<std::string_view, app::kRouteCount> kRoutes = {"changes",  "history", "branches",
-                                                                    "tags",     "remotes", "stashes"};
+constexpr std::array<std::string_view, app::kRouteCount> kRoutes = {"changes", "history", "branches",
+                                                                    "tags",    "remotes", "stashes"};
 
 std::string command_list(const app::CommandList& list) {
   std::vector<std::string> names;
@@ -110,8 +110,8 @@ std::vector<std::string> command_lines(const app::App& app, std::optional<Pane> 
     allowed = context->operation()->actions;
   }
   return {"footer=" + command_list(app::footer_commands(shown, tab, allowed, app.sync)),
-          "palette=" + command_list(app::available_commands(shown, tab, app::trust_pending(app.config), allowed,
-                                                            app.sync))};
+          "palette=" +
+              command_list(app::available_commands(shown, tab, app::trust_pending(app.config), allowed, app.sync))};
 }
 
 }  // namespace ovix::app_script

@@ -42,10 +42,7 @@ class Dump {
 std::string text(const std::string& value) { return quote_text(value); }
 std::string text(bool value) { return value ? "true" : "false"; }
 template <typename N>
-  requires std::is_arithmetic_v<N>
-std::string text(N value) {
-  return fmt::to_string(value);
-}
+requires std::is_arithmetic_v<N> std::string text(N value) { return fmt::to_string(value); }
 std::string text(const std::filesystem::path& value) { return quote_path(value); }
 std::string text(const Row& row) {
   return fmt::format("{}({})", app::words::word(app::words::kRowKind, row.kind), quote_path(row.path));
@@ -90,7 +87,8 @@ std::string repository_text(const app::RepositoryContextState& state) {
   if (const auto* bare = std::get_if<S::Bare>(&state.value)) {
     return fmt::format("bare({}, head={})", quote_path(bare->repository), head_text(bare->head));
   }
-  if (const auto* failed = std::get_if<S::Unavailable>(&state.value)) return "unavailable(" + text(failed->failure) + ")";
+  if (const auto* failed = std::get_if<S::Unavailable>(&state.value))
+    return "unavailable(" + text(failed->failure) + ")";
   if (std::holds_alternative<S::NotRepository>(state.value)) return "not-repository";
   return "discovering";
 }
@@ -142,8 +140,8 @@ void view_fields(Dump& dump, const app::ViewState& view) {
   dump.add("view.preview_pane.visual", text(preview.visual));
   dump.add("view.preview_pane.error", text(preview.error));
   if (preview.presentation && preview.presentation->presentation && preview.presentation->presentation->rows) {
-    dump.add("view.preview_pane.presentation", shared(preview.presentation->presentation->rows,
-                                                      preview.presentation->presentation->rows->size()));
+    dump.add("view.preview_pane.presentation",
+             shared(preview.presentation->presentation->rows, preview.presentation->presentation->rows->size()));
   } else {
     dump.add("view.preview_pane.presentation", preview.presentation ? "shared(0)" : "none");
   }
@@ -238,8 +236,9 @@ void record_fields(Dump& dump, const app::App& app) {
   dump.add("config.settings.color_mode", std::string(config::name_of(config.settings.color_mode)));
   dump.add("config.settings.mouse_capture", text(config.settings.mouse_capture));
   dump.add("config.settings.seamless_pane_controls", text(config.settings.seamless_pane_controls));
-  dump.add("config.diagnostics",
-           list(config.diagnostics, [](const config::ConfigDiagnostic& d) { return text(config::diagnostic_line(d)); }));
+  dump.add("config.diagnostics", list(config.diagnostics, [](const config::ConfigDiagnostic& d) {
+             return text(config::diagnostic_line(d));
+           }));
   dump.add("config.user_path", text(config.user_path));
   static constexpr std::array<std::string_view, 4> kStatus = {"loaded", "missing", "invalid", "unavailable"};
   static constexpr std::array<std::string_view, 4> kRepository = {"none", "applied", "untrusted", "rejected"};

@@ -39,29 +39,32 @@ std::string escaped(std::string_view reason) {
 std::vector<std::string> effect_lines(const app::Effects& effects) {
   if (effects.empty()) return {"(no effects)"};
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < effects.size(); ++i) out.push_back(fmt::format("#{} {}", i + 1, app::describe(effects[i])));
+  for (std::size_t i = 0; i < effects.size(); ++i)
+    out.push_back(fmt::format("#{} {}", i + 1, app::describe(effects[i])));
   return out;
 }
 
 ScriptRunner::ScriptRunner(app::App& app) : app_(app) {
   add_command("dump", [](app::App& a, std::span<const std::string> args) { return dump_lines(a, args); });
-  add_command("layout", [](app::App& a, std::span<const std::string> args)
-                            -> std::expected<std::vector<std::string>, std::string> {
-    if (!args.empty()) return std::unexpected("!layout takes no arguments");
-    return layout_lines(a);
-  });
-  add_command("commands", [](app::App& a, std::span<const std::string> args)
-                              -> std::expected<std::vector<std::string>, std::string> {
-    if (args.size() > 1) return std::unexpected("!commands takes at most one pane");
-    std::optional<app::Pane> pane;
-    if (!args.empty()) {
-      pane = app::words::value_of<app::Pane>(app::words::kPane, args[0]);
-      if (!pane || static_cast<std::size_t>(*pane) >= app::kPaneCount) {
-        return std::unexpected("expected a pane (changes, preview, history, context), found " + args[0]);
-      }
-    }
-    return command_lines(a, pane);
-  });
+  add_command(
+      "layout",
+      [](app::App& a, std::span<const std::string> args) -> std::expected<std::vector<std::string>, std::string> {
+        if (!args.empty()) return std::unexpected("!layout takes no arguments");
+        return layout_lines(a);
+      });
+  add_command(
+      "commands",
+      [](app::App& a, std::span<const std::string> args) -> std::expected<std::vector<std::string>, std::string> {
+        if (args.size() > 1) return std::unexpected("!commands takes at most one pane");
+        std::optional<app::Pane> pane;
+        if (!args.empty()) {
+          pane = app::words::value_of<app::Pane>(app::words::kPane, args[0]);
+          if (!pane || static_cast<std::size_t>(*pane) >= app::kPaneCount) {
+            return std::unexpected("expected a pane (changes, preview, history, context), found " + args[0]);
+          }
+        }
+        return command_lines(a, pane);
+      });
 }
 
 void ScriptRunner::add_command(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }
