@@ -6,7 +6,7 @@
 
 #include "app/display_id.hpp"
 #include "app/language_icon.hpp"
-#include "git/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::app {
 

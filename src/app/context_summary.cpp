@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/display_id.hpp"
-#include "git/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::app {
 

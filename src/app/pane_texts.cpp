@@ -5,7 +5,7 @@
 
 #include "app/display_id.hpp"
 #include "app/row_text.hpp"
-#include "git/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::app {
 

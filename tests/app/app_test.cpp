@@ -170,8 +170,8 @@ TEST(AppApply, TakesTheLayoutAroundEveryActionButTheGeometryNeutralOnes) {
 
 // A repository with one commit and one modified file, loaded as discovery loads it.
 std::shared_ptr<const model::RepositoryContext> load(const test::GitRepo& repo, std::uint64_t generation) {
-  auto loaded = model::load_context(repo.path(), model::DiscoveryGeneration{generation}, model::discovery_settings(),
-                                              platform::CancelToken{});
+  auto loaded = model::load_context(repo.path(), model::DiscoveryGeneration{generation},
+                                    model::discovery_settings(), platform::CancelToken{});
   EXPECT_TRUE(loaded.has_value());
   return std::get<model::RepositoryLoad::Ready>(loaded->value).context;
 }

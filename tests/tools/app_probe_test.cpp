@@ -1,0 +1,137 @@
+// The application probe run as a developer runs it: a script on standard input or in a file,
+// against a temporary repository.
+#include <gtest/gtest.h>
+
+#include "support/git_repo.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ovix::test {
+namespace {
+
+Captured probe(const GitRepo& repo, std::vector<std::string> options, const std::string& script) {
+  std::vector<std::string> argv{tool("ovix-app-probe").string(), "script", "--repo", repo.path().string()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  return capture(argv, std::nullopt, script);
+}
+
+class AppProbe : public ::testing::Test {
+ protected:
+  AppProbe() {
+    repo_.commit_file("src/main.rs", "fn main() {}\n", "init");
+    repo_.sh("echo '// more' >> src/main.rs");
+  }
+  GitRepo repo_;
+};
+
+TEST_F(AppProbe, ActionsPrintTheirEffectsAndDumpsFollowTheRecord) {
+  const auto run = probe(repo_, {"--preload", "--size", "100x20"},
+                         "# a comment, then a blank line\n"
+                         "\n"
+                         "Resize(100, 20)\n"
+                         "Resize( 96 , 18 )\n"
+                         "SetStatus(\"tab\\there\\x07\")\n"
+                         "!dump view.terminal_width view.status repository\n"
+                         "!layout\n"
+                         "!commands context\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "> Resize(100, 20)\n"
+            "(no effects)\n"
+            "> Resize(96, 18)\n"
+            "#1 Redraw\n"
+            "> SetStatus(\"tab\\there\\x07\")\n"
+            "#1 Redraw\n"
+            "view.status=\"tab\\there\\x07\"\n"
+            "view.terminal_width=96\n"
+            "repository=ready(paths=1, head=branch(\"main\"))\n"
+            "mode=split\n"
+            "header=0,0,96,1\n"
+            "body=0,1,96,15\n"
+            "status=0,16,96,1\n"
+            "footer=0,17,96,1\n"
+            "pane.changes=0,1,19,15\n"
+            "pane.preview=19,1,77,15\n"
+            "pane.history=none\n"
+            "pane.context=none\n"
+            "tab.changes=0,0,11,1\n"
+            "tab.history=12,0,11,1\n"
+            "tab.branches=24,0,12,1\n"
+            "tab.tags=37,0,8,1\n"
+            "tab.remotes=46,0,11,1\n"
+            "tab.stashes=58,0,11,1\n"
+            "visible.changes=13\n"
+            "visible.history=0\n"
+            "visible.context=0\n"
+            "natural_width=19\n"
+            "footer=[26:Pull, 27:PushDestination, 5:Activate, 21:Create, 22:Delete, 19:PreviousCollection, "
+            "20:NextCollection]\n"
+            "palette=[25:Fetch, 26:Pull, 27:PushDestination, 5:Activate, 21:Create, 22:Delete, "
+            "19:PreviousCollection, 20:NextCollection, 3:Search, 4:Refresh, 33:Copy, 0:OpenChanges, 1:OpenHistory, "
+            "2:OpenRepository, 36:Quit, 35:Suspend]\n");
+}
+
+TEST_F(AppProbe, WithoutPreloadTheRecordIsTheStartUpOne) {
+  TempDir dir;
+  dir.write("script", "!dump repository branches history.entries view.focused_pane view.layout_generation\n!layout\n");
+  const auto run = probe(repo_, {"--size", "35x24", (dir / "script").string()}, "");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string expected_start =
+      "view.layout_generation=1\n"
+      "view.focused_pane=changes\n"
+      "history.entries=shared(0)\n"
+      "branches=[]\n"
+      "repository=discovering\n"
+      "mode=tiny\n";
+  EXPECT_EQ(run.out.substr(0, expected_start.size()), expected_start);
+}
+
+TEST_F(AppProbe, PreloadTakesTheStashesAndTheCleanTree) {
+  repo_.sh("git stash -q");
+  const auto run = probe(repo_, {"--preload"}, "!dump stashes repository\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "stashes=[stash@{0}]\n"
+            "repository=ready(paths=0, head=branch(\"main\"))\n");
+}
+
+TEST_F(AppProbe, AMalformedLineEndsTheRunWithItsNumber) {
+  struct Case {
+    std::string script;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"SetStatus(\"a\")\nMotion(sideways)\nSetStatus(\"b\")\n", "> SetStatus(\"a\")\n#1 Redraw\nerror: line 2: "},
+      {"!dump view.nothing\n", "error: line 1: no field named view.nothing\n"},
+      {"!dump view\x01\n", "error: line 1: no field named view\\x01\n"},
+      {"Bog\x1bus\n", "error: line 1: unknown action Bog\\x1bus\n"},
+      {"\n!layout extra\n", "error: line 2: !layout takes no arguments\n"},
+      {"!commands sideways\n", "error: line 1: expected a pane (changes, preview, history, context), found sideways\n"},
+      {"!render\n", "error: line 1: unknown command !render\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = probe(repo_, {}, c.script);
+    EXPECT_EQ(run.exit_code, 1) << c.script;
+    EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.script;
+    EXPECT_EQ(run.out.find("SetStatus(\"b\")"), std::string::npos) << c.script;
+  }
+}
+
+TEST(AppProbeOptions, RefusesWhatItCannotRead) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"run"},
+                                               {"script", "--size", "80"},
+                                               {"script", "--size", "80x70000"},
+                                               {"script", "--depth", "millions"},
+                                               {"script", "--repo"},
+                                               {"script", "a", "b"}}) {
+    std::vector<std::string> argv{tool("ovix-app-probe").string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto run = capture(argv);
+    EXPECT_EQ(run.exit_code, 2) << testing::PrintToString(args);
+    EXPECT_TRUE(run.out.empty());
+  }
+}
+
+}  // namespace
+}  // namespace ovix::test

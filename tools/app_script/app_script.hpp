@@ -1,0 +1,82 @@
+#pragma once
+
+// The application driven from a script, for the developer probes and the tests: the record built
+// as start-up builds it, optionally filled from the real loaders, then one line at a time: an
+// action in the notation of `app::describe`, or a `!` command that prints part of the record.
+// Every line printed is plain and escaped with the same notation.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/frame_layout.hpp"
+#include "theme/color_depth.hpp"
+
+namespace ovix::app_script {
+
+// The configuration as start-up loads it: the user file found from the environment at `depth`;
+// the repository file is not considered.
+config::ConfigState startup_config(theme::ColorDepth depth);
+
+// A new record for `worktree` with `config`, resized to the terminal size (effects dropped).
+app::App start_app(std::filesystem::path worktree, config::ConfigState config, std::uint16_t width,
+                   std::uint16_t height);
+
+// Fills what discovery and the first loads give (the context, the first history page, branches
+// and tags, stashes) straight from the loaders, as their results would. The error is the first
+// failing loader's message.
+std::expected<void, std::string> preload(app::App& app);
+
+// The frame layout of the record at its terminal size, with the natural width it was made with.
+struct LayoutReport {
+  app::FrameLayout layout;
+  std::uint16_t natural_width = 0;
+};
+LayoutReport layout_of(const app::App& app);
+
+// `name=value` lines of every record field in declaration order, dotted names; with prefixes,
+// only the fields at or below one of them. An unknown prefix is an error.
+std::expected<std::vector<std::string>, std::string> dump_lines(const app::App& app,
+                                                                std::span<const std::string> prefixes);
+std::vector<std::string> layout_lines(const app::App& app);
+// The footer and palette lists of `pane` (the focused pane when none).
+std::vector<std::string> command_lines(const app::App& app, std::optional<app::Pane> pane);
+
+// The effect lines an applied action prints: `#N describe(effect)`, or `(no effects)`.
+std::vector<std::string> effect_lines(const app::Effects& effects);
+
+// Runs script lines against one record. Blank lines and lines starting with `#` are skipped.
+class ScriptRunner {
+ public:
+  // A `!name ARGS...` command of a caller (a render probe adds its own): the lines to print, or
+  // the reason the line is malformed.
+  using Command =
+      std::function<std::expected<std::vector<std::string>, std::string>(app::App&, std::span<const std::string>)>;
+
+  explicit ScriptRunner(app::App& app);
+
+  void add_command(std::string name, Command command);
+
+  // One line: the lines it prints, or the reason it is malformed.
+  std::expected<std::vector<std::string>, std::string> run_line(std::string_view line);
+
+  // Every line of `in`, printing to `out`; at the first malformed line prints
+  // `error: line N: REASON` and returns 1, else 0.
+  int run(std::istream& in, std::ostream& out);
+
+ private:
+  app::App& app_;
+  std::map<std::string, Command, std::less<>> commands_;
+};
+
+}  // namespace ovix::app_script
