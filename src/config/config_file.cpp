@@ -29,7 +29,7 @@ std::expected<std::string, TextReadError> read_config_text(const std::filesystem
       case platform::RegularReadFailure::Io:
         break;
     }
-    return std::unexpected(TextReadError{false, error.error ? error.error->display() : std::string("could not read file")});
+    return std::unexpected(TextReadError{false, error.error.display()});
   }
   auto text = utf8_text(std::move(*bytes));
   if (!text) return std::unexpected(TextReadError{false, std::move(text.error())});

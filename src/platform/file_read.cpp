@@ -34,8 +34,7 @@ std::expected<std::string, RegularReadError> read_regular_file(const std::filesy
                                                                std::size_t limit) {
   using Failure = RegularReadFailure;
   const auto failed = [](Failure kind, int error = 0, std::uint64_t size = 0) {
-    return std::unexpected(
-        RegularReadError{kind, error == 0 ? std::nullopt : std::optional(IoError::from_errno(error)), size});
+    return std::unexpected(RegularReadError{kind, error == 0 ? IoError{} : IoError::from_errno(error), size});
   };
   // Non-blocking, so a FIFO with no writer opens at once instead of waiting for one.
   const Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};

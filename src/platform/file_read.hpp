@@ -27,7 +27,7 @@ enum class RegularReadFailure : std::uint8_t {
 
 struct RegularReadError {
   RegularReadFailure kind = RegularReadFailure::Io;
-  std::optional<IoError> error;  // the operating system's failure, for `Io` only
+  IoError error;  // the operating system's failure, for `Io`; empty otherwise
   std::uint64_t size = 0;
 };
 

@@ -61,7 +61,7 @@ TEST(FileRead, BoundedReadsTakeOnlyRegularFilesUpToTheLimit) {
     auto read = read_regular_file(dir / c.name, kLimit);
     ASSERT_FALSE(read) << c.name;
     EXPECT_EQ(read.error().kind, c.kind) << c.name;
-    EXPECT_EQ(read.error().error ? read.error().error->os_code.value_or(-1) : 0, c.error) << c.name;
+    EXPECT_EQ(read.error().error.os_code.value_or(0), c.error) << c.name;
     EXPECT_EQ(read.error().size, c.size) << c.name;
   }
 
