@@ -5,9 +5,6 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
-#include <span>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "git/command/runner.hpp"
@@ -93,24 +90,6 @@ std::expected<std::optional<std::string>, RepositoryError> upstream_from_output(
   if (!lines) return Error(lines.error());
   if (lines->size() != 1) return Error(RepositoryError::malformed(kUpstreamName));
   return std::optional<std::string>{std::string(lines->front())};
-}
-
-std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings, const platform::CancelToken& cancel,
-                                                    const std::filesystem::path& directory) {
-  auto symbolic = run_symbolic_head(settings, cancel, directory);
-  if (!symbolic) return Error(symbolic.error());
-  auto commit = run_head_commit(settings, cancel, directory);
-  if (!commit) return Error(commit.error());
-
-  return head_from_outputs(*symbolic, *commit);
-}
-
-std::expected<std::optional<std::string>, RepositoryError> read_upstream(const GitSettings& settings,
-                                                                         const platform::CancelToken& cancel,
-                                                                         const std::filesystem::path& directory) {
-  auto output = run_upstream(settings, cancel, directory);
-  if (!output) return Error(output.error());
-  return upstream_from_output(*output);
 }
 
 }  // namespace ovix::git::repository

@@ -6,7 +6,6 @@
 
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -42,16 +41,7 @@ std::expected<WorktreePaths, RepositoryError> read_worktree_paths(const GitSetti
                                                                   const platform::CancelToken& cancel,
                                                                   const std::filesystem::path& directory);
 
-// What HEAD is: both the symbolic and the commit command always run, in this order.
-std::expected<HeadState, RepositoryError> read_head(const GitSettings& settings, const platform::CancelToken& cancel,
-                                                    const std::filesystem::path& directory);
-
-// The current branch's upstream, or nothing when Git reports none.
-std::expected<std::optional<std::string>, RepositoryError> read_upstream(const GitSettings& settings,
-                                                                         const platform::CancelToken& cancel,
-                                                                         const std::filesystem::path& directory);
-
-// The single commands behind `read_head` and `read_upstream`, for running them side by side.
+// The HEAD and upstream commands, one run each, so discovery can run them side by side.
 std::expected<GitOutput, RepositoryError> run_symbolic_head(const GitSettings& settings,
                                                             const platform::CancelToken& cancel,
                                                             const std::filesystem::path& directory);
