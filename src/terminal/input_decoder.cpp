@@ -169,6 +169,35 @@ std::optional<tui::Key> tilde_key(uint32_t n, KeyModifiers mods) {
   return std::nullopt;
 }
 
+// A key named by its code, as `CSI code;mod u` and xterm's `CSI 27;mod;code ~` name it: the two
+// forms some terminals send unasked for combinations the legacy bytes cannot tell apart
+// (Ctrl+Enter, Ctrl+Shift+h). A letter held with Ctrl comes lower-case with Shift among the
+// modifiers, one without Ctrl as the legacy bytes give it (a capital with Shift); other characters
+// carry no Shift, as in the legacy bytes, so a binding for `?` matches either way.
+std::optional<tui::Key> coded_key(uint32_t code, KeyModifiers mods) {
+  switch (code) {
+    case 8:
+    case 127: return key(KeyCode::Backspace, mods);
+    case 9:
+      return has(mods, KeyModifiers::Shift) ? key(KeyCode::BackTab, mods) : key(KeyCode::Tab, mods);
+    case 13: return key(KeyCode::Enter, mods);
+    case 27: return key(KeyCode::Esc, mods);
+    default: break;
+  }
+  // Controls, and the private-use block where some terminals number keys without a character.
+  if (code < 0x20 || (code >= 0x7F && code < 0xA0) || (code >= 0xE000 && code <= 0xF8FF)) return std::nullopt;
+  if (code >= kNumberCap || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;  // cut off, or no scalar
+  const bool upper = code >= 'A' && code <= 'Z';
+  if (upper || (code >= 'a' && code <= 'z')) {
+    const char32_t lower = upper ? static_cast<char32_t>(code - 'A' + 'a') : static_cast<char32_t>(code);
+    const bool shifted = upper || has(mods, KeyModifiers::Shift);
+    if (!shifted) return char_key(lower, mods);
+    if (has(mods, KeyModifiers::Control)) return char_key(lower, mods | KeyModifiers::Shift);
+    return char_key(lower - U'a' + U'A', mods | KeyModifiers::Shift);
+  }
+  return char_key(static_cast<char32_t>(code), without(mods, KeyModifiers::Shift));
+}
+
 // The final letter of a CSI or SS3 key.
 std::optional<tui::Key> letter_key(char final, KeyModifiers mods) {
   switch (final) {
@@ -218,8 +247,16 @@ Parsed parse_csi(std::string_view s) {
   if (!numbers) return dropped(consumed);
   uint32_t first = numbers->empty() ? 0 : (*numbers)[0];
   KeyModifiers mods = numbers->size() >= 2 ? modifiers_from_parameter((*numbers)[1]) : KeyModifiers::None;
+  if (final == 'u') {
+    auto k = numbers->size() == 1 || numbers->size() == 2 ? coded_key(first, mods) : std::nullopt;
+    return k ? emitted(consumed, *k) : dropped(consumed);
+  }
   if (final == '~') {
     if (first == 200) return Parsed{consumed, std::nullopt, true};
+    if (first == 27) {
+      auto k = numbers->size() == 3 ? coded_key((*numbers)[2], mods) : std::nullopt;
+      return k ? emitted(consumed, *k) : dropped(consumed);
+    }
     auto k = tilde_key(first, mods);
     return k ? emitted(consumed, *k) : dropped(consumed);
   }

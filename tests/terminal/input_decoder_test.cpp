@@ -96,6 +96,20 @@ const std::vector<Case>& cases() {
       {"\x1b[M !!\x1b[M#!!", {mouse(MouseEventKind::Down, MouseButton::Left, 0, 0),
                                 mouse(MouseEventKind::Up, MouseButton::Left, 0, 0)}},
       {"\x1b[Mq\x2a\x25", {mouse(MouseEventKind::ScrollDown, MouseButton::Left, 9, 4, M::Control)}},
+      // Keys by code, as some terminals send them unasked: `CSI code;mod u` and `CSI 27;mod;code ~`.
+      // With Ctrl a letter is lower-case with Shift; without, a capital as the legacy bytes give it.
+      {"\x1b[104;6u", {char_key(U'h', M::Control | M::Shift)}},
+      {"\x1b[27;6;72~", {char_key(U'h', M::Control | M::Shift)}},
+      {"\x1b[27;5;104~\x1b[72;5u", {char_key(U'h', M::Control), char_key(U'h', M::Control | M::Shift)}},
+      {"\x1b[13;5u", {key(KeyCode::Enter, M::Control)}},
+      {"\x1b[27;5;13~\x1b[13u", {key(KeyCode::Enter, M::Control), key(KeyCode::Enter)}},
+      {"\x1b[9;2u\x1b[27;5;9~", {key(KeyCode::BackTab, M::Shift), key(KeyCode::Tab, M::Control)}},
+      {"\x1b[127;3u\x1b[27u", {key(KeyCode::Backspace, M::Alt), key(KeyCode::Esc)}},
+      {"\x1b[104;2u\x1b[72u\x1b[97;3u", {char_key(U'H', M::Shift), char_key(U'H', M::Shift), char_key(U'a', M::Alt)}},
+      {"\x1b[63;2u\x1b[27;6;49~\x1b[233u", {char_key(U'?'), char_key(U'1', M::Control), char_key(U'é')}},
+      // Codes without a character of their own are not keys we read.
+      {"\x1b[57399ua\x1b[1;5ua\x1b[55296ua\x1b[104;5;1ua", {char_key(U'a'), char_key(U'a'), char_key(U'a'), char_key(U'a')}},
+      {"\x1b[27;5~a\x1b[27;5;1~a\x1b[ua\x1b[?1ua", {char_key(U'a'), char_key(U'a'), char_key(U'a'), char_key(U'a')}},
       // Focus and paste.
       {"\x1b[I\x1b[O", {FocusGained{}, FocusLost{}}},
       {"\x1b[200~Dy\x1b[201~", {PasteEvent{"Dy"}}},
