@@ -9,7 +9,10 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
@@ -24,13 +27,17 @@ using Clock = std::chrono::steady_clock;
 // open afterwards so its modes can still be asked for.
 class ProbeInTmux {
  public:
-  ProbeInTmux() {
+  // `arguments` follow the log file name on the probe's command line; `files` (name, text) are
+  // written into its folder first.
+  explicit ProbeInTmux(const std::string& arguments = "",
+                       const std::vector<std::pair<std::string, std::string>>& files = {}) {
     // A private server whose socket lives (and is removed) with the test's folder: tmux leaves
     // the socket file behind after kill-server.
     socket_ = (dir_ / "tmux.sock").string();
+    for (const auto& [name, text] : files) dir_.write(name, text);
     dir_.write("run.sh",
                "stty -g > before\n"
-               "\"$1\" log 2> err\n"
+               "\"$1\" log " + arguments + " 2> err\n"
                "echo $? > status\n"
                "stty -g > after\n"
                "exec sleep 600\n");
@@ -125,6 +132,29 @@ TEST(TermProbeInTmux, DecodesEventsAndRestoresTheTerminalOnQuit) {
   EXPECT_EQ(t.wait_for_modes("0 0 1"), "0 0 1");
   EXPECT_FALSE(t.file("before").empty());
   EXPECT_EQ(t.file("after"), t.file("before"));
+}
+
+// The key mapper on real keys: the legacy Ctrl+h, a binding typed key by key, and Ctrl+Shift+h in
+// the keys-by-code form, which tmux passes on unchanged.
+TEST(TermProbeInTmux, KeymapModeLogsWhatEachKeyMapsTo) {
+  ProbeInTmux t("--keymap cfg.toml", {{"cfg.toml", "[keymap]\ngx = \"app.quit\"\n"}});
+  ASSERT_TRUE(t.wait_until([&] { return t.probe_pid() > 0; })) << t.file("log") << t.file("err");
+
+  t.tmux({"send-keys", "-t", "probe", "C-h"});
+  ASSERT_TRUE(t.wait_for_log("key Ctrl+h -> NavigatePane(left)")) << t.file("log");
+  t.tmux({"send-keys", "-t", "probe", "g"});
+  ASSERT_TRUE(t.wait_for_log("key g -> pending")) << t.file("log");
+  t.tmux({"send-keys", "-t", "probe", "x"});
+  ASSERT_TRUE(t.wait_for_log("key x -> Quit")) << t.file("log");
+  t.tmux({"send-keys", "-t", "probe", "-H", "1b", "5b", "31", "30", "34", "3b", "36", "75"});
+  ASSERT_TRUE(t.wait_for_log("key Ctrl+Shift+h -> ResizePane(left)")) << t.file("log");
+  t.tmux({"send-keys", "-t", "probe", "F5"});
+  ASSERT_TRUE(t.wait_for_log("key F5 -> none")) << t.file("log");
+
+  t.tmux({"send-keys", "-t", "probe", "q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+  EXPECT_TRUE(t.wait_for_log("key q -> Quit")) << t.file("log");
+  EXPECT_EQ(t.file("err"), "");
 }
 
 // However the probe ends, the pane comes back with its modes and terminal attributes.

@@ -1,7 +1,12 @@
-// ovix-termprobe LOGFILE: takes the terminal as ovix does (raw mode, alternate screen, hidden
-// cursor, mouse capture, bracketed paste) and appends one line per decoded event to LOGFILE.
-// `q` quits. The first line is "started pid N", so a driver knows when the terminal is taken
-// and whom to signal; an input error is logged as "error: TEXT" and ends the run with status 1.
+// ovix-termprobe LOGFILE [--keymap [CONFIG]]: takes the terminal as ovix does (raw mode, alternate
+// screen, hidden cursor, mouse capture, bracketed paste) and appends one line per decoded event to
+// LOGFILE. `q` quits. The first line is "started pid N", so a driver knows when the terminal is
+// taken and whom to signal; an input error is logged as "error: TEXT" and ends the run with
+// status 1.
+//
+// With --keymap each key's line goes on with what the key mapper makes of it with no overlay
+// open: " -> ACTION", " -> pending" while a multi-key binding is half typed, or " -> none". The
+// bindings are those of CONFIG, loaded as the user file is (none without CONFIG).
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,12 +14,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <variant>
 
+#include "app/action_text.hpp"
+#include "config/config_state.hpp"
+#include "config/user_config.hpp"
+#include "input/key_input.hpp"
 #include "platform/fatal_signals.hpp"
 #include "platform/terminal_writer.hpp"
+#include "terminal/color_support.hpp"
 #include "terminal/input.hpp"
 #include "terminal/modes.hpp"
 #include "terminal/ulmar/detect.hpp"
@@ -33,7 +45,21 @@ bool is_quit(const Event& event) {
   return k != nullptr && *k == ovix::tui::char_key(U'q');
 }
 
-int run(int log_fd) {
+// The key mapper's view when asked for: the bindings and the keys typed toward one of them.
+struct Keymap {
+  std::vector<ovix::config::KeyBinding> bindings;
+  ovix::input::PendingKeys pending;
+
+  std::string map(const ovix::tui::Key& key) {
+    ovix::input::InputContext context;
+    context.bindings = bindings;
+    auto action = ovix::input::map_key_event(key, context, pending);
+    if (action) return " -> " + ovix::app::describe(*action);
+    return pending.keys.empty() ? " -> none" : " -> pending";
+  }
+};
+
+int run(int log_fd, std::optional<Keymap> keymap) {
   auto modes = TerminalModes::open(ulmar::detect(), /*mouse_capture=*/true, /*seamless_pane_controls=*/false);
   if (!modes) {
     append_line(log_fd, "error: " + modes.error().display_with_step());
@@ -54,7 +80,9 @@ int run(int log_fd) {
       return 1;
     }
     if (!*waited) continue;
-    append_line(log_fd, describe(**waited));
+    std::string line = describe(**waited);
+    if (const auto* key = std::get_if<ovix::tui::Key>(&**waited); key != nullptr && keymap) line += keymap->map(*key);
+    append_line(log_fd, std::move(line));
     if (is_quit(**waited)) return 0;
   }
 }
@@ -64,9 +92,21 @@ int run(int log_fd) {
 int main(int argc, char** argv) {
   // As ovix does: whatever ends the probe takes any child process group with it.
   ovix::platform::kill_process_groups_on_fatal_signals();
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ovix-termprobe LOGFILE\n");
+  const bool keymap_mode = argc >= 3 && std::string_view(argv[2]) == "--keymap";
+  if (argc != 2 && !(keymap_mode && argc <= 4)) {
+    std::fprintf(stderr, "usage: ovix-termprobe LOGFILE [--keymap [CONFIG]]\n");
     return 2;
+  }
+  std::optional<Keymap> keymap;
+  if (keymap_mode) {
+    keymap.emplace();
+    if (argc == 4) {
+      auto loaded = ovix::config::load_user_config(argv[3], detect_color_support());
+      for (const auto& d : loaded.state.diagnostics) {
+        std::fprintf(stderr, "ovix-termprobe: %s\n", ovix::config::diagnostic_line(d).c_str());
+      }
+      keymap->bindings = std::move(loaded.state.settings.bindings);
+    }
   }
   if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
     std::fprintf(stderr, "ovix-termprobe: standard input and output must be a terminal\n");
@@ -77,7 +117,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ovix-termprobe: cannot open %s: %s\n", argv[1], std::strerror(errno));
     return 2;
   }
-  int status = run(log_fd);  // the modes and the input are gone when it returns
+  int status = run(log_fd, std::move(keymap));  // the modes and the input are gone when it returns
   ::close(log_fd);
   return status;
 }
