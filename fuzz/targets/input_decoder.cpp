@@ -1,7 +1,8 @@
 // Terminal input: whatever bytes a terminal (or a program writing to it) sends.
 //
 // Checks: the events do not depend on how the bytes were cut into reads; after the time-out
-// nothing waits; every event is one the decoder may produce.
+// nothing waits; every event is one the decoder may produce: a capital comes with Shift and
+// without Ctrl, and only letters carry Shift (small ones only with Ctrl).
 
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 using namespace ovix::terminal;
 using ovix::tui::Key;
 using ovix::tui::KeyCode;
+using ovix::tui::KeyModifiers;
 
 bool is_scalar_value(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
@@ -23,7 +25,15 @@ void check_event(const Event& event) {
     OVIX_FUZZ_CHECK((key->code == KeyCode::Function) == (key->number != 0));
     if (key->code == KeyCode::Function) OVIX_FUZZ_CHECK(key->number >= 1 && key->number <= 12);
     OVIX_FUZZ_CHECK((key->code == KeyCode::Char) == (key->character != 0));
-    if (key->code == KeyCode::Char) OVIX_FUZZ_CHECK(is_scalar_value(key->character));
+    if (key->code == KeyCode::Char) {
+      OVIX_FUZZ_CHECK(is_scalar_value(key->character));
+      const bool capital = key->character >= U'A' && key->character <= U'Z';
+      const bool small = key->character >= U'a' && key->character <= U'z';
+      const bool shift = has(key->modifiers, KeyModifiers::Shift);
+      const bool ctrl = has(key->modifiers, KeyModifiers::Control);
+      if (capital) OVIX_FUZZ_CHECK(shift && !ctrl);
+      if (shift) OVIX_FUZZ_CHECK(capital || (small && ctrl));
+    }
     OVIX_FUZZ_CHECK(static_cast<unsigned>(key->modifiers) <= 7);
   }
   OVIX_FUZZ_CHECK(!describe(event).empty());
