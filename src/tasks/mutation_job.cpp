@@ -54,16 +54,16 @@ void run_mutation(const MutationService& service, const Sender<MutationTaskEvent
     result = service(request, settings, private_token, report);
   } catch (...) {
     // What the executor did before it threw is unknown: the application refreshes to find out.
-    result = failed(request, MutationFailureClass::Command, "background job failed: " + current_exception_text(),
-                    true);
+    result = failed(request, MutationFailureClass::Command, "background job failed: " + current_exception_text(), true);
   }
   events.send(MutationTaskEvent{MutationTaskEvent::Finished{std::move(result)}});
 }
 
 std::expected<void, platform::IoError> spawn_mutation(MutationService service, Sender<MutationTaskEvent> events,
                                                       MutationRequest request) {
-  return start_job_thread([service = std::move(service), events = std::move(events),
-                           request = std::move(request)] { run_mutation(service, events, request); });
+  return start_job_thread([service = std::move(service), events = std::move(events), request = std::move(request)] {
+    run_mutation(service, events, request);
+  });
 }
 
 git::mutation::MutationResult unbuilt_mutation_service(const MutationRequest& request, const git::GitSettings&,

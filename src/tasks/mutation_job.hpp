@@ -22,7 +22,7 @@ using MutationStageReporter = std::function<void(git::mutation::MutationStage)>;
 // it reaches. It answers every failure inside its result.
 using MutationService =
     std::function<git::mutation::MutationResult(const git::mutation::MutationRequest&, const git::GitSettings&,
-                                                 const platform::CancelToken&, const MutationStageReporter&)>;
+                                                const platform::CancelToken&, const MutationStageReporter&)>;
 
 // "git", 30 s, 16 MiB of standard output, 16 KiB of standard error.
 git::GitSettings mutation_git_settings();

@@ -22,9 +22,8 @@ using SyncProgressReporter = std::function<void(git::remote::SyncProgress)>;
 
 // The synchroniser the job calls: request, settings, the job's token, and the reporter of the
 // progress Git prints. It answers every failure inside its result.
-using SyncService =
-    std::function<git::remote::SyncResult(const git::remote::SyncRequest&, const git::GitSettings&,
-                                          const platform::CancelToken&, const SyncProgressReporter&)>;
+using SyncService = std::function<git::remote::SyncResult(const git::remote::SyncRequest&, const git::GitSettings&,
+                                                          const platform::CancelToken&, const SyncProgressReporter&)>;
 
 // "git", 120 s, 2 MiB of standard output, 64 KiB of standard error.
 git::GitSettings sync_git_settings();
@@ -48,7 +47,6 @@ std::expected<void, platform::IoError> spawn_synchronization(SyncService service
 // Stands in for the synchroniser until it is built: runs no Git and fails at once with
 // "fetch, pull and push are not built yet" (failure kind Command).
 git::remote::SyncResult unbuilt_sync_service(const git::remote::SyncRequest& request, const git::GitSettings& settings,
-                                             const platform::CancelToken& cancel,
-                                             const SyncProgressReporter& report);
+                                             const platform::CancelToken& cancel, const SyncProgressReporter& report);
 
 }  // namespace ovix::tasks

@@ -44,8 +44,8 @@ std::expected<void, platform::IoError> SyncQueue::finish(const std::filesystem::
 }
 
 std::expected<void, platform::IoError> SyncQueue::finish(const git::remote::SyncResult& result) {
-  return std::visit(
-      [&](const auto& answer) { return finish(answer.request.worktree, answer.request.operation_id); }, result);
+  return std::visit([&](const auto& answer) { return finish(answer.request.worktree, answer.request.operation_id); },
+                    result);
 }
 
 void SyncQueue::cancel(const std::filesystem::path& worktree, std::uint64_t operation_id) {

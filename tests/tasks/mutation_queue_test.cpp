@@ -93,8 +93,8 @@ MutationService committing(std::shared_ptr<test::Gate> started) {
     }
     report(MutationStage::WritingCommitMessage);
     report(MutationStage::ApplyingMutation);
-    auto out = git::run(settings, git::GitCommand::make(r.repository_path, {"commit", "--allow-empty", "-m", r.labels[0]}),
-                        cancel);
+    auto out = git::run(
+        settings, git::GitCommand::make(r.repository_path, {"commit", "--allow-empty", "-m", r.labels[0]}), cancel);
     if (!out) {
       MutationOutcome failed;
       failed.request_id = r.request_id;
@@ -118,8 +118,8 @@ TEST(MutationQueue, ChangesOfOneRepositoryRunInTheOrderAsked) {
   EXPECT_EQ(queue.waiting(repo.path()), 1U);
 
   EXPECT_EQ(drain(queue, 2, started.get()),
-            (std::vector<std::string>{"started 1", "stage 1 2", "stage 1 3", "finished 1 ok", "started 2",
-                                      "stage 2 2", "stage 2 3", "finished 2 ok"}));
+            (std::vector<std::string>{"started 1", "stage 1 2", "stage 1 3", "finished 1 ok", "started 2", "stage 2 2",
+                                      "stage 2 3", "finished 2 ok"}));
   EXPECT_EQ(repo.git("log --format=%s"), "second\nfirst\nbase\n");
   EXPECT_FALSE(queue.is_running(repo.path()));
   EXPECT_EQ(queue.waiting(repo.path()), 0U);
@@ -194,9 +194,10 @@ TEST(MutationQueue, AJobThatThrowsStillAnswersAndFreesItsRepository) {
   });
   ASSERT_TRUE(queue.enqueue(request(repo, 1)).has_value());
   ASSERT_TRUE(queue.enqueue(request(repo, 2)).has_value());
-  EXPECT_EQ(drain(queue, 2), (std::vector<std::string>{"started 1", "stage 1 0", "finished 1 failed: background job failed: boom",
-                                                       "started 2", "stage 2 0",
-                                                       "finished 2 failed: background job failed: unknown exception"}));
+  EXPECT_EQ(
+      drain(queue, 2),
+      (std::vector<std::string>{"started 1", "stage 1 0", "finished 1 failed: background job failed: boom", "started 2",
+                                "stage 2 0", "finished 2 failed: background job failed: unknown exception"}));
   EXPECT_FALSE(queue.is_running(repo));
 }
 
