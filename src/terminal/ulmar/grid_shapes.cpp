@@ -7,6 +7,7 @@
 
 #include "terminal/osc.hpp"
 #include "terminal/ulmar/sequences.hpp"
+#include "theme/role_base.hpp"
 
 namespace ovix::terminal::ulmar {
 
@@ -66,6 +67,16 @@ void append_record(std::string& out, const GridShape& shape) {
 }
 
 }  // namespace
+
+bool theme_paints_shapes(const theme::Theme& theme) {
+  return theme.has_palette || (theme.depth != theme::ColorDepth::NoColor && theme.id != theme::ThemeId::Terminal);
+}
+
+std::optional<tui::Rgb> shape_color(const theme::Theme& theme, theme::StyleRole role) {
+  const theme::RoleBase base =
+      theme.has_palette ? theme::palette_role_base(role, theme.palette) : theme::builtin_role_base(theme.id, role);
+  return base.bg ? base.bg : base.fg;
+}
 
 std::expected<std::vector<std::string>, TerminalSequenceError> encode_grid_shapes(
     GridShapeState& state, const TerminalCapabilities& capabilities, TerminalSize size,

@@ -13,6 +13,8 @@
 #include "terminal/capabilities.hpp"
 #include "terminal/sequence_error.hpp"
 #include "terminal/size.hpp"
+#include "theme/style_role.hpp"
+#include "theme/theme.hpp"
 #include "tui/style.hpp"
 
 namespace ovix::terminal::ulmar {
@@ -37,6 +39,15 @@ struct GridShapeState {
 
   friend bool operator==(const GridShapeState&, const GridShapeState&) = default;
 };
+
+// Whether frames drawn with `theme` get shapes at all: not without colour, and not with the
+// `terminal` theme unless the terminal gave its palette.
+bool theme_paints_shapes(const theme::Theme& theme);
+
+// The colour of a shape filled with `role`: the role's background, else its foreground, else the
+// terminal's foreground (none). Taken from the palette or the built-in theme before any fitting
+// to the colour depth: the terminal paints shapes in full colour.
+std::optional<tui::Rgb> shape_color(const theme::Theme& theme, theme::StyleRole role);
 
 // The sequences to write for this frame's shapes, in order: the empty frame when the size
 // changed, then the new frame unless the terminal already shows it. Nothing when shapes are not

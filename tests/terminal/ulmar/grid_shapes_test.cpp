@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "terminal/ulmar/sequences.hpp"
+#include "theme/palettes.hpp"
+#include "theme/role_base.hpp"
+#include "theme/terminal_palette.hpp"
 
 namespace ovix::terminal::ulmar {
 namespace {
@@ -141,6 +144,31 @@ TEST(GridShapes, WithoutTheCapabilityNothingIsSentOrKept) {
   ASSERT_TRUE(out.has_value());
   EXPECT_TRUE(out->empty());
   EXPECT_EQ(state, GridShapeState{});
+}
+
+TEST(GridShapes, WhichThemesPaintShapes) {
+  using theme::ColorDepth;
+  const theme::Theme palette =
+      theme::terminal_theme_from(ColorDepth::TrueColor, theme::test::palette_value(theme::test::kDarkFields));
+  ASSERT_TRUE(palette.has_palette);
+  EXPECT_TRUE(theme_paints_shapes(palette));
+  EXPECT_FALSE(theme_paints_shapes(theme::terminal_theme(ColorDepth::TrueColor)));
+  EXPECT_TRUE(theme_paints_shapes(*theme::parse_theme("everforest-dark-hard", ColorDepth::Ansi16)));
+  EXPECT_FALSE(theme_paints_shapes(*theme::parse_theme("everforest-dark-hard", ColorDepth::NoColor)));
+}
+
+TEST(GridShapes, ShapeColorsAreTheRolesFullColors) {
+  using theme::StyleRole;
+  // Fitted to 16 colours on screen, the shapes still get the theme's own colours.
+  const theme::Theme mocha = *theme::parse_theme("catppuccin-mocha", theme::ColorDepth::Ansi16);
+  EXPECT_EQ(shape_color(mocha, StyleRole::KeyBadge), (tui::Rgb{0x94, 0xe2, 0xd5}));     // background first
+  EXPECT_EQ(shape_color(mocha, StyleRole::ScrollThumb), (tui::Rgb{0x89, 0xb4, 0xfa}));  // else the foreground
+  EXPECT_EQ(shape_color(mocha, StyleRole::Marked), std::nullopt);                       // else the terminal's
+
+  const theme::Theme palette =
+      theme::terminal_theme_from(theme::ColorDepth::TrueColor, theme::test::palette_value(theme::test::kDarkFields));
+  EXPECT_EQ(shape_color(palette, StyleRole::HintKeyFill), palette.palette[theme::PaletteSlot::HintKeyFill]);
+  EXPECT_NE(shape_color(palette, StyleRole::HintKeyFill), theme::catppuccin_role_base(StyleRole::HintKeyFill).bg);
 }
 
 }  // namespace
