@@ -4,43 +4,17 @@
 
 namespace ovix::tasks {
 
-SyncQueue::SyncQueue(SyncService service) : SyncQueue(std::move(service), make_channel<app::SyncTaskEvent>()) {}
-
-SyncQueue::SyncQueue(SyncService service, Channel channel)
-    : service_(std::move(service)), sender_(std::move(channel.first)), receiver_(std::move(channel.second)) {}
+std::pair<SyncJobKind::Running, std::expected<void, platform::IoError>> SyncJobKind::start(const Service& service,
+                                                                                           const Sender<Event>& events,
+                                                                                           Request request) {
+  Running running{platform::CancelToken{}, request.operation_id, ignores_cancel(request)};
+  return {running, spawn_synchronization(service, events, std::move(request), running.token)};
+}
 
 SyncQueue::~SyncQueue() {
-  for (const auto& [worktree, jobs] : jobs_) {
-    if (jobs.running && !jobs.running->ignores_cancel) jobs.running->token.cancel();
-  }
-}
-
-std::expected<void, platform::IoError> SyncQueue::enqueue(git::remote::SyncRequest request) {
-  const std::filesystem::path key = request.worktree;
-  auto [it, inserted] = jobs_.try_emplace(key);
-  RepositoryJobs& jobs = it->second;
-  if (inserted) jobs.worktree = key;
-  if (jobs.running) {
-    jobs.waiting.push_back(std::move(request));
-    return {};
-  }
-  return start(jobs, std::move(request));
-}
-
-std::expected<void, platform::IoError> SyncQueue::finish(const std::filesystem::path& worktree,
-                                                         std::uint64_t operation_id) {
-  auto it = jobs_.find(worktree);
-  if (it == jobs_.end()) return {};
-  RepositoryJobs& jobs = it->second;
-  if (!jobs.running || jobs.running->operation_id != operation_id) return {};
-  jobs.running.reset();
-  if (jobs.waiting.empty()) {
-    jobs_.erase(it);
-    return {};
-  }
-  git::remote::SyncRequest next = std::move(jobs.waiting.front());
-  jobs.waiting.pop_front();
-  return start(jobs, std::move(next));
+  for_each_running([](const Running& running) {
+    if (!running.ignores_cancel) running.token.cancel();
+  });
 }
 
 std::expected<void, platform::IoError> SyncQueue::finish(const git::remote::SyncResult& result) {
@@ -49,27 +23,8 @@ std::expected<void, platform::IoError> SyncQueue::finish(const git::remote::Sync
 }
 
 void SyncQueue::cancel(const std::filesystem::path& worktree, std::uint64_t operation_id) {
-  auto it = jobs_.find(worktree);
-  if (it == jobs_.end() || !it->second.running) return;
-  const RunningJob& running = *it->second.running;
-  if (running.ignores_cancel || running.operation_id != operation_id) return;
-  running.token.cancel();
-}
-
-bool SyncQueue::is_running(const std::filesystem::path& worktree) const {
-  auto it = jobs_.find(worktree);
-  return it != jobs_.end() && it->second.running.has_value();
-}
-
-std::size_t SyncQueue::waiting(const std::filesystem::path& worktree) const {
-  auto it = jobs_.find(worktree);
-  return it == jobs_.end() ? 0 : it->second.waiting.size();
-}
-
-std::expected<void, platform::IoError> SyncQueue::start(RepositoryJobs& jobs, git::remote::SyncRequest request) {
-  platform::CancelToken token;
-  jobs.running = RunningJob{token, request.operation_id, ignores_cancel(request)};
-  return spawn_synchronization(service_, sender_, std::move(request), std::move(token));
+  const Running* job = running(worktree);
+  if (job && !job->ignores_cancel && job->operation_id == operation_id) job->token.cancel();
 }
 
 }  // namespace ovix::tasks
