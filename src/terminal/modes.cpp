@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "platform/terminal_writer.hpp"
-#include "terminal/osc.hpp"
 #include "terminal/posix_backend.hpp"
+#include "terminal/progress.hpp"
 
 namespace ovix::terminal {
 

@@ -9,6 +9,4 @@ std::string osc(std::string_view payload) {
   return out;
 }
 
-std::string progress_reset_sequence() { return osc("9;4;0"); }
-
 }  // namespace ovix::terminal

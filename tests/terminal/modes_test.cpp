@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/osc.hpp"
+#include "terminal/progress.hpp"
 #include "terminal/ulmar/sequences.hpp"
 
 namespace ovix::terminal {

@@ -1,0 +1,17 @@
+#include "tasks/mutation_queue.hpp"
+
+#include <variant>
+
+namespace ovix::tasks {
+
+std::pair<MutationJobKind::Running, std::expected<void, platform::IoError>> MutationJobKind::start(
+    const Service& service, const Sender<Event>& events, Request request) {
+  const Running running{request.request_id};
+  return {running, spawn_mutation(service, events, std::move(request))};
+}
+
+std::expected<void, platform::IoError> MutationQueue::finish(const git::mutation::MutationResult& result) {
+  return std::visit([&](const auto& answer) { return finish(answer.repository, answer.request_id); }, result);
+}
+
+}  // namespace ovix::tasks
