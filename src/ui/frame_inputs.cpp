@@ -43,15 +43,16 @@ std::shared_ptr<const TreeRows> changes_tree_rows(const app::AppSnapshot& snapsh
   return std::make_shared<const TreeRows>(context->tree_rows(snapshot.view.changes_pane.collapsed));
 }
 
-FrameInputs frame_inputs(const app::AppSnapshot& snapshot, tui::Size size) {
-  return frame_inputs(snapshot, size, changes_tree_rows(snapshot));
+ListMeasures measure_lists(const app::AppSnapshot& snapshot, std::uint16_t height) {
+  return measure_lists(snapshot, height, changes_tree_rows(snapshot));
 }
 
-FrameInputs frame_inputs(const app::AppSnapshot& snapshot, tui::Size size, std::shared_ptr<const TreeRows> rows) {
+ListMeasures measure_lists(const app::AppSnapshot& snapshot, std::uint16_t height,
+                           std::shared_ptr<const TreeRows> rows) {
   const auto& view = snapshot.view;
   app::NaturalWidthInputs width;
   width.route = shown_route(snapshot);
-  width.terminal_height = size.height;
+  width.terminal_height = height;
   width.refresh_running = snapshot.refresh_running;
   width.repository = &snapshot.context;
   width.changes = {*rows, &view.changes_pane.collapsed, search_line(view.changes_pane.search)};
@@ -78,17 +79,27 @@ FrameInputs frame_inputs(const app::AppSnapshot& snapshot, tui::Size size, std::
   if (pane.remotes_failure) width.context.remotes_failure = pane.remotes_failure->message;
   if (pane.stashes_failure) width.context.stashes_failure = pane.stashes_failure->message;
   width.context.search = search_line(pane.search);
+  const std::uint16_t natural = app::natural_master_width(width);
+  return {std::move(rows), natural, app::context_header_lines(snapshot.context)};
+}
 
+FrameInputs frame_inputs(const app::AppSnapshot& snapshot, tui::Size size, const ListMeasures& measures) {
+  const auto& view = snapshot.view;
+  const auto shown = [](const auto& search) { return search.input_active || !search.query.empty(); };
   app::LayoutInputs inputs;
-  inputs.route = width.route;
-  inputs.changes_header_lines = width.changes.search.shown() ? 1 : 0;
-  inputs.history_header_lines = width.history.search.shown() ? 1 : 0;
-  inputs.context_header_lines = app::context_header_lines(snapshot.context);
-  inputs.context_search_lines = width.context.search.shown() ? 1 : 0;
-  inputs.natural_master_width = app::natural_master_width(width);
+  inputs.route = shown_route(snapshot);
+  inputs.changes_header_lines = shown(view.changes_pane.search) ? 1 : 0;
+  inputs.history_header_lines = shown(view.history_pane.search) ? 1 : 0;
+  inputs.context_header_lines = measures.context_header_lines;
+  inputs.context_search_lines = shown(view.context_pane.search) ? 1 : 0;
+  inputs.natural_master_width = measures.natural_width;
   inputs.split_override = view.master_width_override;
   inputs.preview_focused = view.focused_pane == Pane::Preview;
-  return {app::split_pane_rects(size.width, size.height, inputs), std::move(rows), inputs.natural_master_width};
+  return {app::split_pane_rects(size.width, size.height, inputs), measures.changes_rows, measures.natural_width};
+}
+
+FrameInputs frame_inputs(const app::AppSnapshot& snapshot, tui::Size size) {
+  return frame_inputs(snapshot, size, measure_lists(snapshot, size.height));
 }
 
 }  // namespace ovix::ui

@@ -16,11 +16,19 @@ namespace ovix::ui {
 
 using TreeRows = std::vector<model::path_tree::TreeRow>;
 
-struct FrameInputs {
-  app::FrameLayout layout;
+// What a frame needs that walks whole lists: the record keeps it per repository context,
+// collapsed set, search and terminal height rather than measuring it for every frame.
+struct ListMeasures {
   // The visible Changes tree rows of the ready context (empty otherwise), in display order.
   std::shared_ptr<const TreeRows> changes_rows;
-  std::uint16_t natural_width = 0;  // of the shown route's master pane, as the layout used it
+  std::uint16_t natural_width = 0;         // of the shown route's master pane
+  std::uint16_t context_header_lines = 0;  // looks for a conflict in every path
+};
+
+struct FrameInputs {
+  app::FrameLayout layout;
+  std::shared_ptr<const TreeRows> changes_rows;
+  std::uint16_t natural_width = 0;  // as the layout used it
 };
 
 // The route the frame shows: the focused pane's, or the Preview source's.
@@ -30,12 +38,17 @@ app::Route shown_route(const app::AppSnapshot& snapshot);
 // folder. Walks the whole status map.
 std::shared_ptr<const TreeRows> changes_tree_rows(const app::AppSnapshot& snapshot);
 
-// The layout of the snapshot in a terminal of `size` (never the size stored in the snapshot, so
-// a frame against a terminal that was just resized still fits it) with the rows it was made from.
-// Measures the natural width of the shown route afresh: its cost follows the route's whole list.
-FrameInputs frame_inputs(const app::AppSnapshot& snapshot, tui::Size size);
+// The measures of the snapshot for a terminal `height` rows high; their cost follows the shown
+// route's whole list.
+ListMeasures measure_lists(const app::AppSnapshot& snapshot, std::uint16_t height);
+// The same with the Changes tree rows already known.
+ListMeasures measure_lists(const app::AppSnapshot& snapshot, std::uint16_t height,
+                           std::shared_ptr<const TreeRows> rows);
 
-// The same with the tree rows already known.
-FrameInputs frame_inputs(const app::AppSnapshot& snapshot, tui::Size size, std::shared_ptr<const TreeRows> rows);
+// The layout of the snapshot in a terminal of `size` (never the size stored in the snapshot, so
+// a frame against a terminal that was just resized still fits it), from measures taken for it.
+FrameInputs frame_inputs(const app::AppSnapshot& snapshot, tui::Size size, const ListMeasures& measures);
+// The same, measuring afresh.
+FrameInputs frame_inputs(const app::AppSnapshot& snapshot, tui::Size size);
 
 }  // namespace ovix::ui
