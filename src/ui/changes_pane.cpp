@@ -51,8 +51,8 @@ void render_search_line(tui::Buffer& buf, const theme::Theme& theme, tui::Rect i
 
 }  // namespace
 
-void render_changes_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme,
-                         tui::Rect area, const tui::Style& border, std::span<const TreeRow> rows, HitEntries& hits) {
+void render_changes_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme, tui::Rect area,
+                         const tui::Style& border, std::span<const TreeRow> rows, HitEntries& hits) {
   const tui::Rect inner =
       render_pane_frame(buf, theme, area, app::changes_title(snapshot.context, snapshot.refresh_running), border);
   if (inner.is_empty()) return;
@@ -65,12 +65,13 @@ void render_changes_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, con
 
   const app::ChangesPane& pane = snapshot.view.changes_pane;
   const bool search_shown = pane.search.input_active || !pane.search.query.empty();
-  const std::uint16_t list_rows = std::min<std::uint16_t>(search_shown ? tui::sat_sub(inner.height, 1) : inner.height,
-                                                          tui::kMaxCell - inner.y);
+  const std::uint16_t list_rows =
+      std::min<std::uint16_t>(search_shown ? tui::sat_sub(inner.height, 1) : inner.height, tui::kMaxCell - inner.y);
   const bool overflow = rows.size() > list_rows;
   const std::uint16_t list_width =
       std::min<std::uint16_t>(overflow ? tui::sat_sub(inner.width, 1) : inner.width, tui::kMaxCell - inner.x);
-  const std::size_t last_start = rows.size() - std::min<std::size_t>(rows.size(), std::max<std::uint16_t>(list_rows, 1));
+  const std::size_t last_start =
+      rows.size() - std::min<std::size_t>(rows.size(), std::max<std::uint16_t>(list_rows, 1));
   const std::size_t offset =
       std::min<std::size_t>(snapshot.view.scroll_offsets[app::Pane::Changes].vertical, last_start);
 

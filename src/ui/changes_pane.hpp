@@ -17,8 +17,7 @@
 namespace ovix::ui {
 
 // `rows`: the visible tree rows of the snapshot's ready context, in display order.
-void render_changes_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme,
-                         tui::Rect area, const tui::Style& border, std::span<const model::path_tree::TreeRow> rows,
-                         HitEntries& hits);
+void render_changes_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme, tui::Rect area,
+                         const tui::Style& border, std::span<const model::path_tree::TreeRow> rows, HitEntries& hits);
 
 }  // namespace ovix::ui

@@ -33,11 +33,11 @@ constexpr std::array<std::string_view, app::kPaneCount> kDescriptions{
 void log_layout(const app::AppSnapshot& snapshot, tui::Rect area, const app::FrameLayout& layout, Pane master) {
   if (!log::enabled(log::Level::Debug, kTarget)) return;
   const auto emit = [&](auto... extra) {
-    log::write(log::Level::Debug, kTarget, "viewport layout rendered",
-               {log::Field("generation", snapshot.view.layout_generation), log::Field("width", area.width),
-                log::Field("height", area.height),
-                log::Field("mode", kModeNames[static_cast<std::size_t>(layout.mode)]),
-                log::Field("master_pane", app::words::kPane[static_cast<std::size_t>(master)]), extra...});
+    log::write(
+        log::Level::Debug, kTarget, "viewport layout rendered",
+        {log::Field("generation", snapshot.view.layout_generation), log::Field("width", area.width),
+         log::Field("height", area.height), log::Field("mode", kModeNames[static_cast<std::size_t>(layout.mode)]),
+         log::Field("master_pane", app::words::kPane[static_cast<std::size_t>(master)]), extra...});
   };
   const auto& master_rect = layout.pane(master);
   const auto& preview_rect = layout.pane(Pane::Preview);
@@ -88,7 +88,8 @@ void render_divider_entry(const app::AppSnapshot& snapshot, const app::FrameLayo
                 log::Field("y", body.y), log::Field("height", body.height)});
   }
   const std::uint16_t x = tui::sat_sub(preview.x, 1);
-  const tui::Rect rect{x, body.y, std::min<std::uint16_t>({2, body.width, static_cast<std::uint16_t>(tui::kMaxCell - x)}),
+  const tui::Rect rect{x, body.y,
+                       std::min<std::uint16_t>({2, body.width, static_cast<std::uint16_t>(tui::kMaxCell - x)}),
                        std::min<std::uint16_t>(body.height, tui::kMaxCell - body.y)};
   hits.push_back({HitTarget{HitTarget::PaneDivider{}}, rect, std::nullopt, true, false, 5});
 }
@@ -158,9 +159,7 @@ HitMap render_frame(tui::Frame& frame, const app::AppSnapshot& snapshot, const t
   buf.set_style(area, theme::role_style(theme, StyleRole::Screen));
 
   switch (layout.mode) {
-    case app::LayoutMode::Tiny:
-      render_tiny_body(buf, snapshot, theme, layout.body, hits);
-      break;
+    case app::LayoutMode::Tiny: render_tiny_body(buf, snapshot, theme, layout.body, hits); break;
     case app::LayoutMode::Single:
       render_route_tabs(buf, snapshot, theme, layout, hits);
       if (const auto& rect = layout.pane(snapshot.view.focused_pane)) {

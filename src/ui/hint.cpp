@@ -30,9 +30,10 @@ void render_hint(tui::Buffer& buf, const theme::Theme& theme, tui::Rect area, st
   std::string label_text(label);
   label_text.append(blanks, ' ');
   tui::Paragraph p;
-  p.lines.push_back(tui::Line{{{" " + std::string(key) + " ", role(StyleRole::HintKeyFill).patch(role(StyleRole::HintKey))},
-                               {std::move(label_text), role(StyleRole::HintFill).patch(role(StyleRole::HintLabel))}},
-                              {}});
+  p.lines.push_back(
+      tui::Line{{{" " + std::string(key) + " ", role(StyleRole::HintKeyFill).patch(role(StyleRole::HintKey))},
+                 {std::move(label_text), role(StyleRole::HintFill).patch(role(StyleRole::HintLabel))}},
+                {}});
   p.render(area, buf);
 }
 

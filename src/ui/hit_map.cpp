@@ -5,16 +5,17 @@ namespace ovix::ui {
 namespace {
 
 constexpr std::array<std::string_view, kButtonCount> kButtonNames{
-    "DiffLayout",    "DiffWholeFile", "DiffWhitespace",      "DiffWrap",         "HelpBadge",    "QuitBadge",
-    "DialogConfirm", "DialogCancel",  "PromptConfirm",       "PromptCancel",     "RetryForceWithLease",
-    "RetryInteractive", "RemoteSelect", "PushSelect",        "PushCancel",       "TrustBadge",
+    "DiffLayout",    "DiffWholeFile", "DiffWhitespace", "DiffWrap",     "HelpBadge",           "QuitBadge",
+    "DialogConfirm", "DialogCancel",  "PromptConfirm",  "PromptCancel", "RetryForceWithLease", "RetryInteractive",
+    "RemoteSelect",  "PushSelect",    "PushCancel",     "TrustBadge",
 };
 static_assert(kButtonNames.size() == static_cast<std::size_t>(ButtonId::TrustBadge) + 1);
 
 constexpr std::array<std::string_view, kHitKindCount> kKindNames{
-    "pane",   "tab",    "button",        "change",    "hunk",         "commit",      "commit-row", "commit-toggle",
-    "context-tab", "branch", "tag",      "remote",    "remote-choice", "push-target", "stash",     "stash-row",
-    "stash-toggle", "pane-divider", "scrollbar", "command", "command-bar", "modal",
+    "pane",          "tab",           "button",      "change",    "hunk",         "commit",
+    "commit-row",    "commit-toggle", "context-tab", "branch",    "tag",          "remote",
+    "remote-choice", "push-target",   "stash",       "stash-row", "stash-toggle", "pane-divider",
+    "scrollbar",     "command",       "command-bar", "modal",
 };
 
 // The walk over the entries that `take` admits: the last of the highest layer containing the point.

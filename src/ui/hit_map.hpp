@@ -243,7 +243,7 @@ struct WheelResolution {
 };
 
 struct HitMap {
-  HitEntries entries;       // in drawing order
+  HitEntries entries;            // in drawing order
   std::uint64_t generation = 0;  // the layout generation of the snapshot drawn
 
   // Of the entries containing (x, y), the one of the highest layer, the later among equal

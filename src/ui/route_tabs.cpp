@@ -36,9 +36,10 @@ void render_route_tabs(tui::Buffer& buf, const app::AppSnapshot& snapshot, const
     p.lines.push_back(tui::Line::raw(" " + route_label(route, layout.header.width) + " "));
     p.style = theme::role_style(theme, route == active ? theme::StyleRole::TabActive : theme::StyleRole::Tab);
     p.render(*rect, buf);
-    HitTarget target = route == app::Route::Changes   ? HitTarget{HitTarget::Tab{app::Pane::Changes}}
-                       : route == app::Route::History ? HitTarget{HitTarget::Tab{app::Pane::History}}
-                                                      : HitTarget{HitTarget::ContextTabArea{static_cast<app::ContextTab>(i - 2)}};
+    HitTarget target = route == app::Route::Changes ? HitTarget{HitTarget::Tab{app::Pane::Changes}}
+                       : route == app::Route::History
+                           ? HitTarget{HitTarget::Tab{app::Pane::History}}
+                           : HitTarget{HitTarget::ContextTabArea{static_cast<app::ContextTab>(i - 2)}};
     hits.push_back({std::move(target), *rect, std::nullopt, true, false, 2});
   }
 }

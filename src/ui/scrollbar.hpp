@@ -17,10 +17,10 @@ namespace ovix::ui {
 struct ScrollbarSpec {
   bool vertical = true;  // a column scrolling rows; else a row scrolling columns
   app::Pane owner = app::Pane::Changes;
-  tui::Rect area;               // one column wide (vertical) or one row high (horizontal)
-  std::uint16_t content = 0;    // offsets beyond the first viewport
-  std::uint16_t offset = 0;     // already clamped by the caller
-  std::uint16_t viewport = 0;   // rows or columns visible at once
+  tui::Rect area;              // one column wide (vertical) or one row high (horizontal)
+  std::uint16_t content = 0;   // offsets beyond the first viewport
+  std::uint16_t offset = 0;    // already clamped by the caller
+  std::uint16_t viewport = 0;  // rows or columns visible at once
 };
 
 // The track and thumb of `spec`; none when there is nothing to scroll or no room for a track.

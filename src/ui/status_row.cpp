@@ -5,11 +5,11 @@
 #include <array>
 #include <string_view>
 
+#include "app/display_id.hpp"
 #include "app/palette_command.hpp"
+#include "config/config_state.hpp"
 #include "git/mutation/confirmation_subject.hpp"
 #include "platform/utf8.hpp"
-#include "app/display_id.hpp"
-#include "config/config_state.hpp"
 #include "theme/role_style.hpp"
 #include "tui/layout.hpp"
 #include "tui/paragraph.hpp"
@@ -20,8 +20,8 @@ namespace ovix::ui {
 namespace {
 
 using S = StatusSeverity;
-using theme::StyleRole;
 using git::mutation::MutationFailureClass;
+using theme::StyleRole;
 
 struct SeverityLook {
   std::string_view icon;
@@ -43,7 +43,10 @@ constexpr std::array<std::string_view, 9> kMutationFailures{
 static_assert(kMutationFailures.size() == static_cast<std::size_t>(MutationFailureClass::OutputLimit) + 1);
 
 constexpr std::array<std::string_view, 5> kSyncOperations{
-    "fetch", "pull configured upstream", "push selected destination", "push selected destination and set upstream",
+    "fetch",
+    "pull configured upstream",
+    "push selected destination",
+    "push selected destination and set upstream",
     "force push with explicit lease",
 };
 static_assert(kSyncOperations.size() == static_cast<std::size_t>(git::remote::SyncKind::ForceWithLease) + 1);
@@ -53,16 +56,16 @@ std::string_view sync_operation(git::remote::SyncKind kind) { return kSyncOperat
 std::optional<StatusMessage> sync_line(const app::SyncSlot& slot) {
   using Slot = app::SyncSlot;
   if (const auto* queued = std::get_if<Slot::Queued>(&slot.value)) {
-    return StatusMessage{fmt::format("QUEUED \u00b7 {} \u00b7 {}", sync_operation(queued->summary.kind),
-                                     queued->summary.remote),
-                         S::Info};
+    return StatusMessage{
+        fmt::format("QUEUED \u00b7 {} \u00b7 {}", sync_operation(queued->summary.kind), queued->summary.remote),
+        S::Info};
   }
   if (const auto* running = std::get_if<Slot::Running>(&slot.value)) {
     return StatusMessage{
-        fmt::format("RUNNING \u00b7 {} \u00b7 {} \u00b7 {} \u00b7 {}", sync_operation(running->summary.kind),
-                    running->summary.remote, git::remote::sync_progress_text(running->progress),
-                    running->cancellation_unavailable ? "must finish or report an uncertain outcome"
-                                                      : "Esc cancels fetch"),
+        fmt::format(
+            "RUNNING \u00b7 {} \u00b7 {} \u00b7 {} \u00b7 {}", sync_operation(running->summary.kind),
+            running->summary.remote, git::remote::sync_progress_text(running->progress),
+            running->cancellation_unavailable ? "must finish or report an uncertain outcome" : "Esc cancels fetch"),
         S::Info};
   }
   if (const auto* done = std::get_if<Slot::Succeeded>(&slot.value)) {
@@ -89,11 +92,11 @@ std::optional<StatusMessage> mutation_line(const app::MutationSlot& slot) {
   }
   if (const auto* running = std::get_if<Slot::Running>(&slot.value)) {
     const auto& s = running->summary;
-    return StatusMessage{fmt::format("RUNNING \u00b7 {} \u00b7 {} path(s) \u00b7 {} \u00b7 {}",
-                                     describe_mutation(s.kind, s.sub_kind), s.paths.size(),
-                                     git::mutation::mutation_stage_text(running->stage),
-                                     "not cancellable after queueing"),
-                         S::Info};
+    return StatusMessage{
+        fmt::format("RUNNING \u00b7 {} \u00b7 {} path(s) \u00b7 {} \u00b7 {}", describe_mutation(s.kind, s.sub_kind),
+                    s.paths.size(), git::mutation::mutation_stage_text(running->stage),
+                    "not cancellable after queueing"),
+        S::Info};
   }
   if (const auto* done = std::get_if<Slot::Succeeded>(&slot.value)) {
     const auto& s = done->success;
@@ -133,8 +136,7 @@ StatusMessage default_message(const app::AppSnapshot& snapshot) {
   const auto& value = snapshot.context.value;
   if (const auto* ready = std::get_if<State::Ready>(&value)) {
     const auto& context = *ready->context;
-    return line(context.worktree_root().value_or(context.repository_path), app::head_label(context.head()),
-                S::Neutral);
+    return line(context.worktree_root().value_or(context.repository_path), app::head_label(context.head()), S::Neutral);
   }
   if (const auto* bare = std::get_if<State::Bare>(&value)) {
     return line(bare->repository, "bare:" + app::head_label(bare->head), S::Neutral);
@@ -168,20 +170,19 @@ StatusMessage status_message(const app::AppSnapshot& snapshot) {
   return default_message(snapshot);
 }
 
-void render_status_row(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme,
-                       tui::Rect area, HitEntries& hits) {
+void render_status_row(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme, tui::Rect area,
+                       HitEntries& hits) {
   const bool badge = app::trust_pending(snapshot.config);
-  const auto [text_area, badge_area] = tui::split(
-      area, tui::Direction::Horizontal, {tui::Constraint::min(1), tui::Constraint::length(badge ? 9 : 0)});
+  const auto [text_area, badge_area] =
+      tui::split(area, tui::Direction::Horizontal, {tui::Constraint::min(1), tui::Constraint::length(badge ? 9 : 0)});
   const tui::Style bar = theme::role_style(theme, StyleRole::StatusBar);
   buf.set_style(area, bar);
 
   const StatusMessage message = status_message(snapshot);
   const SeverityLook look = kLooks[static_cast<std::size_t>(message.severity)];
   tui::Paragraph p;
-  p.lines.push_back(tui::Line{{{" " + std::string(look.icon) + " ", bar.patch(theme::role_style(theme, look.role))},
-                               {message.text, bar}},
-                              {}});
+  p.lines.push_back(tui::Line{
+      {{" " + std::string(look.icon) + " ", bar.patch(theme::role_style(theme, look.role))}, {message.text, bar}}, {}});
   p.render(text_area, buf);
 
   if (!badge) return;

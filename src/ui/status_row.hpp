@@ -26,7 +26,7 @@ struct StatusMessage {
 // The message the row shows: the first of its sources that has something to say.
 StatusMessage status_message(const app::AppSnapshot& snapshot);
 
-void render_status_row(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme,
-                       tui::Rect area, HitEntries& hits);
+void render_status_row(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme, tui::Rect area,
+                       HitEntries& hits);
 
 }  // namespace ovix::ui

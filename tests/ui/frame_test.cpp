@@ -8,8 +8,6 @@
 
 #include "app/palette_command.hpp"
 #include "app_script/app_script.hpp"
-#include "tui/text.hpp"
-#include "ui/frame_inputs.hpp"
 #include "support/app_harness.hpp"
 #include "support/frame_capture.hpp"
 #include "support/git_repo.hpp"
@@ -17,6 +15,8 @@
 #include "support/temp_dir.hpp"
 #include "theme/role_style.hpp"
 #include "tui/buffer.hpp"
+#include "tui/text.hpp"
+#include "ui/frame_inputs.hpp"
 
 namespace ovix::ui {
 namespace {
@@ -66,11 +66,12 @@ TEST_F(FrameTest, CleanRepositoryShowsTabsStatusAndFooter) {
   repo.commit_file("README.md", "hello\n", "first");
   const auto c = capture_frame(loaded(repo), theme, {80, 24});
   EXPECT_EQ(c.rows[0], " 1 Changes  2 History  3 Branches  4 Tags  5 Remotes  6 Stashes  ? Help  q Quit");
-  EXPECT_EQ(c.rows[1], "\u256d Changes \u00b7 main " + std::string() + [] {
-    std::string line;
-    for (int i = 0; i < 80 - 18; ++i) line += "\u2500";
-    return line;
-  }() + "\u256e");
+  EXPECT_EQ(
+      c.rows[1], "\u256d Changes \u00b7 main " + std::string() + [] {
+        std::string line;
+        for (int i = 0; i < 80 - 18; ++i) line += "\u2500";
+        return line;
+      }() + "\u256e");
   EXPECT_EQ(inside(c, 2), "Working tree clean.");
   EXPECT_EQ(inside(c, 3), "Press r to refresh.");
   EXPECT_EQ(c.rows[22], " \uF111 " + root_of(repo) + " \u00b7 Changes \u00b7 main");
@@ -160,7 +161,8 @@ TEST_F(FrameTest, ChangedFilesShowStatusColumnsIconsAndSuffixes) {
   EXPECT_EQ(inside(c, 4), "\u00b7 M     \uE7A8 main.rs");
   const auto changes = entries_of(c.hits, HitTarget::Kind::Change);
   ASSERT_EQ(changes.size(), 3u);
-  EXPECT_EQ(changes[1].target, (HitTarget{HitTarget::Change{{model::path_tree::RowKind::Folder, git::RepoPath("src")}}}));
+  EXPECT_EQ(changes[1].target,
+            (HitTarget{HitTarget::Change{{model::path_tree::RowKind::Folder, git::RepoPath("src")}}}));
   EXPECT_EQ(changes[2].rect, (tui::Rect{1, 4, 78, 1}));
   EXPECT_EQ(changes[2].layer, 2);
   EXPECT_FALSE(changes[2].wheel_target);
@@ -174,12 +176,13 @@ TEST_F(FrameTest, ChangedFilesShowStatusColumnsIconsAndSuffixes) {
 TEST_F(FrameTest, ConflictShowsLabelAndStages) {
   GitRepo repo;
   repo.commit_file("f.txt", "base\n", "base");
-  repo.sh("git checkout -qb other && echo theirs > f.txt && git commit -qam theirs && git checkout -q - && "
-          "echo ours > f.txt && git commit -qam ours && (git merge -q other >/dev/null 2>&1 || true)");
+  repo.sh(
+      "git checkout -qb other && echo theirs > f.txt && git commit -qam theirs && git checkout -q - && "
+      "echo ours > f.txt && git commit -qam ours && (git merge -q other >/dev/null 2>&1 || true)");
   const auto stage = [&](int n) { return repo.git("rev-parse :" + std::to_string(n) + ":f.txt").substr(0, 7); };
   const auto c = capture_frame(loaded(repo), theme, {80, 24});
-  EXPECT_EQ(inside(c, 2), "! !   \uF15B f.txt  [both modified]  stages 1:" + stage(1) + " 2:" + stage(2) + " 3:" +
-                              stage(3));
+  EXPECT_EQ(inside(c, 2),
+            "! !   \uF15B f.txt  [both modified]  stages 1:" + stage(1) + " 2:" + stage(2) + " 3:" + stage(3));
   EXPECT_EQ(c.buffer.cell(1, 2)->fg, *theme::role_style(theme, theme::StyleRole::Error).fg);
   EXPECT_EQ(c.buffer.cell(3, 2)->fg, *theme::role_style(theme, theme::StyleRole::Error).fg);
   EXPECT_EQ(c.rows[22], " \uF071 merge IN PROGRESS \u00b7 Repository shows valid actions");
@@ -229,22 +232,24 @@ TEST_F(FrameTest, ControlCharactersInNamesNeverReachTheTerminal) {
 
 TEST_F(FrameTest, EveryEntryLiesInsideAnyFrameAndDrawingIsRepeatable) {
   GitRepo repo;
-  repo.sh("mkdir -p src/deep && for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 "
-          "29 30; do echo $i > src/deep/f$i.rs; done && git add . && git commit -qm one && echo x >> src/deep/f3.rs && "
-          "echo n > new.txt");
+  repo.sh(
+      "mkdir -p src/deep && for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 "
+      "29 30; do echo $i > src/deep/f$i.rs; done && git add . && git commit -qm one && echo x >> src/deep/f3.rs && "
+      "echo n > new.txt");
   auto ready = loaded(repo);
   auto palette = ready;
   palette.view.palette_open = true;
   palette.view.scroll_offsets[app::Pane::Changes].vertical = 60000;
   auto preview = ready;
   preview.view.focused_pane = app::Pane::Preview;
-  const std::vector<tui::Size> sizes{{0, 0},  {1, 1},  {2, 2},  {8, 3},   {12, 5},  {30, 10},  {35, 7},
+  const std::vector<tui::Size> sizes{{0, 0},  {1, 1},  {2, 2},  {8, 3},   {12, 5},  {30, 10}, {35, 7},
                                      {36, 8}, {80, 1}, {80, 2}, {80, 24}, {95, 17}, {96, 18}, {200, 60}};
   for (const auto* snapshot : {&ready, &palette, &preview}) {
     for (const auto size : sizes) {
       const auto a = capture_frame(*snapshot, theme, size);
       for (const auto& e : a.hits.entries) {
-        EXPECT_LE(e.rect.right(), size.width) << size.width << "x" << size.height << " " << hit_kind_name(e.target.kind());
+        EXPECT_LE(e.rect.right(), size.width)
+            << size.width << "x" << size.height << " " << hit_kind_name(e.target.kind());
         EXPECT_LE(e.rect.bottom(), size.height) << size.width << "x" << size.height;
       }
       const auto b = capture_frame(*snapshot, theme, size);

@@ -10,13 +10,13 @@
 #include "model/path_tree/build_rows.hpp"
 #include "support/app_harness.hpp"
 #include "support/git_repo.hpp"
+#include "support/virtual_screen.hpp"
 #include "theme/accent.hpp"
 #include "theme/role_style.hpp"
 #include "tui/text.hpp"
 #include "ui/changes_pane.hpp"
 #include "ui/frame_inputs.hpp"
 #include "ui/pane.hpp"
-#include "support/virtual_screen.hpp"
 #include "ui/tree_file_row.hpp"
 
 namespace ovix::ui {
@@ -35,13 +35,16 @@ std::string drawn(const tui::Buffer& buf, std::uint16_t x, std::uint16_t y, std:
 
 TEST(RowsTest, DrawnChangesRowsAreAsWideAsTheirMeasure) {
   test::GitRepo repo;
-  repo.sh("mkdir -p dir/sub fold && echo a > dir/sub/x.md && echo f > f.txt && echo g > gone.txt && echo o > old.txt && "
-          "echo c > fold/c.rs && git add . && git commit -qm base");
-  repo.sh("git checkout -qb other && echo theirs > f.txt && git commit -qam theirs && git checkout -q - && "
-          "echo ours > f.txt && git commit -qam ours && (git merge -q other >/dev/null 2>&1 || true)");
-  repo.sh("echo b >> dir/sub/x.md && rm gone.txt && git mv old.txt renamed.txt && echo c >> fold/c.rs && "
-          "echo j > \"$(printf '\\346\\227\\245\\346\\234\\254\\350\\252\\236.txt')\" && "
-          "echo e > \"$(printf 'e\\314\\201.txt')\"");
+  repo.sh(
+      "mkdir -p dir/sub fold && echo a > dir/sub/x.md && echo f > f.txt && echo g > gone.txt && echo o > old.txt && "
+      "echo c > fold/c.rs && git add . && git commit -qm base");
+  repo.sh(
+      "git checkout -qb other && echo theirs > f.txt && git commit -qam theirs && git checkout -q - && "
+      "echo ours > f.txt && git commit -qam ours && (git merge -q other >/dev/null 2>&1 || true)");
+  repo.sh(
+      "echo b >> dir/sub/x.md && rm gone.txt && git mv old.txt renamed.txt && echo c >> fold/c.rs && "
+      "echo j > \"$(printf '\\346\\227\\245\\346\\234\\254\\350\\252\\236.txt')\" && "
+      "echo e > \"$(printf 'e\\314\\201.txt')\"");
   test::AppHarness harness(repo, 200, 40);
   auto snapshot = harness.app().snapshot();
   snapshot.view.changes_pane.collapsed.insert(git::RepoPath("fold"));
@@ -76,8 +79,8 @@ TEST(RowsTest, DrawnChangesRowsAreAsWideAsTheirMeasure) {
 }
 
 TEST(RowsTest, TreeFileRowsShowPrefixIconAndName) {
-  const std::vector<std::filesystem::path> paths{"README.md", "tools/build/gen.rs", "x.RS", ".env", "Jenkinsfile",
-                                                 "CMakeLists.txt"};
+  const std::vector<std::filesystem::path> paths{"README.md", "tools/build/gen.rs", "x.RS",
+                                                 ".env",      "Jenkinsfile",        "CMakeLists.txt"};
   const auto rows = model::path_tree::build_rows(paths, true);
   const theme::Theme theme;
   struct Case {

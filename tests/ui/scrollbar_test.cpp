@@ -16,15 +16,12 @@ TEST(ScrollbarTest, ThumbSizeAndPlace) {
   };
   const tui::Rect column{5, 0, 1, 10};
   for (const Case& k : {
-           Case{30, 30, 10, column, {5, 8, 1, 2}},
-           Case{30, 15, 10, column, {5, 4, 1, 2}},
+           Case{30, 30, 10, column, {5, 8, 1, 2}}, Case{30, 15, 10, column, {5, 4, 1, 2}},
            Case{30, 0, 10, column, {5, 0, 1, 2}},
            Case{30, 500, 10, column, {5, 8, 1, 2}},  // beyond the content: drawn at the end
-           Case{1, 0, 10, column, {5, 0, 1, 9}},
-           Case{1, 1, 10, column, {5, 1, 1, 9}},
-           Case{65535, 0, 10, column, {5, 0, 1, 1}},
-           Case{65535, 65535, 10, column, {5, 9, 1, 1}},
-           Case{5, 0, 0, column, {5, 0, 1, 1}},        // viewport 0 sized as 1
+           Case{1, 0, 10, column, {5, 0, 1, 9}}, Case{1, 1, 10, column, {5, 1, 1, 9}},
+           Case{65535, 0, 10, column, {5, 0, 1, 1}}, Case{65535, 65535, 10, column, {5, 9, 1, 1}},
+           Case{5, 0, 0, column, {5, 0, 1, 1}},              // viewport 0 sized as 1
            Case{10, 10, 10, {0, 3, 20, 1}, {10, 3, 10, 1}},  // horizontal
        }) {
     ScrollbarSpec spec{k.area.width == 1, app::Pane::Changes, k.area, k.content, k.offset, k.viewport};

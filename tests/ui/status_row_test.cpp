@@ -93,12 +93,14 @@ TEST(StatusRowTest, TheFirstSourceWithSomethingToSayWins) {
       {"an info banner does not",
        [](auto& s) {
          s.view.hover_hint = "hint";
-         s.config.diagnostics.push_back({config::DiagnosticSource::user("/u"), "note", config::DiagnosticSeverity::Info});
+         s.config.diagnostics.push_back(
+             {config::DiagnosticSource::user("/u"), "note", config::DiagnosticSeverity::Info});
        },
        {"hint", S::Info}},
       {"an info banner beats the default",
        [](auto& s) {
-         s.config.diagnostics.push_back({config::DiagnosticSource::user("/u"), "note", config::DiagnosticSeverity::Info});
+         s.config.diagnostics.push_back(
+             {config::DiagnosticSource::user("/u"), "note", config::DiagnosticSeverity::Info});
        },
        {"user config /u: note", S::Info}},
   };
@@ -138,8 +140,7 @@ TEST(HintTest, ButtonPairIsCentredAndSharesTooLittleRoom) {
            Case{{0, 0, 2, 1}, {0, 0, 1, 1}, {1, 0, 1, 1}, ""},
        }) {
     tui::Buffer buf({0, 0, k.row.width, 1});
-    const auto [left, right] =
-        render_button_pair(buf, theme::Theme{}, k.row, {"Enter", "Confirm"}, {"Esc", "Cancel"});
+    const auto [left, right] = render_button_pair(buf, theme::Theme{}, k.row, {"Enter", "Confirm"}, {"Esc", "Cancel"});
     EXPECT_EQ(left, k.left) << k.row.width;
     EXPECT_EQ(right, k.right) << k.row.width;
     std::string row = test::buffer_row(buf, 0);

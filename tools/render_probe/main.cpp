@@ -161,7 +161,8 @@ std::string payload(const ui::HitEntry& entry) {
     case T::Kind::PaneDivider: return {};
     case T::Kind::Scrollbar: {
       const auto& bar = std::get<T::Scrollbar>(v);
-      std::string out = fmt::format("vertical={} owner={} part={}", bar.vertical ? 1 : 0, pane_word(bar.owner), bar.part);
+      std::string out =
+          fmt::format("vertical={} owner={} part={}", bar.vertical ? 1 : 0, pane_word(bar.owner), bar.part);
       if (entry.scrollbar) {
         out += fmt::format(" track={} thumb={} content={} viewport={}", rect_text(entry.scrollbar->track),
                            rect_text(entry.scrollbar->thumb), entry.scrollbar->content, entry.scrollbar->viewport);
@@ -289,9 +290,9 @@ int main(int argc, char** argv) {
   }
   for (const Point& p : options->at) {
     const auto click = map.resolve_click(map.generation, p.x, p.y);
-    const std::string hit = click.entry ? fmt::format("{} {}", *click.entry,
-                                                      ui::hit_kind_name(map.entries[*click.entry].target.kind()))
-                                        : "none";
+    const std::string hit =
+        click.entry ? fmt::format("{} {}", *click.entry, ui::hit_kind_name(map.entries[*click.entry].target.kind()))
+                    : "none";
     const auto wheel = map.resolve_wheel(map.generation, p.x, p.y);
     std::string_view pane = "none";
     if (wheel.outcome == ui::WheelResolution::Outcome::Pane) pane = pane_word(*wheel.pane);
