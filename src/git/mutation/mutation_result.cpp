@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "git/remote/redaction.hpp"
+
 namespace ovix::git::mutation {
 
 std::string_view mutation_stage_text(MutationStage stage) {
@@ -42,8 +44,10 @@ MutationOutcome MutationOutcome::make(const MutationRequest& request, MutationFa
   outcome.paths = request.paths;
   outcome.hunk_ids = request.hunk_ids;
   outcome.labels = request.labels;
-  outcome.diagnostics = std::move(diagnostics);
-  outcome.message = std::move(message);
+  // Hooks print anything and Git repeats URLs with their credentials and query in its errors;
+  // an outcome is shown and kept, so it never holds them.
+  outcome.diagnostics = remote::redact_credentials(diagnostics);
+  outcome.message = remote::redact_credentials(message);
   outcome.exit_code = exit_code;
   outcome.request_id = request.request_id;
   outcome.kind = request.kind;

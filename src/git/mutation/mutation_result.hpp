@@ -50,8 +50,8 @@ struct MutationOutcome {
   std::vector<std::filesystem::path> paths;
   std::vector<std::uint64_t> hunk_ids;
   std::vector<std::string> labels;
-  std::string diagnostics;  // Git's standard error of a failing exit, else empty
-  std::string message;      // one line saying what failed
+  std::string diagnostics;  // Git's standard error of a failing exit (redacted), else empty
+  std::string message;      // one line saying what failed (redacted)
   std::optional<std::int32_t> exit_code;
   std::uint64_t request_id = 0;
   MutationKind kind = MutationKind::StagePaths;
@@ -60,7 +60,8 @@ struct MutationOutcome {
   bool may_have_changed = false;  // a repository-changing command had started: the application refreshes
   MutationFailureClass failure_class = MutationFailureClass::InvalidScope;
 
-  // An outcome of `request` (its paths, hunks, labels, id and kind copied).
+  // An outcome of `request` (its paths, hunks, labels, id and kind copied). Message and
+  // diagnostics are stored with every URL's credentials, query and fragment removed.
   static MutationOutcome make(const MutationRequest& request, MutationFailureClass failure_class,
                               std::optional<std::int32_t> exit_code, std::string diagnostics,
                               bool diagnostics_truncated, std::string message, bool may_have_changed);

@@ -270,5 +270,20 @@ TEST(PathMutation, RunnerFailuresKeepTheirClass) {
   EXPECT_EQ(std::get<MutationOutcome>(timed_out).message, "Git command timed out after 100ms");
 }
 
+TEST(PathMutation, CredentialsNeverReachTheOutcome) {
+  test::GitRepo repo;
+  test::TempDir bin;
+  auto program = test::write_script(bin, "git", "echo 'fatal: https://bob:hunter2@h/x?token=SECRET' >&2; exit 1");
+  auto run = execute(request(K::StagePaths, {"a"}, repo.path()), program.string());
+  ASSERT_FALSE(run.succeeded());
+  const auto& outcome = run.outcome();
+  EXPECT_EQ(outcome.message, "Git exited unsuccessfully (Some(1)): fatal: https://h/x");
+  EXPECT_EQ(outcome.diagnostics, "fatal: https://h/x\n");
+  for (const auto* text : {&outcome.message, &outcome.diagnostics}) {
+    EXPECT_EQ(text->find("hunter2"), std::string::npos);
+    EXPECT_EQ(text->find("SECRET"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace ovix::git::mutation
