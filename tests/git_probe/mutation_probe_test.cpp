@@ -61,8 +61,8 @@ TEST(MutationProbe, UnstageFollowsThePlannedHeadNotTheCurrentOne) {
   // index loses the path (a staged deletion) where `restore --staged` would have kept it.
   repo.sh("git add a");
   test::RecordingGit git;
-  auto raced = probe({"unstage", repo.path().string(), "--between", "git commit -qm first", "--program",
-                      git.program(), "--", "a"});
+  auto raced = probe(
+      {"unstage", repo.path().string(), "--between", "git commit -qm first", "--program", git.program(), "--", "a"});
   EXPECT_EQ(raced.exit_code, 0) << raced.out;
   ASSERT_EQ(git.calls().size(), 1u);
   EXPECT_EQ(git.calls()[0][4], "rm");
@@ -127,7 +127,8 @@ TEST(MutationProbe, BatchesAndTheFirstFailingOne) {
   const std::string tail = failed.out.substr(failed.out.find("result="));
   EXPECT_EQ(tail.substr(0, tail.find("message=")), "result=failure\nclass=Command\n");
   EXPECT_NE(tail.find("\nexit=Some(128)\nmay_have_changed=true\ndiagnostics_truncated=false\ndiagnostics=fatal: "
-                      "pathspec '" + long_names[60] + "' did not match any files\\n\n"),
+                      "pathspec '" +
+                      long_names[60] + "' did not match any files\\n\n"),
             std::string::npos)
       << tail;
   EXPECT_EQ(second.calls().size(), 2u);

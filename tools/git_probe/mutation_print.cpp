@@ -26,15 +26,16 @@ using git::mutation::MutationFailureClass;
 using git::mutation::MutationKind;
 
 constexpr std::array<std::string_view, git::mutation::kMutationKindCount> kKindNames = {
-    "StagePaths",   "UnstagePaths",   "StageHunks",        "UnstageHunks",     "DiscardHunks",
-    "DiscardTrackedChanges", "DeleteUntrackedPaths", "Commit", "Amend",   "ContinueOperation",
-    "AbortOperation", "SkipOperation", "CreateBranch",      "SwitchBranch",     "DeleteBranch",
-    "CreateStash",  "ApplyStash",     "ApplyStashRetained",
+    "StagePaths",   "UnstagePaths",          "StageHunks",           "UnstageHunks",
+    "DiscardHunks", "DiscardTrackedChanges", "DeleteUntrackedPaths", "Commit",
+    "Amend",        "ContinueOperation",     "AbortOperation",       "SkipOperation",
+    "CreateBranch", "SwitchBranch",          "DeleteBranch",         "CreateStash",
+    "ApplyStash",   "ApplyStashRetained",
 };
 
 constexpr std::array<std::string_view, 9> kClassNames = {
-    "InvalidScope", "StaleIdentityCheck", "Rejected",  "UnsupportedCapability", "SafeDetached",
-    "Command",      "Cancelled",          "TimedOut",  "OutputLimit",
+    "InvalidScope", "StaleIdentityCheck", "Rejected", "UnsupportedCapability", "SafeDetached",
+    "Command",      "Cancelled",          "TimedOut", "OutputLimit",
 };
 
 constexpr std::array<std::string_view, 5> kOperationNames = {"Merge", "Rebase", "CherryPick", "Revert", "Bisect"};
@@ -168,8 +169,7 @@ int run_and_print(const git::mutation::MutationRequest& request, const GitOption
   CancelTimer timer(options, cancel);
   auto progress = git::mutation::MutationProgress::for_request(request, [](git::mutation::MutationTaskEvent event) {
     const auto stage = std::get<git::mutation::MutationTaskEvent::Progress>(event.value).stage;
-    std::printf("stage=%d %s\n", static_cast<int>(stage),
-                escape(git::mutation::mutation_stage_text(stage)).c_str());
+    std::printf("stage=%d %s\n", static_cast<int>(stage), escape(git::mutation::mutation_stage_text(stage)).c_str());
     std::fflush(stdout);
   });
   auto result = git::mutation::run_mutation(request, options.settings, cancel, progress);

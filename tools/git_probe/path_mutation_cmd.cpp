@@ -50,9 +50,9 @@ int run_path_kind(std::string_view name, MutationKind kind, std::span<const std:
 
   auto context = load_planning_context(*repo);
   if (!context) return 1;
-  auto request = git::mutation::MutationRequest::path_mutation(1, context->worktree_path, context->repository_path,
-                                                               context->head, kind,
-                                                               git::repository::OperationKind::Merge, paths);
+  auto request =
+      git::mutation::MutationRequest::path_mutation(1, context->worktree_path, context->repository_path, context->head,
+                                                    kind, git::repository::OperationKind::Merge, paths);
   if (!request) return print_refusal(request.error());
   if (between && !run_between(context->repository_path, *between)) return 1;
   return run_and_print(*request, options);

@@ -71,7 +71,8 @@ std::vector<std::filesystem::path> commit_paths(const std::vector<status::Staged
     if (change.original_path) paths.push_back(change.original_path->path());
   }
   std::ranges::sort(paths, PathLess{});
-  auto repeats = std::ranges::unique(paths, [](const auto& a, const auto& b) { return paths_equal(a.native(), b.native()); });
+  auto repeats =
+      std::ranges::unique(paths, [](const auto& a, const auto& b) { return paths_equal(a.native(), b.native()); });
   paths.erase(repeats.begin(), repeats.end());
   return paths;
 }
@@ -117,8 +118,8 @@ Built MutationRequest::commit(CommitDraft draft) {
                          std::move(draft.expected_head), draft.amend ? MutationKind::Amend : MutationKind::Commit,
                          OperationKind::Merge);
   request.paths = commit_paths(draft.staged);
-  request.payload = CommitPayload{std::move(draft.git_dir), std::move(draft.message), std::move(draft.staged),
-                                  draft.conflict_count};
+  request.payload =
+      CommitPayload{std::move(draft.git_dir), std::move(draft.message), std::move(draft.staged), draft.conflict_count};
   return request;
 }
 
@@ -136,8 +137,7 @@ Built MutationRequest::repository_operation(std::uint64_t request_id, std::files
 }
 
 Built MutationRequest::create_branch(std::uint64_t request_id, std::filesystem::path worktree_path,
-                                     std::filesystem::path repository_path, HeadState expected_head,
-                                     std::string name) {
+                                     std::filesystem::path repository_path, HeadState expected_head, std::string name) {
   if (trim_unicode_whitespace(name).empty() || name.find('\0') != std::string::npos) {
     return refuse(MutationRequestError::InvalidBranchName{});
   }
@@ -148,22 +148,31 @@ Built MutationRequest::create_branch(std::uint64_t request_id, std::filesystem::
               MutationKind::CreateBranch, OperationKind::Merge, {std::move(name)}, std::move(payload));
 }
 
+// Switch and delete name the branch as the Branches list shows it.
+template <typename Action>
+MutationRequest existing_branch_request(std::uint64_t request_id, std::filesystem::path worktree_path,
+                                        std::filesystem::path repository_path, HeadState expected_head,
+                                        MutationKind kind, BranchRef branch) {
+  std::string label = branch.name;
+  return MutationRequest::make(request_id, std::move(worktree_path), std::move(repository_path),
+                               std::move(expected_head), kind, OperationKind::Merge, {std::move(label)},
+                               BranchPayload{Action{std::move(branch)}});
+}
+
 MutationRequest MutationRequest::switch_branch(std::uint64_t request_id, std::filesystem::path worktree_path,
                                                std::filesystem::path repository_path, HeadState expected_head,
                                                BranchRef branch) {
-  std::string label = branch.name;
-  return make(request_id, std::move(worktree_path), std::move(repository_path), std::move(expected_head),
-              MutationKind::SwitchBranch, OperationKind::Merge, {std::move(label)},
-              BranchPayload{BranchPayload::Switch{std::move(branch)}});
+  return existing_branch_request<BranchPayload::Switch>(request_id, std::move(worktree_path),
+                                                        std::move(repository_path), std::move(expected_head),
+                                                        MutationKind::SwitchBranch, std::move(branch));
 }
 
 MutationRequest MutationRequest::delete_branch(std::uint64_t request_id, std::filesystem::path worktree_path,
                                                std::filesystem::path repository_path, HeadState expected_head,
                                                BranchRef branch) {
-  std::string label = branch.name;
-  return make(request_id, std::move(worktree_path), std::move(repository_path), std::move(expected_head),
-              MutationKind::DeleteBranch, OperationKind::Merge, {std::move(label)},
-              BranchPayload{BranchPayload::Delete{std::move(branch)}});
+  return existing_branch_request<BranchPayload::Delete>(request_id, std::move(worktree_path),
+                                                        std::move(repository_path), std::move(expected_head),
+                                                        MutationKind::DeleteBranch, std::move(branch));
 }
 
 MutationRequest MutationRequest::create_stash(std::uint64_t request_id, std::filesystem::path worktree_path,
@@ -189,8 +198,8 @@ Built MutationRequest::apply_stash(std::uint64_t request_id, std::filesystem::pa
 }
 
 MutationRequest MutationRequest::make(std::uint64_t request_id, std::filesystem::path worktree_path,
-                                      std::filesystem::path repository_path, HeadState expected_head,
-                                      MutationKind kind, OperationKind sub_kind, std::vector<std::string> labels,
+                                      std::filesystem::path repository_path, HeadState expected_head, MutationKind kind,
+                                      OperationKind sub_kind, std::vector<std::string> labels,
                                       std::variant<BranchPayload, StashPayload> payload) {
   auto request = planned(request_id, std::move(worktree_path), std::move(repository_path), std::move(expected_head),
                          kind, sub_kind);
@@ -200,8 +209,8 @@ MutationRequest MutationRequest::make(std::uint64_t request_id, std::filesystem:
 }
 
 MutationSummary mutation_request_summary(const MutationRequest& request) {
-  return MutationSummary{request.worktree_path, request.paths,      request.hunk_ids, request.labels,
-                         request.request_id,    request.kind,       request.sub_kind};
+  return MutationSummary{request.worktree_path, request.paths, request.hunk_ids, request.labels,
+                         request.request_id,    request.kind,  request.sub_kind};
 }
 
 }  // namespace ovix::git::mutation

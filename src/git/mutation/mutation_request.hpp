@@ -37,7 +37,7 @@ struct HunkPlan {
 
 struct CommitPayload {
   std::filesystem::path git_dir;
-  std::string message;  // as submitted; Git cleans it up
+  std::string message;                       // as submitted; Git cleans it up
   std::vector<status::StagedChange> staged;  // as captured when the composer opened
   std::uint64_t conflict_count = 0;          // unmerged entries in the same capture
 

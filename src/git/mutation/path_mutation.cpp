@@ -89,14 +89,12 @@ std::optional<PathCommandBuilder> path_command_builder(MutationKind kind) {
       return [](const MutationRequest& request, Batch batch) {
         return GitCommand::make(request.repository_path, path_arguments({"clean", "-f", "-q"}, batch));
       };
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
 std::optional<MutationOutcome> run_path_mutation(const MutationRequest& request, const GitSettings& settings,
-                                                 const platform::CancelToken& cancel,
-                                                 const MutationProgress& progress,
+                                                 const platform::CancelToken& cancel, const MutationProgress& progress,
                                                  const PathCommandBuilder& build_command) {
   auto paths = identity::normalize_paths(request.paths);
   if (!paths) return MutationOutcome::from_path_error(request, paths.error());

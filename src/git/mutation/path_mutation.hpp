@@ -45,8 +45,7 @@ std::optional<PathCommandBuilder> path_command_builder(MutationKind kind);
 // one command per batch. The first failing batch ends the run with may-have-changed set; later
 // batches do not run. Nothing when every batch succeeded.
 std::optional<MutationOutcome> run_path_mutation(const MutationRequest& request, const GitSettings& settings,
-                                                 const platform::CancelToken& cancel,
-                                                 const MutationProgress& progress,
+                                                 const platform::CancelToken& cancel, const MutationProgress& progress,
                                                  const PathCommandBuilder& build_command);
 
 }  // namespace ovix::git::mutation

@@ -66,9 +66,7 @@ Executed execute(const MutationRequest& request, const GitSettings& settings, co
 
 }  // namespace
 
-GitSettings mutation_settings() {
-  return GitSettings{"git", std::chrono::seconds(30), 16 * 1024 * 1024, 16 * 1024};
-}
+GitSettings mutation_settings() { return GitSettings{"git", std::chrono::seconds(30), 16 * 1024 * 1024, 16 * 1024}; }
 
 MutationResult run_mutation(const MutationRequest& request, const GitSettings& settings,
                             const platform::CancelToken& cancel, const MutationProgress& progress) {

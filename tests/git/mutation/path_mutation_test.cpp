@@ -135,9 +135,8 @@ TEST(PathMutation, StagesOnceInSortedOrder) {
   EXPECT_EQ(std::get<MutationSuccess>(run.result), MutationSuccess::of(r));
   EXPECT_EQ(run.stages, kBothStages);
   EXPECT_EQ(repo.git("diff --cached --name-only"), "a\nb\n");
-  EXPECT_EQ(git.calls(), (std::vector<std::vector<std::string>>{
-                             {"--no-optional-locks", "-C", repo.path().string(), "--literal-pathspecs", "add", "--",
-                              "a", "b"}}));
+  EXPECT_EQ(git.calls(), (std::vector<std::vector<std::string>>{{"--no-optional-locks", "-C", repo.path().string(),
+                                                                 "--literal-pathspecs", "add", "--", "a", "b"}}));
 }
 
 TEST(PathMutation, UnstageOnAnUnbornBranchKeepsTheFiles) {
@@ -153,8 +152,9 @@ TEST(PathMutation, UnstageOnAnUnbornBranchKeepsTheFiles) {
 TEST(PathMutation, UnstageDiscardAndCleanOnABornBranch) {
   test::GitRepo repo;
   repo.commit_file("t", "1\n", "one");
-  repo.sh("printf 2 > t && git add t && printf 3 > t && printf u > u && mkdir -p n && git -C n init -q && "
-          "printf x > n/f");
+  repo.sh(
+      "printf 2 > t && git add t && printf 3 > t && printf u > u && mkdir -p n && git -C n init -q && "
+      "printf x > n/f");
   auto unstage = execute(request(K::UnstagePaths, {"t"}, repo.path()));
   ASSERT_TRUE(unstage.succeeded()) << unstage.outcome().message;
   EXPECT_EQ(repo.git("diff --cached --name-only"), "");
@@ -212,8 +212,7 @@ TEST(PathMutation, FirstFailingBatchStopsTheRest) {
   EXPECT_EQ(outcome.failure_class, MutationFailureClass::Command);
   EXPECT_EQ(outcome.exit_code, 128);
   EXPECT_NE(outcome.diagnostics.find("did not match any files"), std::string::npos) << outcome.diagnostics;
-  EXPECT_EQ(outcome.message.rfind("Git exited unsuccessfully (Some(128)): fatal: pathspec", 0), 0u)
-      << outcome.message;
+  EXPECT_EQ(outcome.message.rfind("Git exited unsuccessfully (Some(128)): fatal: pathspec", 0), 0u) << outcome.message;
   EXPECT_TRUE(outcome.may_have_changed);
   EXPECT_EQ(run.stages, kBothStages);
 

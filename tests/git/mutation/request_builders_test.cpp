@@ -71,7 +71,7 @@ TEST(CommitRequest, MessageMustKeepALineAfterCleanup) {
   } cases[] = {
       {"", true},
       {"\n\n", true},
-      {"  # note\n\n", true},            // the number sign counts after leading white space
+      {"  # note\n\n", true},  // the number sign counts after leading white space
       {"#a\r\n \t\r\n#b", true},
       {"\xc2\xa0\n\xe3\x80\x80", true},  // no-break space, ideographic space
       {"\r", true},
@@ -134,8 +134,8 @@ TEST(CommitRequest, CarriesTheSnapshotAndEveryTouchedPath) {
 
 TEST(OperationRequest, ActionMustBeAllowedAndSetsTheKind) {
   const OperationState bisect{OperationKind::Bisect, {OperationAction::Abort, OperationAction::Skip}};
-  auto refused = MutationRequest::repository_operation(1, "/w", "/r", "/g", branch_head(), bisect,
-                                                       OperationAction::Continue);
+  auto refused =
+      MutationRequest::repository_operation(1, "/w", "/r", "/g", branch_head(), bisect, OperationAction::Continue);
   EXPECT_EQ(refusal(refused), "Continue is not valid while Bisect is in progress");
 
   auto skip = MutationRequest::repository_operation(1, "/w", "/r", "/g", branch_head(), bisect, OperationAction::Skip);
@@ -205,16 +205,16 @@ TEST(StashRequests, LabelsAndPayloads) {
   EXPECT_EQ(retained->payload, MutationPayload(StashPayload{StashPayload::ApplyRetained{entry}}));
 
   entry.key.id = "abc";
-  EXPECT_EQ(MutationRequest::apply_stash(1, "/w", "/r", branch_head(), K::ApplyStash, OperationKind::Merge, entry)
-                ->labels,
-            std::vector<std::string>{"stash@{0} abc"});
+  EXPECT_EQ(
+      MutationRequest::apply_stash(1, "/w", "/r", branch_head(), K::ApplyStash, OperationKind::Merge, entry)->labels,
+      std::vector<std::string>{"stash@{0} abc"});
   entry.key.id = "abcdef\xc3\xa9x";  // the cut would split the last character
-  EXPECT_EQ(MutationRequest::apply_stash(1, "/w", "/r", branch_head(), K::ApplyStash, OperationKind::Merge, entry)
-                ->labels,
-            std::vector<std::string>{"stash@{0} abcdef\xc3\xa9x"});
-  EXPECT_EQ(refusal(MutationRequest::apply_stash(1, "/w", "/r", branch_head(), K::CreateStash, OperationKind::Merge,
-                                                 entry)),
-            "this mutation kind requires a dedicated request builder");
+  EXPECT_EQ(
+      MutationRequest::apply_stash(1, "/w", "/r", branch_head(), K::ApplyStash, OperationKind::Merge, entry)->labels,
+      std::vector<std::string>{"stash@{0} abcdef\xc3\xa9x"});
+  EXPECT_EQ(
+      refusal(MutationRequest::apply_stash(1, "/w", "/r", branch_head(), K::CreateStash, OperationKind::Merge, entry)),
+      "this mutation kind requires a dedicated request builder");
 }
 
 TEST(MutationSummary, CopiesWhatTheSlotKeeps) {

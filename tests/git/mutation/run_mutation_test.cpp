@@ -90,8 +90,8 @@ TEST(RunMutation, NoPathsSucceedsWithoutGit) {
             (std::vector<MutationStage>{MutationStage::VerifyingExactScope, MutationStage::ApplyingMutation}));
   ASSERT_TRUE(std::holds_alternative<MutationSuccess>(result));
   EXPECT_EQ(std::get<MutationSuccess>(result),
-            (MutationSuccess{"/w", "/nonexistent/repository", {}, {3}, {"l"}, 9, K::DeleteUntrackedPaths,
-                             OperationKind::Rebase}));
+            (MutationSuccess{
+                "/w", "/nonexistent/repository", {}, {3}, {"l"}, 9, K::DeleteUntrackedPaths, OperationKind::Rebase}));
 }
 
 TEST(RunMutation, AFailingProgressSendDoesNotStopTheMutation) {
