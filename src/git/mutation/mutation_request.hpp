@@ -5,6 +5,7 @@
 // executor can re-check them before it changes anything. The builders fill these records.
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "git/identity/index_identity.hpp"
 #include "git/mutation/mutation_kind.hpp"
+#include "git/mutation/mutation_request_error.hpp"
 #include "git/refs.hpp"
 #include "git/repository/discovery.hpp"
 #include "git/stash/stash_entry.hpp"
@@ -35,7 +37,7 @@ struct HunkPlan {
 
 struct CommitPayload {
   std::filesystem::path git_dir;
-  std::string message;  // as submitted; Git cleans it up
+  std::string message;                       // as submitted; Git cleans it up
   std::vector<status::StagedChange> staged;  // as captured when the composer opened
   std::uint64_t conflict_count = 0;          // unmerged entries in the same capture
 
@@ -94,7 +96,57 @@ struct StashPayload {
 // StashPayload; path and hunk kinds none.
 using MutationPayload = std::variant<std::monostate, CommitPayload, OperationPayload, BranchPayload, StashPayload>;
 
+struct CommitDraft;
+
 struct MutationRequest {
+  using Built = std::expected<MutationRequest, MutationRequestError>;
+
+  // The builders. Each checks in a fixed order and stops at the first refusal; they run no Git
+  // and read nothing but their arguments. Worktree path, repository path and expected HEAD come
+  // from the loaded repository context.
+
+  // Stage, unstage, discard or delete paths. Refuses a hunk kind (those need their patch), then
+  // any other kind that is not a path kind, then the first unsafe path; the paths come back
+  // sorted in path order without repeats.
+  static Built path_mutation(std::uint64_t request_id, std::filesystem::path worktree_path,
+                             std::filesystem::path repository_path, repository::HeadState expected_head,
+                             MutationKind kind, repository::OperationKind sub_kind,
+                             std::vector<std::filesystem::path> paths);
+  // Commit, or amend with the draft's amend flag. The message must keep a line after Git's cleanup
+  // (approximated: a line that is not blank and does not start with '#' once leading white space
+  // is trimmed; the comment character setting is not read). A commit then needs staged changes and
+  // no conflicts; an amend needs no conflicts and a commit to amend, and may stage nothing.
+  static Built commit(CommitDraft draft);
+  // Continue, abort or skip the operation in progress; the action must be one the state allows.
+  static Built repository_operation(std::uint64_t request_id, std::filesystem::path worktree_path,
+                                    std::filesystem::path repository_path, std::filesystem::path git_dir,
+                                    repository::HeadState expected_head, repository::OperationState state,
+                                    repository::OperationAction action);
+  // A branch at HEAD's commit. The name is checked (blank after trimming Unicode white space, or
+  // holding a NUL) before an unborn HEAD is refused, and is kept exactly as typed.
+  static Built create_branch(std::uint64_t request_id, std::filesystem::path worktree_path,
+                             std::filesystem::path repository_path, repository::HeadState expected_head,
+                             std::string name);
+  static MutationRequest switch_branch(std::uint64_t request_id, std::filesystem::path worktree_path,
+                                       std::filesystem::path repository_path, repository::HeadState expected_head,
+                                       BranchRef branch);
+  static MutationRequest delete_branch(std::uint64_t request_id, std::filesystem::path worktree_path,
+                                       std::filesystem::path repository_path, repository::HeadState expected_head,
+                                       BranchRef branch);
+  // Never refuses; a blank message is labelled "working tree and index".
+  static MutationRequest create_stash(std::uint64_t request_id, std::filesystem::path worktree_path,
+                                      std::filesystem::path repository_path, repository::HeadState expected_head,
+                                      std::string message);
+  // ApplyStash or ApplyStashRetained; labelled "<selector> <first seven characters of the id>".
+  static Built apply_stash(std::uint64_t request_id, std::filesystem::path worktree_path,
+                           std::filesystem::path repository_path, repository::HeadState expected_head,
+                           MutationKind kind, repository::OperationKind sub_kind, stash::StashEntry stash);
+  // The constructor the branch and stash builders share: no paths, hunks or hunk plan.
+  static MutationRequest make(std::uint64_t request_id, std::filesystem::path worktree_path,
+                              std::filesystem::path repository_path, repository::HeadState expected_head,
+                              MutationKind kind, repository::OperationKind sub_kind, std::vector<std::string> labels,
+                              std::variant<BranchPayload, StashPayload> payload);
+
   // The repository path of the context the request was planned in; results are accepted only
   // while the application still shows it.
   std::filesystem::path worktree_path;
@@ -141,5 +193,7 @@ struct MutationSummary {
 
   friend bool operator==(const MutationSummary&, const MutationSummary&) = default;
 };
+
+MutationSummary mutation_request_summary(const MutationRequest& request);
 
 }  // namespace ovix::git::mutation

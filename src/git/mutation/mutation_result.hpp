@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "git/command/git_process_error.hpp"
+#include "git/identity/worktree_path_error.hpp"
 #include "git/mutation/mutation_kind.hpp"
 #include "git/mutation/mutation_request.hpp"
 #include "git/repository/discovery.hpp"
@@ -48,8 +50,8 @@ struct MutationOutcome {
   std::vector<std::filesystem::path> paths;
   std::vector<std::uint64_t> hunk_ids;
   std::vector<std::string> labels;
-  std::string diagnostics;  // Git's standard error of a failing exit, else empty
-  std::string message;      // one line saying what failed
+  std::string diagnostics;  // Git's standard error of a failing exit (redacted), else empty
+  std::string message;      // one line saying what failed (redacted)
   std::optional<std::int32_t> exit_code;
   std::uint64_t request_id = 0;
   MutationKind kind = MutationKind::StagePaths;
@@ -57,6 +59,23 @@ struct MutationOutcome {
   bool diagnostics_truncated = false;
   bool may_have_changed = false;  // a repository-changing command had started: the application refreshes
   MutationFailureClass failure_class = MutationFailureClass::InvalidScope;
+
+  // An outcome of `request` (its paths, hunks, labels, id and kind copied). Message and
+  // diagnostics are stored with every URL's credentials, query and fragment removed.
+  static MutationOutcome make(const MutationRequest& request, MutationFailureClass failure_class,
+                              std::optional<std::int32_t> exit_code, std::string diagnostics,
+                              bool diagnostics_truncated, std::string message, bool may_have_changed);
+  // The request cannot be carried out as given; nothing ran.
+  static MutationOutcome invalid_scope(const MutationRequest& request, std::string message);
+  // The repository is no longer as planned; nothing was changed.
+  static MutationOutcome stale(const MutationRequest& request, std::string message);
+  // A failed Git run: its text as the message; for a failing exit Git's standard error, its
+  // truncation and the exit code, classed Rejected when `exit_is_rejection`, else Command. The
+  // runner's own failures take their class (output limit, cancelled, timed out, else Command).
+  static MutationOutcome from_git_error(const MutationRequest& request, const GitProcessError& error,
+                                        bool may_have_changed, bool exit_is_rejection);
+  // A refused path: a Git failure as from_git_error (nothing changed), anything else invalid scope.
+  static MutationOutcome from_path_error(const MutationRequest& request, const identity::WorktreePathError& error);
 
   friend bool operator==(const MutationOutcome&, const MutationOutcome&) = default;
 };
@@ -71,6 +90,8 @@ struct MutationSuccess {
   std::uint64_t request_id = 0;
   MutationKind kind = MutationKind::StagePaths;
   repository::OperationKind sub_kind = repository::OperationKind::Merge;
+
+  static MutationSuccess of(const MutationRequest& request);
 
   friend bool operator==(const MutationSuccess&, const MutationSuccess&) = default;
 };

@@ -1,0 +1,78 @@
+#include "git/mutation/run_mutation.hpp"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "git/mutation/path_mutation.hpp"
+
+namespace ovix::git::mutation {
+
+namespace {
+
+using Executed = std::optional<MutationOutcome>;
+
+// The kinds whose executors are not here yet end like this, and change nothing.
+MutationOutcome not_built(const MutationRequest& request) {
+  return MutationOutcome::make(request, MutationFailureClass::UnsupportedCapability, std::nullopt, {}, false,
+                               "repository changes are not built yet", false);
+}
+
+// The builders always attach the kind's payload; only a malformed request lacks it.
+template <typename Payload>
+Executed with_payload(const MutationRequest& request, const char* missing, auto&& execute) {
+  const auto* payload = std::get_if<Payload>(&request.payload);
+  if (!payload) return MutationOutcome::invalid_scope(request, missing);
+  return execute(*payload);
+}
+
+Executed execute(const MutationRequest& request, const GitSettings& settings, const platform::CancelToken& cancel,
+                 const MutationProgress& progress) {
+  switch (request.kind) {
+    case MutationKind::StagePaths:
+    case MutationKind::UnstagePaths:
+    case MutationKind::DiscardTrackedChanges:
+    case MutationKind::DeleteUntrackedPaths:
+      return run_path_mutation(request, settings, cancel, progress, *path_command_builder(request.kind));
+    case MutationKind::StageHunks:
+    case MutationKind::UnstageHunks:
+    case MutationKind::DiscardHunks:
+      if (!request.hunk_plan) return MutationOutcome::invalid_scope(request, "missing generated hunk patch");
+      return not_built(request);
+    case MutationKind::Commit:
+    case MutationKind::Amend:
+      return with_payload<CommitPayload>(request, "missing commit message payload",
+                                         [&](const CommitPayload&) { return not_built(request); });
+    case MutationKind::ContinueOperation:
+    case MutationKind::AbortOperation:
+    case MutationKind::SkipOperation:
+      return with_payload<OperationPayload>(request, "missing repository action payload",
+                                            [&](const OperationPayload&) { return not_built(request); });
+    case MutationKind::CreateBranch:
+    case MutationKind::SwitchBranch:
+    case MutationKind::DeleteBranch:
+      return with_payload<BranchPayload>(request, "missing branch action payload",
+                                         [&](const BranchPayload&) { return not_built(request); });
+    case MutationKind::CreateStash:
+    case MutationKind::ApplyStash:
+    case MutationKind::ApplyStashRetained:
+      return with_payload<StashPayload>(request, "missing stash action payload",
+                                        [&](const StashPayload&) { return not_built(request); });
+  }
+  // Only a value cast from outside the enumeration gets here.
+  return MutationOutcome::invalid_scope(request, "unknown mutation kind");
+}
+
+}  // namespace
+
+GitSettings mutation_settings() { return GitSettings{"git", std::chrono::seconds(30), 16 * 1024 * 1024, 16 * 1024}; }
+
+MutationResult run_mutation(const MutationRequest& request, const GitSettings& settings,
+                            const platform::CancelToken& cancel, const MutationProgress& progress) {
+  progress.report(MutationStage::VerifyingExactScope);
+  if (auto outcome = execute(request, settings, cancel, progress)) return std::move(*outcome);
+  return MutationSuccess::of(request);
+}
+
+}  // namespace ovix::git::mutation

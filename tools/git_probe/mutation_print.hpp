@@ -1,0 +1,53 @@
+#pragma once
+
+// What every mutation subcommand of the probe prints, one escaped `name=value` per line: the
+// planned request (kind, describe, path/hunk/label per item), each stage as the executor reports
+// it, then the result, or `refused=` when the builder refused to plan.
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "git/mutation/mutation_kind.hpp"
+#include "git/mutation/mutation_request.hpp"
+#include "git/mutation/mutation_result.hpp"
+#include "git/repository/discovery.hpp"
+#include "git_options.hpp"
+
+namespace ovix::probe {
+
+// The enumerators as written in code ("StagePaths", "InvalidScope", "Rebase").
+std::string_view mutation_kind_name(git::mutation::MutationKind kind);
+std::string_view failure_class_name(git::mutation::MutationFailureClass failure_class);
+std::string_view operation_kind_variant(git::repository::OperationKind kind);
+// A kind or operation by its name or its number; nothing for anything else.
+std::optional<git::mutation::MutationKind> parse_mutation_kind(std::string_view word);
+std::optional<git::repository::OperationKind> parse_operation_kind(std::string_view word);
+
+// Prints `refused=TEXT`; returns 1.
+int print_refusal(const git::mutation::MutationRequestError& error);
+
+// The repository as a mutation plans on it: loaded as `context` loads it, with the worktree path
+// as given, Git's directory the worktree root (the given path without a worktree) and the loaded
+// HEAD.
+struct PlanningContext {
+  std::filesystem::path worktree_path;
+  std::filesystem::path repository_path;
+  std::filesystem::path git_dir;
+  git::repository::HeadState head;
+  std::optional<git::repository::OperationState> operation;
+};
+// Nothing after printing "error: ..." when the path is no repository or the load failed.
+std::optional<PlanningContext> load_planning_context(const std::filesystem::path& path);
+
+// Runs `/bin/sh -c command` in `directory`, its standard output sent to standard error so that it
+// cannot mix with the probe's lines. False after printing "error: ..." when it did not exit 0.
+bool run_between(const std::filesystem::path& directory, const std::string& command);
+
+// Prints the request, runs the executor with `options` (the mutation task's settings unless
+// changed) printing each stage, then the result; returns 0 on success, 1 on failure.
+int run_and_print(const git::mutation::MutationRequest& request, const GitOptions& options);
+
+}  // namespace ovix::probe
