@@ -1,5 +1,7 @@
 #include "git/diff/cat_file_batch.hpp"
 
+#include "git/diff/patch_fields.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -28,18 +30,8 @@ std::vector<std::string_view> fields_of(std::string_view line) {
   }
 }
 
-// Decimal digits after at most one "+", fitting in 64 bits.
 std::optional<std::uint64_t> parse_size(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  return parse_unsigned(text, 10, std::numeric_limits<std::uint64_t>::max());
 }
 
 // Git prints ids in lower case; an id asked in upper case is the same object.

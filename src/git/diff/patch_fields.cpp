@@ -9,20 +9,6 @@ namespace ovix::git::diff {
 
 namespace {
 
-// Digits in `base` (8 or 10) after at most one "+", with the value at most `max`. The digits are
-// ASCII, so no further UTF-8 check is needed: any other byte is refused.
-std::optional<std::uint64_t> parse_unsigned(std::string_view text, unsigned base, std::uint64_t max) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c >= static_cast<char>('0' + base)) return std::nullopt;
-    value = value * base + static_cast<unsigned>(c - '0');
-    if (value > max) return std::nullopt;
-  }
-  return value;
-}
-
 constexpr std::uint64_t kMax32 = std::numeric_limits<std::uint32_t>::max();
 
 // "5" or "5,3" after the sign of a hunk range.
@@ -46,6 +32,19 @@ std::expected<std::pair<std::uint32_t, std::uint32_t>, PatchParseError> parse_ra
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> parse_unsigned(std::string_view text, unsigned base, std::uint64_t max) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c >= static_cast<char>('0' + base)) return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (max - digit) / base) return std::nullopt;
+    value = value * base + digit;
+  }
+  return value;
+}
 
 std::optional<std::uint32_t> parse_octal_mode(std::string_view text) {
   auto value = parse_unsigned(text, 8, kMax32);

@@ -14,6 +14,10 @@
 
 namespace ovix::git::diff {
 
+// At most one leading "+", then one or more digits of `base` (at most 10) whose value is at most
+// `max`. The digits are ASCII, so any other byte, a UTF-8 one included, is refused.
+std::optional<std::uint64_t> parse_unsigned(std::string_view text, unsigned base, std::uint64_t max);
+
 // Valid UTF-8, at most one leading "+", then one or more digits 0-7 whose value fits in 32 bits;
 // anything else (a trailing space or carriage return included) gives none.
 std::optional<std::uint32_t> parse_octal_mode(std::string_view text);

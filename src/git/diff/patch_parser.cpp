@@ -158,16 +158,9 @@ class Parser {
 
   std::expected<void, PatchParseError> combined_file(std::string_view line, std::string_view rest, bool had_lf) {
     if (auto closed = close_file(); !closed) return closed;
-    std::string quoted;
-    std::string_view name = rest;
-    if (rest.starts_with('"')) {
-      std::size_t pos = 0;
-      auto token = next_path_token(rest, pos);
-      if (!token) return std::unexpected(token.error());
-      quoted = std::move(*token);
-      name = quoted;
-    }
-    auto path = path_from_bytes(name);
+    auto name = quoted_or_whole(rest);
+    if (!name) return std::unexpected(name.error());
+    auto path = path_from_bytes(*name);
     if (!path) return std::unexpected(path.error());
     file_ = new_file(line, had_lf);
     file_->old_path = *path;

@@ -101,34 +101,28 @@ std::expected<PathPair, PatchParseError> git_header_paths(std::string_view rest)
   return PathPair{git_header_path(*first, "a/"), git_header_path(*second, "b/")};
 }
 
+std::expected<std::string, PatchParseError> quoted_or_whole(std::string_view rest) {
+  if (!rest.starts_with('"')) return std::string(rest);
+  std::size_t pos = 0;
+  return quoted_token(rest, pos);
+}
+
 std::expected<std::optional<std::filesystem::path>, PatchParseError> marker_path(std::string_view rest,
                                                                                  std::string_view prefix) {
-  std::string decoded;
-  std::string_view name = rest;
-  if (rest.starts_with('"')) {
-    std::size_t pos = 0;
-    auto token = quoted_token(rest, pos);
-    if (!token) return std::unexpected(token.error());
-    decoded = std::move(*token);
-    name = decoded;
-  } else if (const std::size_t tab = rest.find('\t'); tab != std::string_view::npos) {
-    // Git quotes any name that holds a tab, so a tab here ends the name.
-    name = rest.substr(0, tab);
-  }
-  if (name == "/dev/null") return std::nullopt;
-  auto path = path_from_bytes(without_prefix(name, prefix));
+  // Git quotes any name that holds a tab, so a tab after an unquoted name ends it.
+  if (!rest.starts_with('"')) rest = rest.substr(0, rest.find('\t'));
+  auto name = quoted_or_whole(rest);
+  if (!name) return std::unexpected(name.error());
+  if (*name == "/dev/null") return std::nullopt;
+  auto path = path_from_bytes(without_prefix(*name, prefix));
   if (!path) return std::unexpected(path.error());
   return std::optional<std::filesystem::path>(std::move(*path));
 }
 
 std::expected<std::filesystem::path, PatchParseError> extended_header_path(std::string_view rest) {
-  if (rest.starts_with('"')) {
-    std::size_t pos = 0;
-    auto token = quoted_token(rest, pos);
-    if (!token) return std::unexpected(token.error());
-    return path_from_bytes(*token);
-  }
-  return path_from_bytes(rest);
+  auto name = quoted_or_whole(rest);
+  if (!name) return std::unexpected(name.error());
+  return path_from_bytes(*name);
 }
 
 std::expected<std::filesystem::path, PatchParseError> path_from_bytes(std::string_view bytes) {

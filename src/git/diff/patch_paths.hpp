@@ -22,6 +22,10 @@ namespace ovix::git::diff {
 // text; UnterminatedQuotedPath or InvalidQuotedPathEscape for a bad quoted token.
 std::expected<std::string, PatchParseError> next_path_token(std::string_view text, std::size_t& pos);
 
+// The C-quoted token when `rest` begins with a double quote (anything after it ignored), else
+// `rest` unchanged.
+std::expected<std::string, PatchParseError> quoted_or_whole(std::string_view rest);
+
 // A "diff --git" token without its "a/" or "b/" prefix; none when it is not valid UTF-8.
 std::optional<std::filesystem::path> git_header_path(std::string_view token, std::string_view prefix);
 
