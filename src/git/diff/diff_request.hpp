@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "git/diff/stable_hasher.hpp"
 #include "git/stash/stash_entry.hpp"
 
 namespace ovix::git::diff {
@@ -59,5 +60,11 @@ struct DiffRequest {
   // Paths compare byte for byte: `a//b` and `a/b` are different requests.
   friend bool operator==(const DiffRequest& a, const DiffRequest& b);
 };
+
+// The target as a variant byte, then its fields in order (a stash: its key's five texts and
+// ordinal, then the optional base commit).
+void hash_into(StableHasher& hasher, const DiffTarget& target);
+// The path count, each path, the target, the context lines and the whitespace flag.
+void hash_into(StableHasher& hasher, const DiffRequest& request);
 
 }  // namespace ovix::git::diff

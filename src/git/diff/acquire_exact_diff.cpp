@@ -1,0 +1,209 @@
+#include "git/diff/acquire_exact_diff.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "git/command/runner.hpp"
+#include "git/diff/patch_parser.hpp"
+#include "git/diff/whole_contents.hpp"
+#include "git/identity/index_identity.hpp"
+#include "git/identity/relative_path.hpp"
+#include "git/identity/worktree_read.hpp"
+#include "git/stash/stash_entry.hpp"
+
+namespace ovix::git::diff {
+
+namespace {
+
+constexpr std::uint64_t kPatchLimit = 4194304;
+
+// User settings that would change what Git prints are overridden on the command line: a blank
+// context line printed empty would end its hunk, a prefix other than a/ and b/ would change every
+// path, a submodule log or diff would replace the gitlink hunk.
+constexpr std::string_view kBlankContext = "diff.suppressBlankEmpty=false";
+
+void add_output_options(std::vector<std::string>& args, const DiffRequest& request) {
+  args.push_back("--unified=" + std::to_string(request.context_lines));
+  args.emplace_back("--src-prefix=a/");
+  args.emplace_back("--dst-prefix=b/");
+}
+
+std::vector<std::string> no_index_args(const DiffRequest& request, const std::filesystem::path& path) {
+  std::vector<std::string> args{"-c", std::string(kBlankContext), "diff", "--no-index", "--patch", "--no-ext-diff",
+                                "--no-textconv", "--no-color"};
+  add_output_options(args, request);
+  if (request.ignore_whitespace) args.emplace_back("--ignore-all-space");
+  args.insert(args.end(), {"--", "/dev/null", path.native()});
+  return args;
+}
+
+// Whether the untracked fallback may look at the single requested path: a path that is unsafe or
+// lies behind a linked folder counts as one that cannot be examined.
+bool fallback_candidate(const std::filesystem::path& root, const std::filesystem::path& path) {
+  if (!identity::is_safe_relative_path(path.native()) || !identity::check_ancestors(root, path)) return false;
+  struct stat info {};
+  if (::lstat((root / path).c_str(), &info) != 0) return false;
+  return !S_ISDIR(info.st_mode);
+}
+
+struct PatchOutput {
+  std::string bytes;
+  bool cut = false;
+};
+
+std::expected<PatchOutput, DiffError> run_patch_command(const std::filesystem::path& root, const DiffRequest& request,
+                                                        const GitSettings& settings,
+                                                        const platform::CancelToken& cancel) {
+  GitCommand command = GitCommand::make(root, patch_command_args(request));
+  command.allow_stdout_truncation = true;
+  auto output = run(settings, command, cancel);
+  if (!output) return std::unexpected(DiffError{DiffError::Git{std::move(output.error())}});
+  PatchOutput patch{std::move(output->stdout_bytes), output->stdout_truncated};
+
+  // Git's diff of the working tree says nothing about a file it does not track.
+  if (request.target.kind() != DiffTarget::Kind::Worktree || !patch.bytes.empty() || request.paths.size() != 1 ||
+      !fallback_candidate(root, request.paths[0])) {
+    return patch;
+  }
+  const std::filesystem::path& path = request.paths[0];
+  const GitCommand tracked =
+      GitCommand::make(root, {"--literal-pathspecs", "ls-files", "--error-unmatch", "--", path.native()})
+          .with_accepted_exit_codes({0, 1});
+  auto listed = run(settings, tracked, cancel);
+  if (!listed) return std::unexpected(DiffError{DiffError::Git{std::move(listed.error())}});
+  if (listed->exit_code == 0) return patch;
+  GitCommand untracked = GitCommand::make(root, no_index_args(request, path)).with_accepted_exit_codes({0, 1});
+  untracked.allow_stdout_truncation = true;
+  auto diffed = run(settings, untracked, cancel);
+  if (!diffed) return std::unexpected(DiffError{DiffError::Git{std::move(diffed.error())}});
+  return PatchOutput{std::move(diffed->stdout_bytes), diffed->stdout_truncated};
+}
+
+bool names_requested_path(const DiffFile& file, const std::vector<std::filesystem::path>& paths) {
+  auto same = [](const std::optional<std::filesystem::path>& side, const std::filesystem::path& path) {
+    return side && identity::compare_paths(*side, path) == std::strong_ordering::equal;
+  };
+  return std::ranges::any_of(paths, [&](const auto& path) { return same(file.old_path, path) || same(file.new_path, path); });
+}
+
+std::expected<void, DiffError> check_stash(const std::filesystem::path& root, const DiffTarget::Stash& target,
+                                           const GitSettings& settings, const platform::CancelToken& cancel) {
+  auto listed = verify_stash_target(root, target, settings, cancel);
+  if (!listed) return std::unexpected(std::move(listed.error()));
+  if (!*listed) return std::unexpected(DiffError{DiffError::RepositoryChanged{}});
+  return {};
+}
+
+}  // namespace
+
+GitSettings diff_job_settings() { return GitSettings{"git", std::chrono::seconds(30), kPatchLimit, 65536}; }
+
+std::vector<std::string> patch_command_args(const DiffRequest& request) {
+  std::vector<std::string> args{"-c", std::string(kBlankContext), "--literal-pathspecs"};
+  const DiffTarget& target = request.target;
+  switch (target.kind()) {
+    case DiffTarget::Kind::Worktree:
+    case DiffTarget::Kind::Range:
+      args.emplace_back("diff");
+      break;
+    case DiffTarget::Kind::Index:
+      args.insert(args.end(), {"diff", "--cached"});
+      break;
+    case DiffTarget::Kind::Commit:
+      args.insert(args.end(), {"show", "--format=", "--first-parent", "--diff-merges=first-parent"});
+      break;
+    case DiffTarget::Kind::Stash:
+      args.insert(args.end(), {"stash", "show", "--include-untracked"});
+      break;
+  }
+  args.insert(args.end(), {"--patch", "--no-ext-diff", "--no-textconv", "--no-color", "--full-index", "--find-renames",
+                           "--find-copies"});
+  add_output_options(args, request);
+  args.emplace_back("--submodule=short");
+  if (request.ignore_whitespace) args.emplace_back("--ignore-all-space");
+  switch (target.kind()) {
+    case DiffTarget::Kind::Commit:
+      args.insert(args.end(), {"--end-of-options", std::get<DiffTarget::Commit>(target.value).revision});
+      break;
+    case DiffTarget::Kind::Range: {
+      const auto& range = std::get<DiffTarget::Range>(target.value);
+      args.insert(args.end(), {"--end-of-options", range.from, range.to});
+      break;
+    }
+    case DiffTarget::Kind::Stash:
+      // The stash's object id, which a push on top does not move; taken whole, filtered later.
+      args.push_back(std::get<DiffTarget::Stash>(target.value).key.revision);
+      return args;
+    case DiffTarget::Kind::Worktree:
+    case DiffTarget::Kind::Index:
+      break;
+  }
+  args.emplace_back("--");
+  for (const auto& path : request.paths) args.push_back(path.native());
+  return args;
+}
+
+std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& root, const DiffTarget::Stash& target,
+                                                   const GitSettings& settings, const platform::CancelToken& cancel) {
+  auto stashes = stash::list_stashes(root, settings, cancel);
+  if (!stashes) {
+    if (auto* failed = std::get_if<GitProcessError>(&stashes.error().value)) {
+      return std::unexpected(DiffError{DiffError::Git{std::move(*failed)}});
+    }
+    return false;
+  }
+  return std::ranges::any_of(*stashes, [&](const stash::StashEntry& entry) { return entry.key == target.key; });
+}
+
+std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
+                                                       const GitSettings& settings,
+                                                       const platform::CancelToken& cancel) {
+  const DiffTarget::Kind kind = request.target.kind();
+  const auto* stash = std::get_if<DiffTarget::Stash>(&request.target.value);
+  const bool reads_identity =
+      (kind == DiffTarget::Kind::Worktree || kind == DiffTarget::Kind::Index) && !request.ignore_whitespace;
+
+  std::optional<identity::IndexIdentity> before;
+  if (reads_identity) {
+    auto read = identity::read_index_identity(root, request.paths, settings, cancel);
+    if (!read) return std::unexpected(DiffError{DiffError::Worktree{std::move(read.error())}});
+    before = std::move(*read);
+  }
+  if (stash) {
+    if (auto listed = check_stash(root, *stash, settings, cancel); !listed) return std::unexpected(listed.error());
+  }
+
+  auto output = run_patch_command(root, request, settings, cancel);
+  if (!output) return std::unexpected(std::move(output.error()));
+  auto parsed = parse_patch(output->bytes, output->cut, request);
+  if (!parsed) return std::unexpected(DiffError{DiffError::Patch{parsed.error()}});
+
+  ExactDiff diff;
+  diff.request = request;
+  if (output->cut) diff.notices.push_back({TruncationNotice::Kind::PatchTruncated, kPatchLimit});
+  if (parsed->dropped) diff.notices.push_back({TruncationNotice::Kind::FileListTruncated, kMaxPatchFiles});
+  diff.files = std::move(parsed->files);
+  diff.patch = std::make_shared<const std::string>(std::move(output->bytes));
+  if (stash && !request.paths.empty()) {
+    std::erase_if(diff.files, [&](const DiffFile& file) { return !names_requested_path(file, request.paths); });
+  }
+
+  const ContentResults blobs = fetch_blobs(root, blob_list(request, diff.files), settings, cancel);
+  diff.contents = file_contents(root, request, diff.files, blobs, settings, cancel);
+
+  if (reads_identity) {
+    auto after = identity::read_index_identity(root, request.paths, settings, cancel);
+    if (!after) return std::unexpected(DiffError{DiffError::Worktree{std::move(after.error())}});
+    if (*after != *before) return std::unexpected(DiffError{DiffError::RepositoryChanged{}});
+    diff.identity = std::move(*after);
+  }
+  if (stash) {
+    if (auto listed = check_stash(root, *stash, settings, cancel); !listed) return std::unexpected(listed.error());
+  }
+  return diff;
+}
+
+}  // namespace ovix::git::diff

@@ -1,0 +1,40 @@
+#pragma once
+
+// Exact diff acquisition: one patch command (or a no-index diff for one untracked file), the
+// patch parsed, the whole contents fetched, and for worktree, index and stash targets proof that
+// the repository did not change meanwhile. It never guesses: a patch that does not parse or a
+// repository that moved fails the whole acquisition.
+//
+// A plain blocking function: the diff job runs it on its worker thread with the job's token.
+
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "git/command/git_settings.hpp"
+#include "git/diff/diff_error.hpp"
+#include "git/diff/diff_request.hpp"
+#include "git/diff/exact_diff.hpp"
+#include "platform/cancel_token.hpp"
+
+namespace ovix::git::diff {
+
+// The settings of the diff job: "git", 4,194,304 bytes of standard output (the patch limit),
+// 65,536 of standard error, 30 seconds.
+GitSettings diff_job_settings();
+
+// The arguments after "--no-optional-locks -C <root>" of the patch command for `request`.
+std::vector<std::string> patch_command_args(const DiffRequest& request);
+
+// Whether a stash with exactly `target`'s key is listed. A list that Git printed but that does
+// not parse counts as not listing it; a failed run is an error.
+std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& root, const DiffTarget::Stash& target,
+                                                   const GitSettings& settings, const platform::CancelToken& cancel);
+
+// `root` is the worktree root: every command runs there and every request path is relative to it.
+std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
+                                                       const GitSettings& settings,
+                                                       const platform::CancelToken& cancel);
+
+}  // namespace ovix::git::diff

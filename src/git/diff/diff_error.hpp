@@ -1,0 +1,50 @@
+#pragma once
+
+// Why an exact diff could not be acquired. Nothing partial comes with it: every error discards
+// what was acquired so far.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "git/command/git_process_error.hpp"
+#include "git/diff/patch_parse_error.hpp"
+#include "git/identity/worktree_path_error.hpp"
+
+namespace ovix::git::diff {
+
+inline constexpr std::string_view kRepositoryChangedText = "repository changed while the exact diff was being acquired";
+
+struct DiffError {
+  // An identity read failed: the worktree error's own text.
+  struct Worktree {
+    identity::WorktreePathError error;
+    friend bool operator==(const Worktree&, const Worktree&) = default;
+  };
+  // A Git run failed: the run's own text.
+  struct Git {
+    GitProcessError error;
+    friend bool operator==(const Git&, const Git&) = default;
+  };
+  // "Git returned a malformed patch: {}".
+  struct Patch {
+    PatchParseError error;
+    friend bool operator==(const Patch&, const Patch&) = default;
+  };
+  // The identity or the stash moved while the diff was acquired.
+  struct RepositoryChanged {
+    friend bool operator==(const RepositoryChanged&, const RepositoryChanged&) = default;
+  };
+
+  std::variant<Worktree, Git, Patch, RepositoryChanged> value;
+
+  enum class Kind : std::uint8_t { Worktree, Git, Patch, RepositoryChanged };
+  Kind kind() const { return static_cast<Kind>(value.index()); }
+
+  // The exact text users read.
+  std::string display() const;
+
+  friend bool operator==(const DiffError&, const DiffError&) = default;
+};
+
+}  // namespace ovix::git::diff

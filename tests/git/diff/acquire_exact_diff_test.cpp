@@ -1,0 +1,310 @@
+// Exact diff acquisition on throw-away repositories: targets, the untracked fallback, the limits,
+// stash brackets, settings a user's configuration would change, the commands it runs, and
+// failures that must discard everything.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <thread>
+
+#include "git/diff/acquire_exact_diff.hpp"
+#include "support/fake_program.hpp"
+#include "support/git_repo.hpp"
+#include "support/patch_text.hpp"
+#include "support/recording_git.hpp"
+
+namespace ovix::git::diff {
+namespace {
+
+std::string content_text(const ContentState& state) {
+  switch (state.kind()) {
+    case ContentState::Kind::Text: return fmt::format("text:{}", std::get<ContentState::Text>(state.value).bytes->size());
+    case ContentState::Kind::Missing: return "missing";
+    case ContentState::Kind::Absent: return "absent";
+    case ContentState::Kind::UnavailableForTarget: return "unavailable";
+    case ContentState::Kind::TooLarge: return fmt::format("too-large:{}", std::get<ContentState::TooLarge>(state.value).limit);
+    case ContentState::Kind::Error: return "error:" + std::get<ContentState::Error>(state.value).message;
+  }
+  return "?";
+}
+
+// File lines without hunks, each with its contents, then notices, patch size and identity.
+std::string summary(const ExactDiff& diff) {
+  std::string out;
+  EXPECT_EQ(diff.contents.size(), diff.files.size());
+  for (std::size_t i = 0; i < diff.files.size(); ++i) {
+    DiffFile file = diff.files[i];
+    file.hunks.clear();
+    out += test::patch_text(ParsedPatch{{file}, false});
+    out += "contents old=" + content_text(diff.contents[i].old_side) + " new=" + content_text(diff.contents[i].new_side) + "\n";
+    EXPECT_EQ(diff.contents[i].file_id, diff.files[i].id);
+  }
+  for (const auto& notice : diff.notices) {
+    out += fmt::format("notice {} {}\n", notice.kind == TruncationNotice::Kind::PatchTruncated ? "patch" : "files",
+                       notice.value);
+  }
+  out += fmt::format("patch_bytes={} identity={}\n", diff.patch->size(), diff.identity ? "yes" : "no");
+  return out;
+}
+
+std::string acquired(const test::GitRepo& repo, const DiffRequest& request, GitSettings settings = diff_job_settings()) {
+  auto diff = acquire_exact_diff(repo.path(), request, settings, platform::CancelToken());
+  if (!diff) return "error: " + diff.error().display();
+  return summary(*diff);
+}
+
+DiffRequest worktree(std::vector<std::filesystem::path> paths = {}) { return {std::move(paths), {DiffTarget::Worktree{}}, 3, false}; }
+
+// A repository with a.txt holding "one\ntwo\nthree\n", committed.
+class Repo : public test::GitRepo {
+ public:
+  Repo() { sh("printf 'one\\ntwo\\nthree\\n' > a.txt && git add a.txt && git commit -qm one"); }
+};
+
+TEST(AcquireExactDiff, WorktreeAndTheUntrackedFallback) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::filesystem::path> paths;
+    std::string expected;
+  };
+  // Nothing to show, and no error.
+  const Case cases[] = {
+      {"an unchanged tracked file", "", {"a.txt"}, "patch_bytes=0 identity=yes\n"},
+      {"a missing path", "", {"nope"}, "patch_bytes=0 identity=yes\n"},
+      {"two untracked files", "printf 'u\\n' > u.txt && printf 'v\\n' > v.txt", {"u.txt", "v.txt"},
+       "patch_bytes=0 identity=yes\n"},
+      {"an untracked folder", "mkdir d && printf 'u\\n' > d/u.txt", {"d"}, "patch_bytes=0 identity=yes\n"},
+  };
+  for (const Case& c : cases) {
+    Repo repo;
+    if (!c.script.empty()) repo.sh(c.script);
+    EXPECT_EQ(acquired(repo, worktree(c.paths)), c.expected) << c.what;
+  }
+
+  {
+    // With whitespace ignored no identity read refuses the path first: the fallback itself does
+    // not look behind a linked folder.
+    Repo repo;
+    repo.sh("mkdir real && printf 'u\\n' > real/u.txt && ln -s real link");
+    EXPECT_EQ(acquired(repo, {{"link/u.txt"}, {DiffTarget::Worktree{}}, 3, true}), "patch_bytes=0 identity=no\n");
+    EXPECT_EQ(acquired(repo, {{"real/u.txt"}, {DiffTarget::Worktree{}}, 3, true}).substr(0, 35),
+              "file Added old=- new=real/u.txt ids");
+  }
+
+  Repo repo;
+  repo.sh("printf 'one\\n2\\nthree\\n' > a.txt && printf 'u\\n' > u.txt && printf 'x\\n' > 'a*'");
+  const std::string old_id = repo.git("rev-parse HEAD:a.txt").substr(0, 40);
+  const std::string new_id = repo.git("hash-object a.txt").substr(0, 40);
+  EXPECT_EQ(acquired(repo, worktree({"a.txt"})),
+            "file Modified old=a.txt new=a.txt ids=" + old_id + ".." + new_id +
+                " modes=100644,100644 sim=- special=none\n"
+                "contents old=text:14 new=text:12\n"
+                "patch_bytes=183 identity=yes\n");
+  EXPECT_EQ(acquired(repo, worktree({"u.txt"})),
+            "file Added old=- new=u.txt ids=0000000..4ae8ef0 modes=-,100644 sim=- special=none\n"
+            "contents old=absent new=text:2\n"
+            "patch_bytes=114 identity=yes\n");
+  EXPECT_EQ(acquired(repo, worktree({"a*"})),
+            "file Added old=- new=a* ids=0000000..587be6b modes=-,100644 sim=- special=none\n"
+            "contents old=absent new=text:2\n"
+            "patch_bytes=105 identity=yes\n")
+      << "the pattern is no pathspec: a.txt is not taken for it";
+  auto ws = acquire_exact_diff(repo.path(), {{"u.txt"}, {DiffTarget::Worktree{}}, 3, true}, diff_job_settings(), {});
+  ASSERT_TRUE(ws.has_value());
+  EXPECT_EQ(ws->identity, std::nullopt) << "whitespace ignored: no identity";
+  EXPECT_TRUE(ws->files.at(0).hunks.at(0).ignore_whitespace);
+}
+
+TEST(AcquireExactDiff, OtherTargets) {
+  Repo repo;
+  repo.sh("git rm -q a.txt");
+  const std::string a_id = repo.git("rev-parse HEAD:a.txt").substr(0, 40);
+  EXPECT_EQ(acquired(repo, {{}, {DiffTarget::Index{}}, 3, false}),
+            "file Deleted old=a.txt new=- ids=" + a_id +
+                "..0000000000000000000000000000000000000000 modes=100644,- sim=- special=none\n"
+                "contents old=text:14 new=absent\n"
+                "patch_bytes=200 identity=yes\n");
+  repo.sh("git commit -qm gone && printf 'b\\n' > b.txt && git add b.txt && git commit -qm b");
+  const std::string b_id = repo.git("rev-parse HEAD:b.txt").substr(0, 40);
+  const std::string added = "file Added old=- new=b.txt ids=0000000000000000000000000000000000000000.." + b_id +
+                            " modes=-,100644 sim=- special=none\ncontents old=absent new=text:2\n";
+  EXPECT_EQ(acquired(repo, {{}, {DiffTarget::Commit{"HEAD"}}, 3, false}), added + "patch_bytes=180 identity=no\n");
+  EXPECT_EQ(acquired(repo, {{"b.txt"}, {DiffTarget::Range{"HEAD~1", "HEAD"}}, 3, false}),
+            added + "patch_bytes=180 identity=no\n");
+  EXPECT_EQ(acquired(repo, {{}, {DiffTarget::Commit{"--output=pwned"}}, 3, false}),
+            "error: Git exited unsuccessfully (Some(128)): fatal: bad revision '--output=pwned'");
+  EXPECT_FALSE(std::filesystem::exists(repo.path() / "pwned"));
+}
+
+TEST(AcquireExactDiff, Limits) {
+  Repo repo;
+  repo.sh("head -c 1048577 /dev/zero | tr '\\0' x > big && head -c 1048576 /dev/zero | tr '\\0' y > edge && "
+          "git add -A && git commit -qm big && echo more >> big && echo more >> edge");
+  auto diff = acquire_exact_diff(repo.path(), worktree(), diff_job_settings(), {});
+  ASSERT_TRUE(diff.has_value()) << diff.error().display();
+  ASSERT_EQ(diff->contents.size(), 2u);
+  EXPECT_EQ(content_text(diff->contents[0].old_side), "too-large:1048576");
+  EXPECT_EQ(content_text(diff->contents[0].new_side), "too-large:1048576");
+  EXPECT_EQ(content_text(diff->contents[1].old_side), "text:1048576");
+  EXPECT_EQ(content_text(diff->contents[1].new_side), "too-large:1048576");
+
+  Repo many;
+  many.sh("mkdir m && for i in $(seq 200); do echo $i > m/f$i; done && git add m && "
+          "awk 'BEGIN { for (i = 0; i < 300000; i++) print \"0123456789abcdef\" }' > long.txt && git add long.txt");
+  auto staged = acquire_exact_diff(many.path(), {{}, {DiffTarget::Index{}}, 3, false}, diff_job_settings(), {});
+  ASSERT_TRUE(staged.has_value()) << staged.error().display();
+  EXPECT_EQ(staged->notices, (std::vector<TruncationNotice>{{TruncationNotice::Kind::PatchTruncated, 4194304}}))
+      << "the long file comes first and fills the patch";
+  EXPECT_EQ(staged->patch->size(), 4194304u);
+  EXPECT_EQ(staged->files.size(), 1u);
+  auto files = acquire_exact_diff(many.path(), {{"m"}, {DiffTarget::Index{}}, 3, false}, diff_job_settings(), {});
+  ASSERT_TRUE(files.has_value());
+  EXPECT_EQ(files->files.size(), 128u);
+  EXPECT_EQ(files->notices, (std::vector<TruncationNotice>{{TruncationNotice::Kind::FileListTruncated, 128}}));
+}
+
+TEST(AcquireExactDiff, Stashes) {
+  Repo repo;
+  repo.sh("printf 'one\\nmod\\n' > a.txt && printf 'n\\n' > new.txt && git stash push -q -u");
+  const std::string revision = repo.git("rev-parse stash@{0}").substr(0, 40);
+  const std::string parents = repo.git("log -1 --format=%P stash@{0}").substr(0, 40 * 3 + 2);
+  const std::string date = repo.git("log -1 --format=%aI stash@{0}");
+  const std::string subject = repo.git("log -g -1 --format=%gs stash");
+  const stash::StashKey key{revision, revision, parents, date.substr(0, date.size() - 1),
+                            subject.substr(0, subject.size() - 1), 0};
+  const std::string base = parents.substr(0, 40);
+  const DiffRequest whole{{}, {DiffTarget::Stash{key, base}}, 3, false};
+  auto diff = acquire_exact_diff(repo.path(), whole, diff_job_settings(), {});
+  ASSERT_TRUE(diff.has_value()) << diff.error().display();
+  const std::string text = summary(*diff);
+  EXPECT_NE(text.find("file Modified old=a.txt new=a.txt"), std::string::npos) << text;
+  EXPECT_NE(text.find("contents old=text:14 new=text:8\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("file Added old=- new=new.txt"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("contents old=absent new=text:2\npatch_bytes=371 identity=no\n")) << text;
+
+  DiffRequest one = whole;
+  one.paths = {"new.txt"};
+  auto filtered = acquire_exact_diff(repo.path(), one, diff_job_settings(), {});
+  ASSERT_TRUE(filtered.has_value());
+  ASSERT_EQ(filtered->files.size(), 1u);
+  EXPECT_EQ(filtered->files[0].new_path, std::filesystem::path("new.txt"));
+  EXPECT_EQ(filtered->patch->size(), 371u) << "the stash is taken whole and filtered afterwards";
+
+  DiffRequest other = whole;
+  std::get<DiffTarget::Stash>(other.target.value).key.ordinal = 1;
+  EXPECT_EQ(acquired(repo, other), "error: repository changed while the exact diff was being acquired");
+
+  // Dropped while the contents are fetched.
+  test::TempDir bin;
+  GitSettings dropping = diff_job_settings();
+  dropping.program = test::write_script(bin, "git",
+                                        "case \"$4\" in cat-file) git -C \"$3\" stash drop -q >/dev/null 2>&1;; esac\n"
+                                        "exec git \"$@\"\n")
+                         .string();
+  EXPECT_EQ(acquired(repo, whole, dropping), "error: repository changed while the exact diff was being acquired");
+}
+
+TEST(AcquireExactDiff, TheIndexChangingMeanwhileDiscardsEverything) {
+  Repo repo;
+  repo.sh("printf 'one\\n2\\nthree\\n' > a.txt");
+  test::TempDir bin;
+  GitSettings settings = diff_job_settings();
+  settings.program = test::write_script(bin, "git",
+                                        "case \"$4\" in cat-file) git -C \"$3\" add a.txt;; esac\n"
+                                        "exec git \"$@\"\n")
+                         .string();
+  EXPECT_EQ(acquired(repo, worktree(), settings), "error: repository changed while the exact diff was being acquired");
+}
+
+TEST(AcquireExactDiff, UserSettingsDoNotChangeThePatch) {
+  Repo repo;
+  repo.sh("mkdir sub && git -C sub init -q && echo s > sub/s && git -C sub add s && git -C sub commit -qm s && "
+          "git add sub 2>/dev/null && printf 'x\\n\\ny\\nz\\n' > e.txt && git add e.txt && git commit -qm two && "
+          "echo t > sub/t && git -C sub add t && git -C sub commit -qm t && printf 'x\\n\\ny\\nZ\\n' > e.txt && "
+          "printf 'one\\n2\\nthree\\n' > a.txt");
+  auto plain = acquire_exact_diff(repo.path(), worktree(), diff_job_settings(), {});
+  ASSERT_TRUE(plain.has_value());
+  ASSERT_EQ(plain->files.size(), 3u);
+  EXPECT_EQ(plain->files[2].special->kind(), SpecialKind::Kind::Submodule);
+  EXPECT_EQ(plain->files[1].hunks.at(0).lines.size(), 5u) << "the empty context line stays in its hunk";
+  repo.sh("git config diff.mnemonicPrefix true && git config diff.noprefix true && git config diff.submodule log && "
+          "git config diff.suppressBlankEmpty true");
+  auto configured = acquire_exact_diff(repo.path(), worktree(), diff_job_settings(), {});
+  ASSERT_TRUE(configured.has_value());
+  EXPECT_EQ(configured->files, plain->files);
+  EXPECT_EQ(configured->contents, plain->contents);
+}
+
+TEST(AcquireExactDiff, TwoProcessesFetchEveryBlob) {
+  Repo repo;
+  repo.sh("for i in $(seq 128); do echo $i > f$i; done && git add -A && git commit -qm many && "
+          "for i in $(seq 128); do echo changed >> f$i; done");
+  test::RecordingGit recording;
+  GitSettings settings = diff_job_settings();
+  settings.program = recording.program();
+  auto diff = acquire_exact_diff(repo.path(), worktree(), settings, {});
+  ASSERT_TRUE(diff.has_value());
+  EXPECT_EQ(diff->files.size(), 128u);
+  std::vector<std::string> subcommands;
+  for (const auto& call : recording.calls()) {
+    std::size_t i = 3;  // after --no-optional-locks -C ROOT
+    while (i < call.size() && (call[i] == "-c" || call[i].starts_with("diff.") || call[i].starts_with("--"))) ++i;
+    subcommands.push_back(i < call.size() ? call[i] : "?");
+  }
+  EXPECT_EQ(subcommands, (std::vector<std::string>{"rev-parse", "ls-files", "diff", "cat-file", "cat-file",
+                                                   "rev-parse", "ls-files"}));
+  // Identical blobs share one text.
+  repo.sh("git checkout -q . && echo same > f1 && echo same > f2 && git add f1 f2");
+  auto shared = acquire_exact_diff(repo.path(), {{}, {DiffTarget::Index{}}, 3, false}, diff_job_settings(), {});
+  ASSERT_TRUE(shared.has_value());
+  ASSERT_EQ(shared->contents.size(), 2u);
+  EXPECT_EQ(std::get<ContentState::Text>(shared->contents[0].new_side.value).bytes,
+            std::get<ContentState::Text>(shared->contents[1].new_side.value).bytes);
+}
+
+TEST(AcquireExactDiff, CancelledWhileThePatchRuns) {
+  Repo repo;
+  repo.sh("printf 'one\\n2\\nthree\\n' > a.txt");
+  test::TempDir bin;
+  GitSettings settings = diff_job_settings();
+  settings.program =
+      test::write_script(bin, "git", "for a in \"$@\"; do [ \"$a\" = diff ] && sleep 30; done\nexec git \"$@\"\n").string();
+  platform::CancelToken cancel;
+  std::jthread canceller([cancel] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    cancel.cancel();
+  });
+  auto diff = acquire_exact_diff(repo.path(), worktree(), settings, cancel);
+  ASSERT_FALSE(diff.has_value());
+  EXPECT_EQ(diff.error().display(), "Git command was cancelled");
+}
+
+TEST(AcquireExactDiff, CommandLines) {
+  const stash::StashKey key{"r", "r", "p", "d", "s", 0};
+  EXPECT_EQ(patch_command_args({{"a", "-b"}, {DiffTarget::Worktree{}}, 5, true}),
+            (std::vector<std::string>{"-c", "diff.suppressBlankEmpty=false", "--literal-pathspecs", "diff", "--patch",
+                                      "--no-ext-diff", "--no-textconv", "--no-color", "--full-index", "--find-renames",
+                                      "--find-copies", "--unified=5", "--src-prefix=a/", "--dst-prefix=b/",
+                                      "--submodule=short", "--ignore-all-space", "--", "a", "-b"}));
+  auto tail = [](std::vector<std::string> args, std::size_t n) {
+    return std::vector<std::string>(args.end() - static_cast<std::ptrdiff_t>(n), args.end());
+  };
+  auto head = [](std::vector<std::string> args, std::size_t n) {
+    return std::vector<std::string>(args.begin() + 3, args.begin() + 3 + static_cast<std::ptrdiff_t>(n));
+  };
+  EXPECT_EQ(head(patch_command_args({{}, {DiffTarget::Index{}}, 3, false}), 2),
+            (std::vector<std::string>{"diff", "--cached"}));
+  EXPECT_EQ(head(patch_command_args({{}, {DiffTarget::Commit{"-x"}}, 3, false}), 4),
+            (std::vector<std::string>{"show", "--format=", "--first-parent", "--diff-merges=first-parent"}));
+  EXPECT_EQ(tail(patch_command_args({{}, {DiffTarget::Commit{"-x"}}, 3, false}), 3),
+            (std::vector<std::string>{"--end-of-options", "-x", "--"}));
+  EXPECT_EQ(tail(patch_command_args({{"p"}, {DiffTarget::Range{"a", "b"}}, 3, false}), 5),
+            (std::vector<std::string>{"--end-of-options", "a", "b", "--", "p"}));
+  const auto stash_args = patch_command_args({{"p"}, {DiffTarget::Stash{key, "base"}}, 3, false});
+  EXPECT_EQ(head(stash_args, 3), (std::vector<std::string>{"stash", "show", "--include-untracked"}));
+  EXPECT_EQ(tail(stash_args, 2), (std::vector<std::string>{"--submodule=short", "r"})) << "no paths, no --";
+}
+
+}  // namespace
+}  // namespace ovix::git::diff
