@@ -45,13 +45,15 @@ TEST(RemotesProbe, PrintsBranchesAndTheUpstreamWithItsCounts) {
   EXPECT_EQ(r.out, "remote=origin\nfetch_url=" + remote.path().string() + "\npush_url=" + remote.path().string() +
                        "\ncurrent_branch_oid=" + base + "\nbranch=origin refs/heads/main " + base +
                        "\ncurrent_branch=main\nupstream=origin\nmerge_ref=refs/heads/main\n"
-                       "tracking_ref=refs/remotes/origin/main\ntracking_oid=" + base + "\nahead=1\nbehind=0\n");
+                       "tracking_ref=refs/remotes/origin/main\ntracking_oid=" +
+                       base + "\nahead=1\nbehind=0\n");
   EXPECT_EQ(trimmed(repo.git("rev-list --left-right --count HEAD...@{upstream}")), "1\t0");
 
   repo.sh("git checkout -q --detach");
   r = probe({"remotes", repo.path().string()});
-  EXPECT_NE(r.out.find("current_branch_oid=-\nbranch=origin refs/heads/main " + base + "\ncurrent_branch=-\nupstream=-\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("current_branch_oid=-\nbranch=origin refs/heads/main " + base + "\ncurrent_branch=-\nupstream=-\n"),
+      std::string::npos)
       << r.out;
 }
 
@@ -74,7 +76,8 @@ TEST(RemotesProbe, RedactAndRefspecSubcommands) {
   } cases[] = {
       {{"redact", "url", "https://u:p@host:8443/r.git?tok=1#f"}, "https://host:8443/r.git\n"},
       {{"redact", "url", "ssh://git@host:22/r"}, "ssh://host:22/r\n"},
-      {{"redact", "text", "fatal: unable to access 'https://u:p@h/r/': x"}, "fatal: unable to access 'https://h/r/': x\n"},
+      {{"redact", "text", "fatal: unable to access 'https://u:p@h/r/': x"},
+       "fatal: unable to access 'https://h/r/': x\n"},
       {{"redact", "text", "1://u:p@h\ttab"}, "1://u:p@h\\ttab\n"},
       {{"refspec", "refs/remotes/origin/feature/x", "+refs/heads/*:refs/remotes/origin/*"},
        "match=refs/heads/feature/x\n"},

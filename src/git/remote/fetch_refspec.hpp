@@ -24,7 +24,6 @@ std::optional<std::string> match_fetch_refspec(std::string_view tracking_ref, st
 // that two refspecs of one remote map to different branches gives none; a branch that two tracking
 // refs claim with different object ids is left out entirely.
 std::vector<RemoteBranch> assemble_remote_branches(std::span<const std::string> remotes,
-                                                   const TrackingRefs& tracking_refs,
-                                                   const RefspecsByRemote& refspecs);
+                                                   const TrackingRefs& tracking_refs, const RefspecsByRemote& refspecs);
 
 }  // namespace ovix::git::remote

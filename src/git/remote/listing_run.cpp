@@ -11,8 +11,7 @@ std::expected<GitOutput, RemoteConfigError> run_listing_command(const std::files
                                                                 std::vector<std::int32_t> accepted_exit_codes,
                                                                 const GitSettings& settings,
                                                                 const platform::CancelToken& cancel) {
-  auto command =
-      GitCommand::make(repository, std::move(args)).with_accepted_exit_codes(std::move(accepted_exit_codes));
+  auto command = GitCommand::make(repository, std::move(args)).with_accepted_exit_codes(std::move(accepted_exit_codes));
   auto output = run(settings, command, cancel);
   if (!output) return std::unexpected(RemoteConfigError{RemoteConfigError::Git{std::move(output.error())}});
   return std::move(*output);

@@ -68,8 +68,8 @@ std::expected<std::vector<std::string>, RemoteConfigError> parse_remote_names(st
 }
 
 std::expected<UrlsByRemote, RemoteConfigError> parse_remote_urls(std::string_view output) {
-  constexpr RecordTexts kTexts{"remote URL record did not contain a key/value separator", "remote URL key was not UTF-8",
-                               "remote URL was not UTF-8"};
+  constexpr RecordTexts kTexts{"remote URL record did not contain a key/value separator",
+                               "remote URL key was not UTF-8", "remote URL was not UTF-8"};
   UrlsByRemote urls;
   auto read = for_each_record(output, kTexts, [&](const KeyValue& kv) -> std::expected<void, RemoteConfigError> {
     if (!kv.key.starts_with(kRemotePrefix)) return malformed("remote URL key had an unexpected prefix");

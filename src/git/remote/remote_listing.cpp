@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "git/remote/listing_run.hpp"
 #include "git/remote/fetch_refspec.hpp"
+#include "git/remote/listing_run.hpp"
 #include "git/remote/upstream.hpp"
 
 namespace ovix::git::remote {
@@ -28,8 +28,9 @@ std::expected<TrackingRefs, RemoteConfigError> list_remote_tracking_refs(const s
                                                                          const platform::CancelToken& cancel) {
   // One line per ref: this Git's for-each-ref has no NUL-ended records, and ref names cannot hold
   // a line feed.
-  auto output = run_listing_command(repository, {"for-each-ref", "--format=%(refname)%00%(objectname)%00%(symref)", "refs/remotes"},
-                        {0}, settings, cancel);
+  auto output = run_listing_command(repository,
+                                    {"for-each-ref", "--format=%(refname)%00%(objectname)%00%(symref)", "refs/remotes"},
+                                    {0}, settings, cancel);
   if (!output) return std::unexpected(std::move(output.error()));
   return parse_remote_tracking_refs(output->stdout_bytes);
 }
@@ -44,14 +45,14 @@ std::expected<RemoteList, RemoteConfigError> list_remotes(const std::filesystem:
   if (!names) return std::unexpected(std::move(names.error()));
 
   // Exit 1 of the two configuration reads means no key matched; the output is then empty.
-  auto urls_output =
-      run_listing_command(repository, {"config", "--null", "--get-regexp", "^remote\\..*\\.(url|pushurl)$"}, {0, 1}, settings, cancel);
+  auto urls_output = run_listing_command(
+      repository, {"config", "--null", "--get-regexp", "^remote\\..*\\.(url|pushurl)$"}, {0, 1}, settings, cancel);
   if (!urls_output) return std::unexpected(std::move(urls_output.error()));
   auto urls = parse_remote_urls(urls_output->stdout_bytes);
   if (!urls) return std::unexpected(std::move(urls.error()));
 
-  auto fetch_output =
-      run_listing_command(repository, {"config", "--null", "--get-regexp", "^remote\\..*\\.fetch$"}, {0, 1}, settings, cancel);
+  auto fetch_output = run_listing_command(repository, {"config", "--null", "--get-regexp", "^remote\\..*\\.fetch$"},
+                                          {0, 1}, settings, cancel);
   if (!fetch_output) return std::unexpected(std::move(fetch_output.error()));
   auto refspecs = parse_fetch_refspecs(fetch_output->stdout_bytes);
   if (!refspecs) return std::unexpected(std::move(refspecs.error()));
@@ -75,9 +76,8 @@ std::expected<RemoteList, RemoteConfigError> list_remotes(const std::filesystem:
     if (entry.push_urls.empty()) entry.push_urls = entry.fetch_urls;
     if (list.current_branch) {
       const std::string current_ref = "refs/heads/" + *list.current_branch;
-      const auto branch = std::ranges::find_if(list.branches, [&](const RemoteBranch& b) {
-        return b.remote == name && b.remote_ref == current_ref;
-      });
+      const auto branch = std::ranges::find_if(
+          list.branches, [&](const RemoteBranch& b) { return b.remote == name && b.remote_ref == current_ref; });
       if (branch != list.branches.end()) entry.current_branch_oid = branch->oid;
     }
     list.remotes.push_back(std::move(entry));

@@ -4,10 +4,10 @@
 
 #include <utility>
 
-#include "git/remote/listing_run.hpp"
 #include "git/record_fields.hpp"
 #include "git/records.hpp"
 #include "git/refs.hpp"
+#include "git/remote/listing_run.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::git::remote {
@@ -66,7 +66,8 @@ std::expected<std::vector<std::string>, RemoteConfigError> config_get_all(const 
                                                                           std::string_view key,
                                                                           const GitSettings& settings,
                                                                           const platform::CancelToken& cancel) {
-  auto output = run_listing_command(repository, {"config", "--null", "--get-all", std::string(key)}, {0, 1}, settings, cancel);
+  auto output =
+      run_listing_command(repository, {"config", "--null", "--get-all", std::string(key)}, {0, 1}, settings, cancel);
   if (!output) return std::unexpected(std::move(output.error()));
   std::vector<std::string> values;
   if (output->exit_code == 1) return values;
@@ -82,7 +83,8 @@ std::expected<std::optional<std::string>, RemoteConfigError> verify_ref_oid(cons
                                                                             std::string_view ref,
                                                                             const GitSettings& settings,
                                                                             const platform::CancelToken& cancel) {
-  auto output = run_listing_command(repository, {"rev-parse", "--verify", std::string(ref)}, {0, 128}, settings, cancel);
+  auto output =
+      run_listing_command(repository, {"rev-parse", "--verify", std::string(ref)}, {0, 128}, settings, cancel);
   if (!output) return std::unexpected(std::move(output.error()));
   if (output->exit_code != 0) return std::optional<std::string>();
   auto oid = single_value_output(output->stdout_bytes, "remote object ID was missing");
@@ -94,7 +96,8 @@ std::expected<std::optional<std::string>, RemoteConfigError> verify_ref_oid(cons
 std::expected<AheadBehind, RemoteConfigError> upstream_ahead_behind(const std::filesystem::path& repository,
                                                                     const GitSettings& settings,
                                                                     const platform::CancelToken& cancel) {
-  auto output = run_listing_command(repository, {"rev-list", "--left-right", "--count", "HEAD...@{upstream}"}, {0}, settings, cancel);
+  auto output = run_listing_command(repository, {"rev-list", "--left-right", "--count", "HEAD...@{upstream}"}, {0},
+                                    settings, cancel);
   if (!output) return std::unexpected(std::move(output.error()));
   return parse_ahead_behind(output->stdout_bytes);
 }

@@ -27,7 +27,7 @@ TEST(MatchFetchRefspec, MapsOnlyPlainHeadsMappings) {
       {"refs/heads/main", "refs/heads/main", std::nullopt},  // no colon
       {"refs/tags/v1", "refs/tags/*:refs/tags/*", std::nullopt},
       {"refs/remotes/o/a/x/b", "refs/heads/*/x/*:refs/remotes/o/*/*", std::nullopt},
-      {"refs/remotes/o/a", "refs/heads/a:refs/remotes/o/*", std::nullopt},  // star on one side only
+      {"refs/remotes/o/a", "refs/heads/a:refs/remotes/o/*", std::nullopt},    // star on one side only
       {"refs/remotes/o/a", "++refs/heads/*:refs/remotes/o/*", std::nullopt},  // only one "+" is removed
   };
   for (const auto& c : cases) {
@@ -39,14 +39,9 @@ TEST(AssembleRemoteBranches, ListsUnambiguousBranchesByRemoteAndRef) {
   const std::string a(40, 'a');
   const std::string b(40, 'b');
   const TrackingRefs tracking{
-      {"refs/remotes/origin/main", a},
-      {"refs/remotes/origin/feature/x", b},
-      {"refs/remotes/fork/main", b},
-      {"refs/remotes/mirror/main", a},
-      {"refs/remotes/mirror-old/main", b},
-      {"refs/remotes/same/one", a},
-      {"refs/remotes/same/two", a},
-      {"refs/remotes/split/x", a},
+      {"refs/remotes/origin/main", a}, {"refs/remotes/origin/feature/x", b}, {"refs/remotes/fork/main", b},
+      {"refs/remotes/mirror/main", a}, {"refs/remotes/mirror-old/main", b},  {"refs/remotes/same/one", a},
+      {"refs/remotes/same/two", a},    {"refs/remotes/split/x", a},
   };
   const RefspecsByRemote refspecs{
       {"origin", {"+refs/heads/*:refs/remotes/origin/*", "refs/tags/*:refs/tags/*"}},

@@ -19,7 +19,7 @@ TEST(RedactUrl, DropsUserInformationQueryAndFragment) {
       {"https://host/a@b", "https://host/a@b"},  // an at sign in the path is not user information
       {"https://u:p@h", "https://h"},
       {"https://token@h?x=1", "https://h"},
-      {"https://h#frag@x", "https://h"},     // the fragment goes before the authority is looked at
+      {"https://h#frag@x", "https://h"},       // the fragment goes before the authority is looked at
       {"https://u:p@h?q=a@b/c", "https://h"},  // so does the query
       // The last at sign ends the user information: a raw "@" in a password cannot leave its tail.
       {"https://u:p@ss@h/r", "https://h/r"},

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "listing_checks.hpp"
+
 namespace ovix::git::remote {
 namespace {
 
@@ -11,15 +13,8 @@ using namespace std::string_literals;
 
 const std::string kOid(40, 'a');
 
-// The error's text, or "ok".
-template <typename T>
-std::string outcome(const std::expected<T, RemoteConfigError>& result) {
-  return result ? "ok" : result.error().display();
-}
-
-std::string malformed(std::string_view detail) {
-  return "Git returned malformed remote configuration: " + std::string(detail);
-}
+using listing_test::malformed;
+using listing_test::outcome;
 
 // `count` numbered records "remote.<name>.<key>\n<value-i>\0".
 std::string records(const std::string& name, const std::string& key, int count) {
@@ -122,9 +117,9 @@ TEST(FetchRefspecs, KeepsRefspecsAsWrittenAndRefusesOtherKeys) {
 
 TEST(RemoteTrackingRefs, SkipsSymbolicRefsAndRefusesBadFields) {
   const std::string upper(64, 'F');
-  auto refs = parse_remote_tracking_refs("refs/remotes/origin/main\0"s + kOid + "\0\r\n\n"s +
-                                         "refs/remotes/origin/HEAD\0"s + kOid + "\0refs/remotes/origin/main\n"s +
-                                         "refs/remotes/a/x\0"s + upper + "\0"s);
+  auto refs =
+      parse_remote_tracking_refs("refs/remotes/origin/main\0"s + kOid + "\0\r\n\n"s + "refs/remotes/origin/HEAD\0"s +
+                                 kOid + "\0refs/remotes/origin/main\n"s + "refs/remotes/a/x\0"s + upper + "\0"s);
   ASSERT_TRUE(refs) << refs.error().display();
   EXPECT_EQ(*refs, (TrackingRefs{{"refs/remotes/a/x", upper}, {"refs/remotes/origin/main", kOid}}));
 
@@ -143,9 +138,11 @@ TEST(RemoteTrackingRefs, SkipsSymbolicRefsAndRefusesBadFields) {
       {"refs/remotes/o/m\0\xff\0\n"s, malformed("remote-tracking OID was not UTF-8")},
       {"refs/remotes/o/m\0"s + std::string(39, 'a') + "\0\n"s, malformed("remote-tracking OID was not hexadecimal")},
       {"refs/remotes/o/m\0"s + std::string(39, 'a') + "g\0\n"s, malformed("remote-tracking OID was not hexadecimal")},
-      {full + "refs/remotes/o/extra\0"s + kOid + "\0\n"s, "repository has more than 4096 local remote-tracking branches"},
+      {full + "refs/remotes/o/extra\0"s + kOid + "\0\n"s,
+       "repository has more than 4096 local remote-tracking branches"},
       // The limit is checked before the fields of the record beyond it.
-      {full + "refs/remotes/o/\xff\0"s + kOid + "\0\n"s, "repository has more than 4096 local remote-tracking branches"},
+      {full + "refs/remotes/o/\xff\0"s + kOid + "\0\n"s,
+       "repository has more than 4096 local remote-tracking branches"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(parse_remote_tracking_refs(c.output)), c.error);
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "listing_checks.hpp"
 #include "support/fake_program.hpp"
 #include "support/git_repo.hpp"
 #include "support/process.hpp"
@@ -15,14 +16,8 @@ namespace {
 
 using repository::HeadState;
 
-GitSettings settings(std::string program = "git") {
-  return GitSettings{std::move(program), std::chrono::seconds(10), 2 << 20, 64 << 10};
-}
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
+using listing_test::listing_settings;
+using listing_test::trimmed;
 
 HeadState head_of(const test::GitRepo& repo) {
   return HeadState{HeadState::Branch{"main", trimmed(repo.git("rev-parse HEAD"))}};
@@ -48,12 +43,13 @@ TEST(ListRemotes, RedactedUrlsSortedRemotesAndBranches) {
   repo.sh("git push -q " + remote.path().string() + " main main:feature/x");
   repo.sh(
       "git remote add origin 'https://u:p@h/o.git?tok=1' && git remote add fork 'https://u:p@h/f.git' && "
-      "git config remote.fork.pushurl 'https://u:p@h/p.git' && git remote add bare " + remote.path().string() +
+      "git config remote.fork.pushurl 'https://u:p@h/p.git' && git remote add bare " +
+      remote.path().string() +
       " && git fetch -q bare && git remote set-head bare main && git config branch.main.remote bare && "
       "git config branch.main.merge refs/heads/main");
   const std::string id = trimmed(repo.git("rev-parse HEAD"));
   platform::CancelToken cancel;
-  auto list = list_remotes(repo.path(), head_of(repo), settings(), cancel);
+  auto list = list_remotes(repo.path(), head_of(repo), listing_settings(), cancel);
   ASSERT_TRUE(list) << list.error().display();
 
   RemoteList expected;
@@ -107,7 +103,7 @@ TEST(ListRemotes, RunsFourCommandsDetachedSixWithoutUpstreamAtMostNine) {
     if (!c.script.empty()) repo.sh(c.script);
     test::RecordingGit git;
     platform::CancelToken cancel;
-    auto list = list_remotes(repo.path(), c.head, settings(git.program()), cancel);
+    auto list = list_remotes(repo.path(), c.head, listing_settings(git.program()), cancel);
     ASSERT_TRUE(list) << list.error().display();
     std::vector<std::string> calls;
     for (const auto& call : git.calls()) {
@@ -158,7 +154,7 @@ TEST(ListRemotes, RefusesWhatGitConfigurationCanHold) {
     test::GitRepo repo;
     repo.commit_file("a.txt", "a\n", "one");
     repo.sh(c.script);
-    EXPECT_EQ(listing_outcome(repo, head_of(repo), settings()), c.error);
+    EXPECT_EQ(listing_outcome(repo, head_of(repo), listing_settings()), c.error);
   }
 }
 
@@ -168,7 +164,8 @@ TEST(ListRemotes, RefusesWhatOnlyABrokenGitPrints) {
     std::string body;
     std::string error;
   } cases[] = {
-      {"remote", "printf 'o\\no\\n'; exit 0", "Git returned malformed remote configuration: remote name was duplicated"},
+      {"remote", "printf 'o\\no\\n'; exit 0",
+       "Git returned malformed remote configuration: remote name was duplicated"},
       {"for-each-ref", "printf 'refs/remotes/o/m\\0%039d\\0\\n' 0; exit 0",
        "Git returned malformed remote configuration: remote-tracking OID was not hexadecimal"},
       {"config", "exit 2", "Git exited unsuccessfully (Some(2)): "},
@@ -178,7 +175,8 @@ TEST(ListRemotes, RefusesWhatOnlyABrokenGitPrints) {
     test::GitRepo repo;
     repo.commit_file("a.txt", "a\n", "one");
     test::TempDir dir;
-    EXPECT_EQ(listing_outcome(repo, head_of(repo), settings(git_answering(dir, c.subcommand, c.body))), c.error);
+    EXPECT_EQ(listing_outcome(repo, head_of(repo), listing_settings(git_answering(dir, c.subcommand, c.body))),
+              c.error);
   }
 }
 
@@ -188,7 +186,7 @@ TEST(RemotesFailure, GitTextIsRedactedAndClassified) {
   test::TempDir dir;
   const auto program = git_answering(dir, "remote", "echo 'fatal: https://bob:hunter2@h/x?t=SECRET' >&2; exit 128");
   platform::CancelToken cancel;
-  auto list = list_remotes(repo.path(), head_of(repo), settings(program), cancel);
+  auto list = list_remotes(repo.path(), head_of(repo), listing_settings(program), cancel);
   ASSERT_FALSE(list);
   EXPECT_EQ(list.error().kind(), RemoteConfigError::Kind::Git);
   const LoadFailure failure = remotes_failure(list.error());

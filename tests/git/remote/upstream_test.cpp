@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sstream>
 #include <string>
 
+#include "listing_checks.hpp"
 #include "support/git_repo.hpp"
 #include "support/recording_git.hpp"
 
@@ -14,23 +14,10 @@ namespace {
 
 using repository::HeadState;
 
-GitSettings settings(std::string program = "git") {
-  return GitSettings{std::move(program), std::chrono::seconds(10), 2 << 20, 64 << 10};
-}
-
-std::string malformed(std::string_view detail) {
-  return "Git returned malformed remote configuration: " + std::string(detail);
-}
-
-template <typename T>
-std::string outcome(const std::expected<T, RemoteConfigError>& result) {
-  return result ? "ok" : result.error().display();
-}
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
+using listing_test::listing_settings;
+using listing_test::malformed;
+using listing_test::outcome;
+using listing_test::trimmed;
 
 TEST(SingleValueOutput, OneNonEmptyLineWithOrWithoutItsLineFeed) {
   struct Case {
@@ -105,7 +92,7 @@ struct DivergedClone {
 TEST(ResolveUpstream, CountsMatchGitOnADivergedClone) {
   DivergedClone repos;
   platform::CancelToken cancel;
-  auto upstream = resolve_upstream(repos.clone.path(), repos.head(), "main", settings(), cancel);
+  auto upstream = resolve_upstream(repos.clone.path(), repos.head(), "main", listing_settings(), cancel);
   ASSERT_TRUE(upstream) << upstream.error().display();
   ASSERT_TRUE(*upstream);
   std::istringstream counts(repos.clone.git("rev-list --left-right --count HEAD...@{upstream}"));
@@ -145,7 +132,8 @@ TEST(ResolveUpstream, RunsOnlyWhatTheStateAllows) {
     test::RecordingGit git;
     platform::CancelToken cancel;
     const HeadState head = c.unborn ? HeadState{HeadState::Unborn{"fresh"}} : HeadState{HeadState::Branch{"main", id}};
-    auto upstream = resolve_upstream(repo.path(), head, c.unborn ? "fresh" : "main", settings(git.program()), cancel);
+    auto upstream =
+        resolve_upstream(repo.path(), head, c.unborn ? "fresh" : "main", listing_settings(git.program()), cancel);
     ASSERT_TRUE(upstream) << upstream.error().display();
     EXPECT_EQ(*upstream, c.upstream);
     auto calls = git.calls();
@@ -160,7 +148,8 @@ TEST(ResolveUpstream, LocalUpstreamResolvesWithCounts) {
   repo.sh("git branch base && git config branch.main.remote . && git config branch.main.merge refs/heads/base");
   const std::string id = repo.commit_file("b.txt", "b\n", "ahead");
   platform::CancelToken cancel;
-  auto upstream = resolve_upstream(repo.path(), HeadState{HeadState::Branch{"main", id}}, "main", settings(), cancel);
+  auto upstream =
+      resolve_upstream(repo.path(), HeadState{HeadState::Branch{"main", id}}, "main", listing_settings(), cancel);
   ASSERT_TRUE(upstream) << upstream.error().display();
   EXPECT_EQ(*upstream, (ConfiguredUpstream{".", "refs/heads/base", "refs/heads/base", base, 1u, 0u}));
 }
@@ -170,7 +159,8 @@ TEST(ResolveUpstream, RefusesAmbiguousOrInvalidConfiguration) {
     std::string config;
     std::string error;
   } cases[] = {
-      {"git config branch.main.remote origin", malformed("configured upstream must contain exactly one remote and merge ref")},
+      {"git config branch.main.remote origin",
+       malformed("configured upstream must contain exactly one remote and merge ref")},
       {"git config branch.main.merge refs/heads/main",
        malformed("configured upstream must contain exactly one remote and merge ref")},
       {"git config branch.main.remote origin && git config --add branch.main.remote fork && "
@@ -189,7 +179,8 @@ TEST(ResolveUpstream, RefusesAmbiguousOrInvalidConfiguration) {
     const std::string id = repo.commit_file("a.txt", "a\n", "one");
     repo.sh(c.config);
     platform::CancelToken cancel;
-    EXPECT_EQ(outcome(resolve_upstream(repo.path(), HeadState{HeadState::Branch{"main", id}}, "main", settings(), cancel)),
+    EXPECT_EQ(outcome(resolve_upstream(repo.path(), HeadState{HeadState::Branch{"main", id}}, "main",
+                                       listing_settings(), cancel)),
               c.error)
         << c.config;
   }
