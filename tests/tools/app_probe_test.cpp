@@ -95,6 +95,30 @@ TEST_F(AppProbe, PreloadTakesTheStashesAndTheCleanTree) {
             "repository=ready(paths=0, head=branch(\"main\"))\n");
 }
 
+TEST_F(AppProbe, PreloadListsTheRemotesFromGit) {
+  GitRepo remote("--bare");
+  repo_.sh("git remote add origin " + remote.path().string() + " && git push -q -u origin main && " +
+           "git remote add fork 'https://u:p@h/f.git?tok=1'");
+  auto run = probe(repo_, {"--preload"},
+                   "!dump remotes.remotes remotes.branches remotes.current_branch remotes.upstream remotes_generation "
+                   "view.context_pane.remotes_failure\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "view.context_pane.remotes_failure=none\n"
+            "remotes_generation=1\n"
+            "remotes.remotes=[\"fork\", \"origin\"]\n"
+            "remotes.branches=[\"refs/heads/main\"]\n"
+            "remotes.current_branch=\"main\"\n"
+            "remotes.upstream=\"refs/heads/main\"\n");
+
+  // A listing the configuration makes fail is the Remotes tab's failure, not the preload's.
+  repo_.sh("git config branch.main.merge main");
+  run = probe(repo_, {"--preload"}, "!dump remotes.remotes view.context_pane.remotes_failure\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("remotes.remotes=[]\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("configured upstream remote or merge ref was invalid"), std::string::npos) << run.out;
+}
+
 TEST_F(AppProbe, AMalformedLineEndsTheRunWithItsNumber) {
   struct Case {
     std::string script;

@@ -6,6 +6,7 @@
 #include "git/history/history_page.hpp"
 #include "git/load_failure.hpp"
 #include "git/refs.hpp"
+#include "git/remote/remote_listing.hpp"
 #include "git/repository/repository_error.hpp"
 #include "git/stash/stash_paths.hpp"
 #include "model/repository_load.hpp"
@@ -16,7 +17,7 @@ namespace ovix::app_script {
 namespace {
 
 // The settings the background jobs give these loads: history pages 30 s and 8 MiB, the lists
-// 10 s and 2 MiB, 64 KiB of standard error each.
+// 10 s and 2 MiB, 64 KiB of standard error each (the remotes job's are its own).
 git::GitSettings history_settings() { return {"git", std::chrono::seconds(30), 8 * 1024 * 1024, 64 * 1024}; }
 git::GitSettings list_settings() { return {"git", std::chrono::seconds(10), 2 * 1024 * 1024, 64 * 1024}; }
 
@@ -67,6 +68,16 @@ std::expected<void, std::string> preload(app::App& app) {
   auto stashes = git::stash::load_stashes(root, list_settings(), cancel);
   if (!stashes) return std::unexpected(git::stash_failure(stashes.error()).message);
   app.stashes = std::move(*stashes);
+
+  // A remote configuration the listing refuses is shown in the Remotes tab, as the application
+  // shows a failed remotes load; it does not stop the preload.
+  auto remotes = git::remote::load_remotes(root, context->discovery.head, cancel);
+  if (remotes) {
+    app.remotes = std::move(*remotes);
+    app.remotes_generation = context->generation.value();
+  } else {
+    app.view.context_pane.remotes_failure = std::move(remotes.error());
+  }
   return {};
 }
 

@@ -3,13 +3,13 @@
 // HEAD, upstream, operation with its actions, every status entry, the folder map, the Changes tree
 // rows (with the folders of --collapse collapsed) and commit readiness. A failed load prints
 // "failure_kind=<kind>", "failure_path=<path>" when it has one, and "error: <message>".
-#include <array>
 #include <cstdio>
 #include <string>
 #include <variant>
 
 #include "git/repository/repository_error.hpp"
 #include "git_options.hpp"
+#include "load_failure_print.hpp"
 #include "model/repository_load.hpp"
 #include "probe.hpp"
 #include "status_print.hpp"
@@ -19,9 +19,6 @@ namespace {
 
 constexpr const char* kUsage =
     "context PATH [--collapse P]... [--program P] [--timeout-ms N] [--cancel-after-ms N]";
-
-constexpr std::array<std::string_view, 7> kFailureKinds{"Io",      "Spawn",   "Cancelled",  "TimedOut",
-                                                        "OutputLimit", "Command", "InvalidData"};
 
 void print_line(std::string_view key, std::string_view value) {
   std::printf("%.*s=%s\n", static_cast<int>(key.size()), key.data(), escape(value).c_str());
@@ -98,10 +95,7 @@ int run_context(std::span<const std::string> args) {
   CancelTimer timer(options, cancel);
   auto load = model::load_context(*path, model::DiscoveryGeneration{}, options.settings, cancel);
   if (!load) {
-    auto failure = git::repository::context_failure(load.error());
-    print_line("failure_kind", kFailureKinds[static_cast<std::size_t>(failure.kind)]);
-    if (failure.path) print_line("failure_path", failure.path->native());
-    return fail(failure.message);
+    return print_load_failure(git::repository::context_failure(load.error()));
   }
   using model::RepositoryLoad;
   if (std::holds_alternative<RepositoryLoad::NotRepository>(load->value)) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "git/remote/redaction.hpp"
+
 namespace ovix::git::remote {
 
 std::string RemoteConfigError::display() const {
@@ -26,6 +28,13 @@ std::string RemoteConfigError::display() const {
     }
   };
   return std::visit(Text{}, value);
+}
+
+LoadFailure remotes_failure(const RemoteConfigError& error) {
+  if (const auto* git = std::get_if<RemoteConfigError::Git>(&error.value)) {
+    return LoadFailure{redact_credentials(error.display()), std::nullopt, load_failure_kind(git->error)};
+  }
+  return LoadFailure{error.display(), std::nullopt, LoadFailureKind::InvalidData};
 }
 
 }  // namespace ovix::git::remote

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "git/command/git_process_error.hpp"
+#include "git/load_failure.hpp"
 
 namespace ovix::git::remote {
 
@@ -62,5 +63,10 @@ struct RemoteConfigError {
 
   friend bool operator==(const RemoteConfigError&, const RemoteConfigError&) = default;
 };
+
+// The error as the application receives a failed remotes load: its text, with the Git variant's
+// text (which may quote Git's standard error, URLs included) passed through redact_credentials;
+// InvalidData for every variant but Git, which takes the class of its process error.
+LoadFailure remotes_failure(const RemoteConfigError& error);
 
 }  // namespace ovix::git::remote

@@ -4,6 +4,7 @@
 // around them, and the text the status row shows for the latest one.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -39,6 +40,11 @@ struct SyncProgress {
 
   friend bool operator==(const SyncProgress&, const SyncProgress&) = default;
 };
+
+// Where a running synchronisation's progress goes: the job supplies it (a send to the application,
+// tagged with the request's repository path and operation id); it never fails, and a receiver
+// that is gone drops the value.
+using ProgressReporter = std::function<void(const SyncProgress&)>;
 
 // "starting Git", "finalizing synchronization", or the phase with its percent and counts:
 // "Receiving objects 45% (450/1000)", "Compressing objects 50%", or the phase alone when there

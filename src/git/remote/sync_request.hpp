@@ -5,10 +5,13 @@
 // application. The builders fill and validate it.
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "git/remote/configured_upstream.hpp"
+#include "git/remote/sync_request_error.hpp"
 #include "git/repository/discovery.hpp"
 
 namespace ovix::git::remote {
@@ -17,6 +20,11 @@ namespace ovix::git::remote {
 // 4 are the push kinds.
 enum class SyncKind : std::uint8_t { Fetch = 0, Pull = 1, Push = 2, PushSetUpstream = 3, ForceWithLease = 4 };
 
+struct PushTarget;
+struct SyncSummary;
+
+// The builders validate and copy only; they never run Git or read the repository. Each reports
+// the first failed check and builds nothing.
 struct SyncRequest {
   std::filesystem::path repository;  // of the repository context the request was planned on
   std::filesystem::path worktree;    // every Git command runs with -C this path
@@ -30,6 +38,29 @@ struct SyncRequest {
   std::uint64_t generation = 0;  // of the repository context the request was planned on
   bool set_upstream = false;
   SyncKind kind = SyncKind::Fetch;
+
+  // Any HEAD, detached and unborn included; the remote must be a name.
+  static std::expected<SyncRequest, SyncRequestError> fetch(std::uint64_t operation_id,
+                                                            std::filesystem::path repository,
+                                                            std::filesystem::path worktree, std::uint64_t generation,
+                                                            const repository::HeadState& head, std::string remote);
+  // The current branch from its configured upstream; the tracking id is copied as it is.
+  static std::expected<SyncRequest, SyncRequestError> pull(std::uint64_t operation_id,
+                                                           std::filesystem::path repository,
+                                                           std::filesystem::path worktree, std::uint64_t generation,
+                                                           const repository::HeadState& head,
+                                                           const ConfiguredUpstream& upstream);
+  // The current branch to the chosen destination; Push, or PushSetUpstream with the flag.
+  static std::expected<SyncRequest, SyncRequestError> push(std::uint64_t operation_id,
+                                                           std::filesystem::path repository,
+                                                           std::filesystem::path worktree, std::uint64_t generation,
+                                                           const repository::HeadState& head, PushTarget target);
+  // The rejected push again with an explicit lease: everything of its plan (HEAD and generation
+  // included, so a HEAD that moved since is refused) under the new operation id.
+  static std::expected<SyncRequest, SyncRequestError> force_with_lease(std::uint64_t operation_id,
+                                                                       const SyncRequest& failed);
+
+  SyncSummary summary() const;
 
   friend bool operator==(const SyncRequest&, const SyncRequest&) = default;
 };

@@ -1,0 +1,162 @@
+// `fetch REPO REMOTE`, `pull REPO`, `push REPO REMOTE DEST_REF [--expected-oid OID]
+// [--set-upstream]` and `force-with-lease REPO REMOTE DEST_REF [--expected-oid OID]
+// [--set-upstream]`, each with `--dry-run` and the shared Git options: plans the request as the
+// application would from the loaded repository (repository = REPO as given, worktree = its root,
+// HEAD and generation; for pull the listing's upstream; force-with-lease plans the push first),
+// then prints `kind=`, `remote=`, `branch=`, `source_ref=`, `remote_ref=`, `expected_oid=`,
+// `set_upstream=` and one `arg=` line per argument of its Git command. A refused plan prints
+// `refused=<text>`. Running the plan is not offered here.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "app/action_words.hpp"
+#include "git/remote/remote_listing.hpp"
+#include "git/remote/sync_arguments.hpp"
+#include "git/repository/repository_error.hpp"
+#include "git_options.hpp"
+#include "load_failure_print.hpp"
+#include "model/repository_load.hpp"
+#include "probe.hpp"
+
+namespace ovix::probe {
+namespace {
+
+using git::remote::SyncKind;
+using git::remote::SyncRequest;
+
+struct PlanArgs {
+  GitOptions options;
+  std::vector<std::string> positionals;
+  std::optional<std::string> expected_oid;
+  bool set_upstream = false;
+  bool dry_run = false;
+};
+
+std::optional<PlanArgs> parse_plan_args(std::span<const std::string> args, std::size_t positionals) {
+  PlanArgs parsed;
+  parsed.options.settings = git::remote::remotes_settings();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const OptionParse shared = parse_git_option(args, i, parsed.options);
+    if (shared == OptionParse::Invalid) return std::nullopt;
+    if (shared == OptionParse::Taken) continue;
+    if (args[i] == "--expected-oid" && i + 1 < args.size()) {
+      parsed.expected_oid = args[++i];
+    } else if (args[i] == "--set-upstream") {
+      parsed.set_upstream = true;
+    } else if (args[i] == "--dry-run") {
+      parsed.dry_run = true;
+    } else {
+      parsed.positionals.push_back(args[i]);
+    }
+  }
+  if (parsed.positionals.size() != positionals || !parsed.dry_run) return std::nullopt;
+  return parsed;
+}
+
+void print_line(std::string_view key, std::string_view value) {
+  std::printf("%.*s=%s\n", static_cast<int>(key.size()), key.data(), escape(value).c_str());
+}
+
+int print_plan(const std::expected<SyncRequest, git::remote::SyncRequestError>& request) {
+  if (!request) {
+    print_line("refused", request.error().display());
+    return 0;
+  }
+  print_line("kind", app::words::word(app::words::kSyncKind, request->kind));
+  print_line("remote", request->remote);
+  print_line("branch", request->branch.value_or("-"));
+  print_line("source_ref", request->source_ref.value_or("-"));
+  print_line("remote_ref", request->remote_ref.value_or("-"));
+  print_line("expected_oid", request->expected_oid.value_or("-"));
+  print_line("set_upstream", request->set_upstream ? "true" : "false");
+  auto command = git::remote::synchronization_arguments(*request);
+  if (!command) {
+    print_line("refused", command.error().display());
+    return 0;
+  }
+  for (const auto& arg : command->args) print_line("arg", arg);
+  return 0;
+}
+
+// What a request is planned on: the loaded repository as the application holds it.
+struct Loaded {
+  std::shared_ptr<const model::RepositoryContext> context;
+  std::filesystem::path root;
+};
+
+std::expected<Loaded, int> load(const std::string& repository, const PlanArgs& args,
+                                const platform::CancelToken& cancel) {
+  git::GitSettings discovery = model::discovery_settings();
+  discovery.program = args.options.settings.program;
+  auto load = model::load_context(repository, model::DiscoveryGeneration{1}, discovery, cancel);
+  if (!load) return std::unexpected(print_load_failure(git::repository::context_failure(load.error())));
+  const auto* ready = std::get_if<model::RepositoryLoad::Ready>(&load->value);
+  if (ready == nullptr) return std::unexpected(fail("not a repository with a working tree"));
+  return Loaded{ready->context, ready->context->worktree_root().value_or(repository)};
+}
+
+template <typename Plan>
+int plan_and_print(std::span<const std::string> args, std::size_t positionals, const char* usage_line, Plan plan) {
+  auto parsed = parse_plan_args(args, positionals);
+  if (!parsed) return usage(usage_line);
+  platform::CancelToken cancel;
+  CancelTimer timer(parsed->options, cancel);
+  auto loaded = load(parsed->positionals[0], *parsed, cancel);
+  if (!loaded) return loaded.error();
+  return plan(*parsed, *loaded, cancel);
+}
+
+std::expected<SyncRequest, git::remote::SyncRequestError> plan_push(const PlanArgs& args, const Loaded& loaded) {
+  const auto& c = *loaded.context;
+  return SyncRequest::push(
+      1, args.positionals[0], loaded.root, c.generation.value(), c.discovery.head,
+      git::remote::PushTarget{args.positionals[1], args.positionals[2], args.expected_oid, args.set_upstream});
+}
+
+constexpr const char* kFetchUsage = "fetch REPO REMOTE --dry-run [--program P] [--timeout-ms N] [--cancel-after-ms N]";
+constexpr const char* kPullUsage = "pull REPO --dry-run [--program P] [--timeout-ms N] [--cancel-after-ms N]";
+constexpr const char* kPushUsage = "push REPO REMOTE DEST_REF [--expected-oid OID] [--set-upstream] --dry-run";
+constexpr const char* kLeaseUsage =
+    "force-with-lease REPO REMOTE DEST_REF [--expected-oid OID] [--set-upstream] --dry-run";
+
+int run_fetch(std::span<const std::string> args) {
+  return plan_and_print(args, 2, kFetchUsage, [](const PlanArgs& a, const Loaded& l, const platform::CancelToken&) {
+    return print_plan(SyncRequest::fetch(1, a.positionals[0], l.root, l.context->generation.value(),
+                                         l.context->discovery.head, a.positionals[1]));
+  });
+}
+
+int run_pull(std::span<const std::string> args) {
+  return plan_and_print(
+      args, 1, kPullUsage, [](const PlanArgs& a, const Loaded& l, const platform::CancelToken& cancel) {
+        auto list = git::remote::list_remotes(l.root, l.context->discovery.head, a.options.settings, cancel);
+        if (!list) return print_load_failure(git::remote::remotes_failure(list.error()));
+        if (!list->upstream) return fail("the current branch has no configured upstream");
+        return print_plan(SyncRequest::pull(1, a.positionals[0], l.root, l.context->generation.value(),
+                                            l.context->discovery.head, *list->upstream));
+      });
+}
+
+int run_push(std::span<const std::string> args) {
+  return plan_and_print(args, 3, kPushUsage, [](const PlanArgs& a, const Loaded& l, const platform::CancelToken&) {
+    return print_plan(plan_push(a, l));
+  });
+}
+
+int run_force_with_lease(std::span<const std::string> args) {
+  return plan_and_print(args, 3, kLeaseUsage, [](const PlanArgs& a, const Loaded& l, const platform::CancelToken&) {
+    auto pushed = plan_push(a, l);
+    if (!pushed) return print_plan(pushed);
+    return print_plan(SyncRequest::force_with_lease(2, *pushed));
+  });
+}
+
+const Registrar fetch_reg{"fetch", kFetchUsage, &run_fetch};
+const Registrar pull_reg{"pull", kPullUsage, &run_pull};
+const Registrar push_reg{"push", kPushUsage, &run_push};
+const Registrar lease_reg{"force-with-lease", kLeaseUsage, &run_force_with_lease};
+
+}  // namespace
+}  // namespace ovix::probe
