@@ -7,6 +7,7 @@
 
 #include "platform/fatal_signals.hpp"
 #include "probe.hpp"
+#include "probe_text/escape.hpp"
 
 namespace ovix::probe {
 
@@ -28,28 +29,7 @@ Registrar::Registrar(std::string_view name, std::string_view usage_line, Handler
   registry().emplace(std::string(name), Entry{std::string(usage_line), handler});
 }
 
-std::string escape(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size());
-  for (unsigned char c : bytes) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c >= 0x20 && c < 0x7f) {
-          out += static_cast<char>(c);
-        } else {
-          out += "\\x";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        }
-    }
-  }
-  return out;
-}
+std::string escape(std::string_view bytes) { return probe_text::escape(bytes); }
 
 int fail(std::string_view message) {
   std::printf("error: %s\n", escape(message).c_str());

@@ -1,0 +1,91 @@
+// The render probe run as a developer runs it, on temporary repositories with an empty user
+// configuration.
+#include <gtest/gtest.h>
+
+#include "support/git_repo.hpp"
+#include "support/process.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ovix::test {
+namespace {
+
+class RenderProbe : public ::testing::Test {
+ protected:
+  RenderProbe() { config_dir_.write("config.toml", ""); }
+
+  Captured probe(std::vector<std::string> options) {
+    std::vector<std::string> argv{tool("ovix-render-probe").string(), repo_.path().string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return capture(argv);
+  }
+
+  TempDir config_dir_;
+  ScopedEnv config_{"OVIX_CONFIG", (config_dir_ / "config.toml").string()};
+  GitRepo repo_;
+};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    out.push_back(text.substr(start, end - start));
+  }
+  return out;
+}
+
+TEST_F(RenderProbe, PrintsTheRowsThenTheMapAndResolvesPoints) {
+  repo_.commit_file("README.md", "hello\n", "first");
+  const auto run = probe({"--hits", "--at", "66,0", "--at", "5,5", "--at", "79,30", "--cursor"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto out = lines(run.out);
+  ASSERT_GE(out.size(), 24u);
+  EXPECT_EQ(out[0], " 1 Changes  2 History  3 Branches  4 Tags  5 Remotes  6 Stashes  ? Help  q Quit");
+  EXPECT_EQ(out[23], "    p Pull   P Push   Enter Open   v Visual   Space Select   s Stage/Unstage");
+  EXPECT_EQ(out[24], "hits generation=0 count=15");
+  EXPECT_EQ(out[25], "hit 0 tab x=0 y=0 w=11 h=1 layer=2 click=1 wheel=0 changes");
+  EXPECT_EQ(out[31], "hit 6 pane x=0 y=1 w=80 h=21 layer=1 click=1 wheel=1 changes");
+  EXPECT_EQ(out[32], "hit 7 button x=64 y=0 w=8 h=1 layer=3 click=1 wheel=0 HelpBadge");
+  EXPECT_EQ(out[out.size() - 4], "at 66,0 hit=7 button wheel=changes");
+  EXPECT_EQ(out[out.size() - 3], "at 5,5 hit=6 pane wheel=changes");
+  EXPECT_EQ(out[out.size() - 2], "at 79,30 hit=none wheel=changes");
+  EXPECT_EQ(out.back(), "cursor hidden");
+}
+
+TEST_F(RenderProbe, FirstFrameScriptsAndTinySizes) {
+  const auto first = probe({"--first", "--size", "30x10"});
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(lines(first.out).size(), 10u);
+  EXPECT_EQ(lines(first.out)[1], "Changes");
+
+  const auto narrow = probe({"--size", "12x4"});
+  ASSERT_EQ(narrow.exit_code, 0) << narrow.err;
+  EXPECT_EQ(lines(narrow.out)[0], "? He q Quit");
+
+  repo_.dir().write("script", "SetStatus(\"from the script\")\n");
+  const auto scripted = probe({"--script", (repo_.dir() / "script").string()});
+  ASSERT_EQ(scripted.exit_code, 0) << scripted.err;
+  EXPECT_EQ(lines(scripted.out)[22], " \uF05A from the script");
+  EXPECT_NE(scripted.err.find("> SetStatus"), std::string::npos);
+
+  EXPECT_EQ(probe({"--size", "80"}).exit_code, 2);
+}
+
+TEST_F(RenderProbe, BytesHoldOnlyOurOwnSequences) {
+  repo_.commit_file("README.md", "hello\n", "first");
+  repo_.sh("touch \"$(printf 'x\\033]0;title\\007y')\"");
+  const auto run = probe({"--bytes", "--styles", "--size", "40x8"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto out = lines(run.out);
+  const std::string bytes = out.back();
+  ASSERT_TRUE(bytes.starts_with("bytes "));
+  EXPECT_NE(bytes.find("x\\xef\\xbf\\xbd]0;title\\xef\\xbf\\xbdy"), std::string::npos);
+  // Every escape starts a sequence of ours: a cursor move, an SGR, an erase or the cursor's hiding.
+  for (std::size_t at = bytes.find("\\x1b"); at != std::string::npos; at = bytes.find("\\x1b", at + 1)) {
+    EXPECT_EQ(bytes.substr(at + 4, 1), "[") << bytes.substr(at, 12);
+  }
+  EXPECT_NE(run.out.find("style 0 0 "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ovix::test

@@ -1,0 +1,152 @@
+#include "ui/status_row.hpp"
+
+#include <gtest/gtest.h>
+
+#include "git/mutation/confirmation_subject.hpp"
+#include "support/virtual_screen.hpp"
+#include "ui/hint.hpp"
+
+namespace ovix::ui {
+namespace {
+
+using S = StatusSeverity;
+
+// A ready repository on main at /repo, Changes focused, nothing else to say.
+app::AppSnapshot ready_snapshot() {
+  app::AppSnapshot s;
+  git::repository::RepositoryDiscovery discovery{
+      "/repo", "/repo/.git", {git::repository::HeadState::Branch{"main", std::string(40, 'a')}}, {}, {}};
+  s.context = {app::RepositoryContextState::Ready{
+      model::build_context("/repo", std::move(discovery), model::DiscoveryGeneration{1}, {})}};
+  s.config.user_status = config::UserConfigStatus::Loaded;
+  return s;
+}
+
+app::SyncSlot running_fetch() {
+  app::SyncSlot slot;
+  app::SyncSlot::Running running;
+  running.summary.remote = "origin";
+  running.cancellation_unavailable = false;
+  slot.value = running;
+  return slot;
+}
+
+TEST(StatusRowTest, TheFirstSourceWithSomethingToSayWins) {
+  const std::string untrusted_text = [] {
+    auto s = ready_snapshot();
+    s.config.repository_config = config::RepositoryConfigUntrusted{"/repo", "/repo/.ovix.toml", true};
+    return config::status_text(s.config).value();
+  }();
+  struct Case {
+    std::string what;
+    std::function<void(app::AppSnapshot&)> edit;
+    StatusMessage expected;
+  };
+  const std::vector<Case> cases{
+      {"default", [](auto&) {}, {"/repo \u00b7 Changes \u00b7 main", S::Neutral}},
+      {"hover", [](auto& s) { s.view.hover_hint = "Stage the file"; }, {"Stage the file", S::Info}},
+      {"status beats hover",
+       [](auto& s) {
+         s.view.hover_hint = "hint";
+         s.view.status = "Copied";
+       },
+       {"Copied", S::Info}},
+      {"synchronisation beats status and hover",
+       [](auto& s) {
+         s.view.hover_hint = "hint";
+         s.view.status = "Copied";
+         s.sync_slot = running_fetch();
+       },
+       {"RUNNING \u00b7 fetch \u00b7 origin \u00b7 starting Git \u00b7 Esc cancels fetch", S::Info}},
+      {"synchronisation beats a mutation",
+       [](auto& s) {
+         s.sync_slot = running_fetch();
+         s.mutation_slot.value = app::MutationSlot::Queued{};
+       },
+       {"RUNNING \u00b7 fetch \u00b7 origin \u00b7 starting Git \u00b7 Esc cancels fetch", S::Info}},
+      {"failed push names its rejection",
+       [](auto& s) {
+         git::remote::SyncOutcome outcome;
+         outcome.request.kind = git::remote::SyncKind::Push;
+         outcome.failure_kind.value =
+             git::GitFailureKind::RejectedPush{git::PushRejection{git::PushRejection::NonFastForward{}}};
+         s.sync_slot.value = app::SyncSlot::Failed{outcome};
+       },
+       {"FAILED \u00b7 push selected destination \u00b7 RejectedPush(NonFastForward)", S::Error}},
+      {"failed mutation names its failure",
+       [](auto& s) {
+         git::mutation::MutationOutcome outcome;
+         outcome.failure_class = git::mutation::MutationFailureClass::StaleIdentityCheck;
+         s.mutation_slot.value = app::MutationSlot::Failed{outcome};
+       },
+       {"FAILED \u00b7 " +
+            std::string(git::mutation::describe_mutation(git::mutation::MutationKind::StagePaths,
+                                                         git::repository::OperationKind::Merge)) +
+            " \u00b7 StaleIdentity",
+        S::Error}},
+      {"a warning banner beats the hover hint",
+       [](auto& s) {
+         s.view.hover_hint = "hint";
+         s.config.repository_config = config::RepositoryConfigUntrusted{"/repo", "/repo/.ovix.toml", true};
+       },
+       {untrusted_text, S::Warning}},
+      {"an info banner does not",
+       [](auto& s) {
+         s.view.hover_hint = "hint";
+         s.config.diagnostics.push_back({config::DiagnosticSource::user("/u"), "note", config::DiagnosticSeverity::Info});
+       },
+       {"hint", S::Info}},
+      {"an info banner beats the default",
+       [](auto& s) {
+         s.config.diagnostics.push_back({config::DiagnosticSource::user("/u"), "note", config::DiagnosticSeverity::Info});
+       },
+       {"user config /u: note", S::Info}},
+  };
+  for (const auto& k : cases) {
+    auto snapshot = ready_snapshot();
+    k.edit(snapshot);
+    EXPECT_EQ(status_message(snapshot), k.expected) << k.what;
+  }
+}
+
+TEST(StatusRowTest, TrustBadgeTakesNineColumnsAndAButtonEntry) {
+  auto snapshot = ready_snapshot();
+  snapshot.config.repository_config = config::RepositoryConfigUntrusted{"/repo", "/repo/.ovix.toml", true};
+  tui::Buffer buf({0, 0, 40, 1});
+  HitEntries hits;
+  render_status_row(buf, snapshot, theme::Theme{}, {0, 0, 40, 1}, hits);
+  EXPECT_EQ(test::buffer_row(buf, 0).substr(test::buffer_row(buf, 0).size() - 9), " t Trust ");
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].target, (HitTarget{HitTarget::Button{ButtonId::TrustBadge}}));
+  EXPECT_EQ(hits[0].rect, (tui::Rect{31, 0, 9, 1}));
+
+  // A row of no height shows nothing and its badge entry contains no point.
+  HitEntries none;
+  render_status_row(buf, snapshot, theme::Theme{}, {0, 0, 40, 0}, none);
+  for (const auto& e : none) EXPECT_FALSE(e.contains(35, 0));
+}
+
+TEST(HintTest, ButtonPairIsCentredAndSharesTooLittleRoom) {
+  struct Case {
+    tui::Rect row;
+    tui::Rect left, right;
+    std::string text;
+  };
+  for (const Case& k : {
+           Case{{0, 0, 40, 1}, {6, 0, 15, 1}, {22, 0, 12, 1}, "       Enter Confirm   Esc Cancel"},
+           Case{{0, 0, 12, 1}, {0, 0, 6, 1}, {7, 0, 5, 1}, " Enter  Esc"},
+           Case{{0, 0, 2, 1}, {0, 0, 1, 1}, {1, 0, 1, 1}, ""},
+       }) {
+    tui::Buffer buf({0, 0, k.row.width, 1});
+    const auto [left, right] =
+        render_button_pair(buf, theme::Theme{}, k.row, {"Enter", "Confirm"}, {"Esc", "Cancel"});
+    EXPECT_EQ(left, k.left) << k.row.width;
+    EXPECT_EQ(right, k.right) << k.row.width;
+    std::string row = test::buffer_row(buf, 0);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, k.text) << k.row.width;
+  }
+}
+
+}  // namespace
+}  // namespace ovix::ui
