@@ -1,7 +1,11 @@
 #include "app/palette_command.hpp"
 
 #include <bitset>
+#include <type_traits>
+#include <utility>
 #include <variant>
+
+#include "app/action.hpp"
 
 namespace ovix::app {
 
@@ -129,7 +133,62 @@ void append_operation_commands(CommandList& out, const git::repository::Operatio
   if (allowed.contains(OperationAction::Skip)) out.push_back(P::Skip);
 }
 
+// Whether the action of each tag carries no payload.
+template <std::size_t... I>
+constexpr std::array<bool, Action::kCount> plain_tags(std::index_sequence<I...>) {
+  return {std::is_empty_v<std::variant_alternative_t<I, Action::Value>>...};
+}
+constexpr auto kPlainTags = plain_tags(std::make_index_sequence<Action::kCount>{});
+
+// The payload-less action of a tag; the table below checks that each command's tag is one.
+template <std::size_t... I>
+constexpr std::array<Action (*)(), Action::kCount> plain_makers(std::index_sequence<I...>) {
+  return {[]() -> Action {
+    using Alternative = std::variant_alternative_t<I, Action::Value>;
+    if constexpr (std::is_empty_v<Alternative>) {
+      return Action{Alternative{}};
+    } else {
+      return Action{};  // never asked: the row's tag is checked at compile time
+    }
+  }...};
+}
+constexpr auto kPlainMakers = plain_makers(std::make_index_sequence<Action::kCount>{});
+
+// The tags whose one-byte parameter is a payload; every other command action has no parameter.
+constexpr bool takes_parameter(std::uint8_t tag) {
+  return tag == kFocusPane || tag == kHunk || tag == kContext || tag == kOperation;
+}
+
+constexpr bool actions_are_makeable() {
+  for (const CommandInfo& row : kCommands) {
+    if (row.action.tag > Action::kLastUserTag) return false;
+    if (takes_parameter(row.action.tag) ? !row.action.payload : row.action.payload || !kPlainTags[row.action.tag])
+      return false;
+  }
+  return true;
+}
+static_assert(actions_are_makeable(), "a command's action must be a user action with its parameter, if any");
+static_assert(Action::FocusPane::kTag == kFocusPane && Action::Hunk::kTag == kHunk &&
+              Action::Context::kTag == kContext && Action::Operation::kTag == kOperation);
+
 }  // namespace
+
+Action palette_row_action(PaletteCommand id) {
+  const CommandAction& action = command_info(id).action;
+  const std::uint8_t parameter = action.payload.value_or(0);
+  switch (action.tag) {
+    case kFocusPane:
+      return Action{Action::FocusPane{static_cast<Pane>(parameter)}};
+    case kHunk:
+      return Action{Action::Hunk{static_cast<Step>(parameter)}};
+    case kContext:
+      return Action{Action::Context{static_cast<ContextCommand>(parameter)}};
+    case kOperation:
+      return Action{Action::Operation{static_cast<OperationAction>(parameter)}};
+    default:
+      return kPlainMakers[action.tag]();
+  }
+}
 
 std::span<const CommandInfo> command_table() { return kCommands; }
 

@@ -69,6 +69,8 @@ std::string describe(KeyModifiers modifiers) {
 
 std::string describe(MouseEventKind kind) { return std::string(kMouseKindNames[static_cast<size_t>(kind)]); }
 
+std::string describe(MouseButton button) { return std::string(kButtonNames[static_cast<size_t>(button)]); }
+
 std::string describe(const tui::Key& event) {
   std::string out = "key ";
   if (std::string mods = describe(event.modifiers); !mods.empty()) out += mods + "+";
@@ -88,7 +90,7 @@ std::string describe(const MouseEvent& event) {
   std::string out = "mouse " + describe(event.kind);
   if (event.kind == MouseEventKind::Down || event.kind == MouseEventKind::Up || event.kind == MouseEventKind::Drag) {
     out += ' ';
-    out += kButtonNames[static_cast<size_t>(event.button)];
+    out += describe(event.button);
   }
   out += fmt::format(" {},{}", event.column, event.row);
   if (std::string mods = describe(event.modifiers); !mods.empty()) out += " " + mods;

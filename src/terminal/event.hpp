@@ -49,6 +49,7 @@ using Event = std::variant<tui::Key, MouseEvent, ResizeEvent, FocusGained, Focus
 // "paste \"Dy\"". They are also the field values of the input log events.
 std::string describe(tui::KeyModifiers modifiers);  // "Ctrl+Alt+Shift", "" for none
 std::string describe(MouseEventKind kind);          // "down", "scroll-up", ...
+std::string describe(MouseButton button);           // "left", "right", "middle"
 std::string describe(const tui::Key& event);
 std::string describe(const MouseEvent& event);
 std::string describe(const Event& event);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/action.hpp"
+#include "app/action_text.hpp"
 #include "support/git_repo.hpp"
 #include "support/loaded_context.hpp"
 
@@ -42,6 +44,26 @@ TEST(PaletteCommands, TableMatchesItsIdsAndActions) {
   EXPECT_EQ(command_info(PaletteCommand::OpenRepository).action, (CommandAction{5, 3}));
   EXPECT_EQ(command_info(PaletteCommand::Skip).action, (CommandAction{35, 2}));
   EXPECT_EQ(command_info(PaletteCommand::Suspend).description, "Suspend ovix");
+}
+
+TEST(PaletteCommands, RowActionsAreTheTablesActions) {
+  for (const CommandInfo& row : command_table()) {
+    const Action action = palette_row_action(row.id);
+    EXPECT_EQ(action.tag(), row.action.tag) << row.name;
+  }
+  struct Case {
+    PaletteCommand id;
+    const char* action;
+  } cases[] = {
+      {PaletteCommand::ApplyStashRetain, "Pull"},
+      {PaletteCommand::Pull, "Pull"},
+      {PaletteCommand::PreviousHunk, "Hunk(previous)"},
+      {PaletteCommand::OpenRepository, "FocusPane(context)"},
+      {PaletteCommand::NextCollection, "Context(next)"},
+      {PaletteCommand::Skip, "Operation(skip)"},
+      {PaletteCommand::Suspend, "Suspend"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(describe(palette_row_action(c.id)), c.action) << c.action;
 }
 
 TEST(PaletteCommands, PaneListsAndFooterLabels) {
