@@ -2,8 +2,12 @@
 //   lang PATH...               the language of each path by its enumerator name, or "-"
 //   query LANG [--inline]      the composed highlight query text, raw
 //   compile LANG [--inline]    "ok patterns=<n> captures=<m>", or the failure as an error
+//   highlight LANG FILE        one "<start> <end> <name>" line per span of the file's text
+//   sweep NAME:START:END:PATTERN:LAYER...
+//                              the same for these raw captures, given in collection order
 #include <signal.h>
 
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -11,10 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "diff/syntax/capture_sweep.hpp"
 #include "diff/syntax/highlight_config.hpp"
+#include "diff/syntax/highlight_source.hpp"
 #include "diff/syntax/language.hpp"
 #include "diff/syntax/language_queries.hpp"
 #include "platform/fatal_signals.hpp"
+#include "platform/file_read.hpp"
+#include "platform/utf8.hpp"
 
 namespace {
 
@@ -24,7 +32,9 @@ using ovix::git::diff::Language;
 constexpr std::string_view kUsage =
     "usage: ovix-diff-probe lang PATH...\n"
     "       ovix-diff-probe query LANG [--inline]\n"
-    "       ovix-diff-probe compile LANG [--inline]\n";
+    "       ovix-diff-probe compile LANG [--inline]\n"
+    "       ovix-diff-probe highlight LANG FILE\n"
+    "       ovix-diff-probe sweep NAME:START:END:PATTERN:LAYER...\n";
 
 int usage() {
   std::fputs(kUsage.data(), stderr);
@@ -84,6 +94,62 @@ int run_compile(std::span<const std::string_view> args) {
   return 0;
 }
 
+void print_spans(const std::vector<syntax::CaptureSpan>& spans) {
+  for (const syntax::CaptureSpan& span : spans) {
+    std::printf("%llu %llu %s\n", static_cast<unsigned long long>(span.start),
+                static_cast<unsigned long long>(span.end), span.name.c_str());
+  }
+}
+
+int run_highlight(std::span<const std::string_view> args) {
+  if (args.size() != 2) return usage();
+  const auto language = language_named(args[0]);
+  if (!language) return usage();
+  const auto text = ovix::platform::read_file(std::string(args[1]));
+  if (!text) return fail(text.error().display());
+  // The engine takes UTF-8 only; its callers check first, as this one does.
+  if (!ovix::platform::is_valid_utf8(*text)) return fail("the file is not valid UTF-8");
+  const auto spans = syntax::highlight_source(*language, *text);
+  if (!spans) return fail(spans.error().display());
+  print_spans(*spans);
+  return 0;
+}
+
+template <typename T>
+bool read_number(std::string_view text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// NAME:START:END:PATTERN:LAYER, the numbers read from the right so a name may hold colons.
+std::optional<syntax::CaptureSpan> read_capture(std::string_view text) {
+  syntax::CaptureSpan capture;
+  std::string_view fields[4];
+  for (int i = 3; i >= 0; --i) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    fields[i] = text.substr(colon + 1);
+    text = text.substr(0, colon);
+  }
+  capture.name = std::string(text);
+  if (!read_number(fields[0], capture.start) || !read_number(fields[1], capture.end) ||
+      !read_number(fields[2], capture.pattern) || !read_number(fields[3], capture.layer)) {
+    return std::nullopt;
+  }
+  return capture;
+}
+
+int run_sweep(std::span<const std::string_view> args) {
+  std::vector<syntax::CaptureSpan> captures;
+  for (std::string_view arg : args) {
+    auto capture = read_capture(arg);
+    if (!capture) return usage();
+    captures.push_back(std::move(*capture));
+  }
+  print_spans(syntax::sweep_captures(std::move(captures)));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +162,8 @@ int main(int argc, char** argv) {
     if (command == "lang") return run_lang(args);
     if (command == "query") return run_query(args);
     if (command == "compile") return run_compile(args);
+    if (command == "highlight") return run_highlight(args);
+    if (command == "sweep") return run_sweep(args);
     return usage();
   } catch (const std::exception& error) {
     return fail(error.what());
