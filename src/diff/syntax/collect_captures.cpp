@@ -1,0 +1,45 @@
+#include "diff/syntax/collect_captures.hpp"
+
+#include <span>
+
+#include "diff/syntax/parse_handles.hpp"
+
+namespace ovix::diff::syntax {
+
+namespace {
+
+std::string_view node_text(TSNode node, std::string_view source) {
+  const std::uint32_t start = ts_node_start_byte(node);
+  const std::uint32_t end = ts_node_end_byte(node);
+  return source.substr(start, end - start);
+}
+
+// Every node of each predicate's capture passes; a capture with no node in the match passes.
+bool predicates_hold(std::span<const TextPredicate> predicates, std::span<const TSQueryCapture> captures,
+                     std::string_view source) {
+  for (const TextPredicate& predicate : predicates) {
+    for (const TSQueryCapture& capture : captures) {
+      if (capture.index == predicate.capture && !predicate.holds_for(node_text(capture.node, source))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void collect_captures(const HighlightConfig& config, const TSTree& tree, std::string_view source, std::uint8_t layer,
+                      std::vector<CaptureSpan>& out) {
+  const QueryCursorHandle cursor(ts_query_cursor_new());
+  ts_query_cursor_exec(cursor.get(), config.query.get(), ts_tree_root_node(&tree));
+  TSQueryMatch match;
+  while (ts_query_cursor_next_match(cursor.get(), &match)) {
+    const std::span<const TSQueryCapture> captures(match.captures, match.capture_count);
+    if (!predicates_hold(config.predicates[match.pattern_index], captures, source)) continue;
+    for (const TSQueryCapture& capture : captures) {
+      out.push_back(CaptureSpan{config.capture_names[capture.index], ts_node_start_byte(capture.node),
+                                ts_node_end_byte(capture.node), match.pattern_index, layer});
+    }
+  }
+}
+
+}  // namespace ovix::diff::syntax

@@ -1,0 +1,22 @@
+#pragma once
+
+// The raw captures of one syntax tree under one compiled query.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "diff/syntax/capture_span.hpp"
+#include "diff/syntax/highlight_config.hpp"
+
+struct TSTree;
+
+namespace ovix::diff::syntax {
+
+// Appends to `out`, in the order the query cursor reports matches and, within a match, in its
+// capture order, every capture of every match whose text predicates hold over `source`. The
+// cursor covers the whole tree with no match limit. Node offsets are offsets into `source`.
+void collect_captures(const HighlightConfig& config, const TSTree& tree, std::string_view source, std::uint8_t layer,
+                      std::vector<CaptureSpan>& out);
+
+}  // namespace ovix::diff::syntax

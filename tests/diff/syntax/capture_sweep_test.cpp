@@ -1,0 +1,122 @@
+// Overlapping captures to disjoint spans: the tie-break, and agreement with a slow definition.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <tuple>
+
+#include "diff/syntax/capture_sweep.hpp"
+
+namespace ovix::diff::syntax {
+namespace {
+
+CaptureSpan cap(std::string name, std::uint64_t start, std::uint64_t end, std::uint64_t pattern = 0,
+                std::uint8_t layer = 0) {
+  return {std::move(name), start, end, pattern, layer};
+}
+
+TEST(CaptureSweep, TieBreaks) {
+  struct Case {
+    const char* what;
+    std::vector<CaptureSpan> captures;
+    std::vector<CaptureSpan> spans;
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}},
+      {"zero-width captures colour nothing", {cap("a", 3, 3), cap("b", 5, 4)}, {}},
+      {"an inner capture splits the outer one",
+       {cap("string", 0, 10, 0), cap("escape", 3, 5, 1)},
+       {cap("string", 0, 3, 0), cap("escape", 3, 5, 1), cap("string", 5, 10, 0)}},
+      {"inner wins whatever the collection order and pattern",
+       {cap("y", 2, 4, 0), cap("x", 0, 10, 7)},
+       {cap("x", 0, 2, 7), cap("y", 2, 4, 0), cap("x", 4, 10, 7)}},
+      {"same start: the shorter wins, the longer resumes",
+       {cap("long", 0, 8, 5), cap("short", 0, 3, 1)},
+       {cap("short", 0, 3, 1), cap("long", 3, 8, 5)}},
+      {"same range: the later pattern wins", {cap("a", 0, 4, 4), cap("b", 0, 4, 9)}, {cap("b", 0, 4, 9)}},
+      {"same range: the later pattern wins in either order",
+       {cap("b", 0, 4, 9), cap("a", 0, 4, 4)},
+       {cap("b", 0, 4, 9)}},
+      {"one pattern capturing one node twice: the later capture wins",
+       {cap("comment", 0, 4, 3), cap("spell", 0, 4, 3)},
+       {cap("spell", 0, 4, 3)}},
+      {"same range: the inline layer beats the block layer, even of a later pattern",
+       {cap("heading", 2, 8, 30, 0), cap("italic", 2, 8, 1, 1)},
+       {cap("italic", 2, 8, 1, 1)}},
+      {"touching spans of one name join, keeping the first's pattern",
+       {cap("keyword", 0, 5, 4), cap("keyword", 5, 9, 6)},
+       {cap("keyword", 0, 9, 4)}},
+      {"a gap keeps them apart",
+       {cap("keyword", 0, 5, 4), cap("keyword", 6, 9, 4)},
+       {cap("keyword", 0, 5, 4), cap("keyword", 6, 9, 4)}},
+      {"segments of one name from different captures join",
+       {cap("s", 0, 10, 0), cap("s", 2, 4, 1), cap("t", 6, 8, 2)},
+       {cap("s", 0, 6, 0), cap("t", 6, 8, 2), cap("s", 8, 10, 0)}},
+      {"a region covered only by an ended capture gets no span",
+       {cap("a", 0, 3), cap("b", 1, 2), cap("c", 5, 6)},
+       {cap("a", 0, 1), cap("b", 1, 2), cap("a", 2, 3), cap("c", 5, 6)}},
+      {"names compare byte for byte", {cap("Key", 0, 2), cap("key", 2, 4)}, {cap("Key", 0, 2), cap("key", 2, 4)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sweep_captures(c.captures), c.spans) << c.what;
+  }
+}
+
+// The slow definition: each gap between boundaries goes to the highest-ranked capture covering
+// it (rank as the sweep's heap, the sorted position last), then equal names that touch join.
+std::vector<CaptureSpan> reference(std::vector<CaptureSpan> captures) {
+  std::erase_if(captures, [](const CaptureSpan& c) { return c.start >= c.end; });
+  std::stable_sort(captures.begin(), captures.end(), [](const CaptureSpan& a, const CaptureSpan& b) {
+    return std::tuple(a.start, b.end, a.layer, a.pattern) < std::tuple(b.start, a.end, b.layer, b.pattern);
+  });
+  std::vector<std::uint64_t> bounds;
+  for (const CaptureSpan& c : captures) bounds.insert(bounds.end(), {c.start, c.end});
+  std::sort(bounds.begin(), bounds.end());
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  std::vector<CaptureSpan> out;
+  for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+    const CaptureSpan* best = nullptr;
+    std::size_t best_index = 0;
+    for (std::size_t i = 0; i < captures.size(); ++i) {
+      const CaptureSpan& c = captures[i];
+      if (c.start > bounds[k] || c.end <= bounds[k]) continue;
+      if (!best || std::tuple(c.start, best->end, c.layer, c.pattern, i) >
+                       std::tuple(best->start, c.end, best->layer, best->pattern, best_index)) {
+        best = &c;
+        best_index = i;
+      }
+    }
+    if (!best) continue;
+    if (!out.empty() && out.back().end == bounds[k] && out.back().name == best->name) {
+      out.back().end = bounds[k + 1];
+    } else {
+      out.push_back(cap(best->name, bounds[k], bounds[k + 1], best->pattern, best->layer));
+    }
+  }
+  return out;
+}
+
+TEST(CaptureSweep, AgreesWithTheSlowDefinitionOnRandomCaptures) {
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<CaptureSpan> captures;
+    const int count = std::uniform_int_distribution(0, 12)(random);
+    for (int i = 0; i < count; ++i) {
+      const std::uint64_t start = std::uniform_int_distribution(0, 20)(random);
+      const std::uint64_t end = start + std::uniform_int_distribution(0, 8)(random);
+      captures.push_back(cap(std::string(1, static_cast<char>('a' + std::uniform_int_distribution(0, 3)(random))),
+                             start, end, std::uniform_int_distribution(0, 3)(random),
+                             static_cast<std::uint8_t>(std::uniform_int_distribution(0, 1)(random))));
+    }
+    const std::vector<CaptureSpan> spans = sweep_captures(captures);
+    ASSERT_EQ(spans, reference(captures)) << "round " << round;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      ASSERT_LT(spans[i].start, spans[i].end);
+      if (i > 0) {
+        ASSERT_LE(spans[i - 1].end, spans[i].start);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ovix::diff::syntax
