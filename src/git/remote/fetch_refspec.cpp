@@ -52,12 +52,12 @@ std::vector<RemoteBranch> assemble_remote_branches(std::span<const std::string> 
   std::map<Key, RemoteBranch> branches;
   std::set<Key> conflicts;
   for (const std::string& remote : remotes) {
-    const auto specs = refspecs.find(remote);
-    if (specs == refspecs.end()) continue;
+    const auto mappings = refspecs.find(remote);
+    if (mappings == refspecs.end()) continue;
     for (const auto& [tracking_ref, oid] : tracking_refs) {
       std::vector<std::string> sources;
-      for (const std::string& spec : specs->second) {
-        auto source = match_fetch_refspec(tracking_ref, spec);
+      for (const std::string& mapping : mappings->second) {
+        auto source = match_fetch_refspec(tracking_ref, mapping);
         if (source && std::ranges::find(sources, *source) == sources.end()) sources.push_back(std::move(*source));
       }
       if (sources.size() != 1 || !sources.front().starts_with(kHeadsPrefix)) continue;
