@@ -1,17 +1,15 @@
 // Per-frame work of the application on a large state: 100,000 changed paths, 2,000 commits and
-// 500 branches, built in memory (Git would take minutes to make them). The natural widths and
-// tree rows are measured once beforehand, as the record keeps them per context, collapsed set
-// and search; what is timed is what every frame or key pays on top.
+// 500 branches, built in memory (Git would take minutes to make them). The record's repository
+// memo (tree rows, their widest row, the Context summary) is built once beforehand, as the
+// application builds it per context and collapsed set; what is timed is what every frame or key
+// pays on top.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
 
 #include "app/app.hpp"
-#include "app/context_summary.hpp"
-#include "app/frame_layout.hpp"
-#include "app/natural_width.hpp"
+#include "app/repository_memo.hpp"
 
 namespace {
 
@@ -25,9 +23,6 @@ std::string object_id(std::size_t n) {
 
 struct LargeState {
   app::App app{"/repo", config::ConfigState{}};
-  std::vector<model::path_tree::TreeRow> tree_rows;
-  std::array<std::uint16_t, app::kRouteCount> natural{};  // by route, measured once
-  std::uint16_t context_header_lines = 0;                 // looks for a conflict in every path
 
   LargeState() {
     git::status::StatusMap map;
@@ -57,23 +52,24 @@ struct LargeState {
       const std::string name = "topic/branch-" + std::to_string(i);
       app.branches.push_back({"refs/heads/" + name, name, object_id(i + 1), "origin/" + name, 1, 2, i == 0});
     }
+    // The resize goes through apply, which builds the memo for the installed context.
     app.apply(app::Action{app::Action::Resize{200, 60}});
+  }
 
-    tree_rows = app.repository.ready()->tree_rows(app.view.changes_pane.collapsed);
-    for (std::size_t route = 0; route < app::kRouteCount; ++route) {
-      app::NaturalWidthInputs in;
-      in.route = static_cast<app::Route>(route);
-      in.terminal_height = app.view.terminal_height;
-      in.repository = &app.repository;
-      in.changes.tree_rows = tree_rows;
-      in.changes.collapsed = &app.view.changes_pane.collapsed;
-      in.history.entries = app.history.entries.get();
-      in.context.branches = app.branches;
-      in.context.remotes = &app.remotes;
-      in.context.expanded_stashes = &app.view.context_pane.expanded_stashes;
-      natural[route] = app::natural_master_width(in);
+  void show(app::Route route) {
+    auto& view = app.view;
+    switch (route) {
+      case app::Route::Changes:
+        view.focused_pane = app::Pane::Changes;
+        break;
+      case app::Route::History:
+        view.focused_pane = app::Pane::History;
+        break;
+      default:
+        view.focused_pane = app::Pane::Context;
+        view.context_pane.tab = static_cast<app::ContextTab>(static_cast<std::uint8_t>(route) - 2);
+        break;
     }
-    context_header_lines = app::context_header_lines(app.repository);
   }
 };
 
@@ -82,29 +78,31 @@ LargeState& large_state() {
   return state;
 }
 
-// The layout of one frame of a route from the record and the measured width.
-void BM_FrameLayout(benchmark::State& state) {
+// The layout of one 200x60 frame of each route, from the live record.
+void BM_AppLayout(benchmark::State& state) {
   auto& large = large_state();
-  const auto route = static_cast<app::Route>(state.range(0));
-  const auto& view = large.app.view;
+  large.show(static_cast<app::Route>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(large.app.layout());
+}
+BENCHMARK(BM_AppLayout)->DenseRange(0, app::kRouteCount - 1)->Unit(benchmark::kMicrosecond);
+
+// The same from a snapshot, as the renderer asks for it.
+void BM_FrameLayoutOfSnapshot(benchmark::State& state) {
+  auto& large = large_state();
+  large.show(static_cast<app::Route>(state.range(0)));
+  const app::AppSnapshot snapshot = large.app.snapshot();
+  for (auto _ : state) benchmark::DoNotOptimize(app::App::frame_layout(snapshot, 200, 60));
+}
+BENCHMARK(BM_FrameLayoutOfSnapshot)->DenseRange(0, app::kRouteCount - 1)->Unit(benchmark::kMicrosecond);
+
+// Building the memo: what a new context or a collapsed folder costs once.
+void BM_RepositoryMemo(benchmark::State& state) {
+  auto& large = large_state();
   for (auto _ : state) {
-    app::LayoutInputs inputs;
-    inputs.route = route;
-    inputs.context_header_lines = large.context_header_lines;
-    inputs.natural_master_width = large.natural[static_cast<std::size_t>(route)];
-    inputs.split_override = view.master_width_override;
-    benchmark::DoNotOptimize(app::split_pane_rects(view.terminal_width, view.terminal_height, inputs));
+    benchmark::DoNotOptimize(app::build_repository_memo(large.app.repository, large.app.view.changes_pane.collapsed));
   }
 }
-BENCHMARK(BM_FrameLayout)->DenseRange(0, app::kRouteCount - 1)->Unit(benchmark::kMicrosecond);
-
-// The Context header's line count walks the status map for a conflict: a cost that belongs with
-// the measured widths, not with every frame.
-void BM_ContextHeaderLines(benchmark::State& state) {
-  auto& large = large_state();
-  for (auto _ : state) benchmark::DoNotOptimize(app::context_header_lines(large.app.repository));
-}
-BENCHMARK(BM_ContextHeaderLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RepositoryMemo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Snapshot(benchmark::State& state) {
   auto& large = large_state();
@@ -112,9 +110,11 @@ void BM_Snapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
 
-// One cursor key applied, alternating down and up so the state stays put.
+// One cursor key applied in the Changes pane, with the layout taken before and after it,
+// alternating down and up so the state stays put.
 void BM_CursorMotion(benchmark::State& state) {
   auto& large = large_state();
+  large.show(app::Route::Changes);
   bool down = true;
   for (auto _ : state) {
     const auto kind = down ? app::MotionKind::Down : app::MotionKind::Up;

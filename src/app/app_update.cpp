@@ -37,9 +37,18 @@ bool same_cursor(const std::optional<model::path_tree::TreeRow>& a, const std::o
 bool action_takes_layout(std::uint8_t tag) { return !std::ranges::binary_search(kNoLayoutTags, tag); }
 
 Effects App::apply(Action action) {
-  // The comparison of the frame layout before and after the update, which advances
-  // layout_generation when a redraw moved the geometry, joins here with the frame layout.
-  return update(std::move(action));
+  std::optional<FrameLayout> before;
+  if (action_takes_layout(action.tag())) before = layout();
+  const std::uint64_t generation = view.layout_generation;
+  Effects effects = update(std::move(action));
+  refresh_memo();
+  // The hit map of the last frame names the old geometry: a redraw that moves it starts a new
+  // generation, unless the update (or a nested apply) already did.
+  if (before && view.layout_generation == generation &&
+      std::ranges::any_of(effects, [](const Effect& e) { return e.is<Effect::Redraw>(); }) && layout() != *before) {
+    ++view.layout_generation;
+  }
+  return effects;
 }
 
 Effects App::update(Action action) {

@@ -18,6 +18,8 @@
 
 namespace ovix::app {
 
+struct Action;
+
 enum class PaletteCommand : std::uint8_t {
   OpenChanges = 0,
   OpenHistory = 1,
@@ -81,6 +83,10 @@ struct CommandInfo {
 // One row per command, in id order.
 std::span<const CommandInfo> command_table();
 const CommandInfo& command_info(PaletteCommand id);
+
+// The action a command stands for, built from its row: what the palette runs and a footer chip's
+// click gives.
+Action palette_row_action(PaletteCommand id);
 
 // The label a footer chip shows for `id` in `pane` (and, for the Context pane, its tab).
 std::string_view footer_label(PaletteCommand id, Pane pane, ContextTab tab);

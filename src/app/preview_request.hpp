@@ -9,13 +9,14 @@
 
 #include "config/settings.hpp"
 #include "git/diff/diff_request.hpp"
+#include "model/repository_context.hpp"
 
 namespace ovix::app {
 
 struct PreviewRequest {
   std::filesystem::path worktree_root;  // of the ready repository context
   git::diff::DiffRequest request;
-  std::uint64_t generation = 0;  // of the repository context the request was made from
+  model::DiscoveryGeneration generation;  // of the repository context the request was made from
   config::PreviewLayout layout = config::PreviewLayout::Unified;
   config::PreviewScope scope = config::PreviewScope::Patch;
 

@@ -197,7 +197,7 @@ TEST(AppSnapshot, SharesTheLargePartsAndCopiesTheRest) {
   upstream.remote = "origin";
   upstream.merge_ref = "refs/heads/main";
   app.remotes.upstream = upstream;
-  app.remotes_generation = 1;
+  app.remotes_generation = model::DiscoveryGeneration{1};
   app.repository_request_id = 5;
   app.diff_request_id = 9;
   app.next_request_id = 4;
@@ -233,7 +233,7 @@ TEST(AppSnapshot, SharesTheLargePartsAndCopiesTheRest) {
   EXPECT_EQ(app.repository_request_id, 5u);
   EXPECT_EQ(app.diff_request_id, 9u);
   EXPECT_EQ(app.next_request_id, 4u);
-  EXPECT_EQ(app.remotes_generation, 1u);
+  EXPECT_EQ(app.remotes_generation, model::DiscoveryGeneration{1});
   EXPECT_TRUE(std::holds_alternative<PendingConfirmation::AmendComposer>(app.pending_confirmation.value));
 }
 

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "app/action_words.hpp"
-#include "app/context_summary.hpp"
-#include "app/natural_width.hpp"
+#include "app/frame_commands.hpp"
 #include "app/palette_command.hpp"
 #include "app_script/app_script.hpp"
 
@@ -14,11 +13,6 @@ namespace ovix::app_script {
 namespace {
 
 using app::Pane;
-
-template <typename Match>
-app::SearchLineState search_line(const app::PaneSearch<Match>& search) {
-  return {search.query, search.current_match, search.matches.size(), search.input_active};
-}
 
 std::string rect_text(const std::optional<tui::Rect>& rect) {
   if (!rect) return "none";
@@ -38,46 +32,7 @@ std::string command_list(const app::CommandList& list) {
 }  // namespace
 
 LayoutReport layout_of(const app::App& app) {
-  const auto& view = app.view;
-  const auto* context = app.repository.ready();
-  const std::vector<model::path_tree::TreeRow> tree_rows =
-      context ? context->tree_rows(view.changes_pane.collapsed) : std::vector<model::path_tree::TreeRow>{};
-
-  app::NaturalWidthInputs width;
-  width.route = app.focused_route();
-  width.terminal_height = view.terminal_height;
-  width.refresh_running = app.repository_loading;
-  width.repository = &app.repository;
-  width.changes = {tree_rows, &view.changes_pane.collapsed, search_line(view.changes_pane.search)};
-  const auto& history = view.history_pane;
-  width.history.entries = app.history.entries.get();
-  width.history.capped = app.history.capped;
-  width.history.page_loading = history.page_loading;
-  if (history.page_failure) width.history.page_failure = history.page_failure->message;
-  if (history.expanded_commit) width.history.expanded_commit = *history.expanded_commit;
-  width.history.commit_files = app.commit_files.get();
-  width.history.search = search_line(history.search);
-  const auto& pane = view.context_pane;
-  width.context.branches = app.branches;
-  width.context.tags = app.tags;
-  width.context.remotes = &app.remotes;
-  width.context.stashes = app.stashes;
-  width.context.expanded_stashes = &pane.expanded_stashes;
-  if (pane.refs_failure) width.context.refs_failure = pane.refs_failure->message;
-  if (pane.remotes_failure) width.context.remotes_failure = pane.remotes_failure->message;
-  if (pane.stashes_failure) width.context.stashes_failure = pane.stashes_failure->message;
-  width.context.search = search_line(pane.search);
-
-  app::LayoutInputs inputs;
-  inputs.route = width.route;
-  inputs.changes_header_lines = width.changes.search.shown() ? 1 : 0;
-  inputs.history_header_lines = width.history.search.shown() ? 1 : 0;
-  inputs.context_header_lines = app::context_header_lines(app.repository);
-  inputs.context_search_lines = width.context.search.shown() ? 1 : 0;
-  inputs.natural_master_width = app::natural_master_width(width);
-  inputs.split_override = view.master_width_override;
-  inputs.preview_focused = view.focused_pane == Pane::Preview;
-  return {app::split_pane_rects(view.terminal_width, view.terminal_height, inputs), inputs.natural_master_width};
+  return {app.layout(), app.layout_inputs().natural_master_width};
 }
 
 std::vector<std::string> layout_lines(const app::App& app) {
@@ -103,15 +58,17 @@ std::vector<std::string> layout_lines(const app::App& app) {
 }
 
 std::vector<std::string> command_lines(const app::App& app, std::optional<Pane> pane) {
-  const Pane shown = pane.value_or(app.view.focused_pane);
-  const auto tab = app.view.context_pane.tab;
-  git::repository::OperationActions allowed;
-  if (const auto* context = app.repository.ready(); context && context->operation()) {
-    allowed = context->operation()->actions;
+  // The lists a frame draws, for the pane asked for: its footer as if it were focused, its
+  // palette as if opened there.
+  app::AppSnapshot snapshot = app.snapshot();
+  if (pane) {
+    snapshot.view.focused_pane = *pane;
+    snapshot.view.palette_pane = *pane;
+  } else {
+    snapshot.view.palette_pane = snapshot.view.focused_pane;
   }
-  return {"footer=" + command_list(app::footer_commands(shown, tab, allowed, app.sync)),
-          "palette=" +
-              command_list(app::available_commands(shown, tab, app::trust_pending(app.config), allowed, app.sync))};
+  return {"footer=" + command_list(app::footer_commands(snapshot)),
+          "palette=" + command_list(app::palette_commands(snapshot))};
 }
 
 }  // namespace ovix::app_script

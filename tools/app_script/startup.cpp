@@ -34,6 +34,11 @@ app::App start_app(std::filesystem::path worktree, config::ConfigState config, s
 }
 
 std::expected<void, std::string> preload(app::App& app) {
+  // The loads fill the record directly; its memo follows whatever they installed.
+  struct Refresh {
+    app::App& app;
+    ~Refresh() { app.refresh_memo(); }
+  } refresh{app};
   using Load = model::RepositoryLoad;
   using State = app::RepositoryContextState;
   const platform::CancelToken cancel;
