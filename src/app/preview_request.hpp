@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "config/settings.hpp"
 #include "git/diff/diff_request.hpp"
@@ -22,5 +23,10 @@ struct PreviewRequest {
 
   friend bool operator==(const PreviewRequest&, const PreviewRequest&) = default;
 };
+
+// Whether two requests ask for the same preparation: both absent, or the same root, target
+// (commits, ranges and stash keys included), generation, options, layout and scope, with paths
+// compared component by component.
+bool preview_request_eq(const std::optional<PreviewRequest>& a, const std::optional<PreviewRequest>& b);
 
 }  // namespace ovix::app

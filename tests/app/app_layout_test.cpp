@@ -304,6 +304,7 @@ TEST(AppContextRows, RowsAndSelectionOfTheCurrentTab) {
   EXPECT_EQ(rows[0], (C{C::Stash{key}}));
 
   auto& pane = app.view.context_pane;
+  pane.selected_stash.reset();
   EXPECT_EQ(App::selection_identity(pane), std::nullopt);
   pane.selected_branch = "refs/heads/feature";
   pane.selected_stash = key;
