@@ -332,7 +332,7 @@ struct HistoryPageLoaded {
   static constexpr std::uint8_t kTag = 68;
   std::filesystem::path worktree;
   std::expected<git::history::HistoryPage, git::LoadFailure> outcome;
-  std::uint64_t context_generation = 0;
+  model::DiscoveryGeneration context_generation;  // of the context the request was made from
   std::uint64_t request_id = 0;
   friend bool operator==(const HistoryPageLoaded&, const HistoryPageLoaded&) = default;
 };
@@ -341,7 +341,7 @@ struct CommitDetailsLoaded {
   std::filesystem::path worktree;
   std::string commit;
   std::expected<git::history::CommitDetails, git::LoadFailure> outcome;
-  std::uint64_t context_generation = 0;
+  model::DiscoveryGeneration context_generation;  // of the context the request was made from
   std::uint64_t request_id = 0;
   friend bool operator==(const CommitDetailsLoaded&, const CommitDetailsLoaded&) = default;
 };
@@ -350,7 +350,7 @@ struct CommitFilesLoaded {
   std::filesystem::path worktree;
   std::string commit;
   std::expected<git::history::ChangedPaths, git::LoadFailure> outcome;
-  std::uint64_t context_generation = 0;
+  model::DiscoveryGeneration context_generation;  // of the context the request was made from
   std::uint64_t request_id = 0;
   friend bool operator==(const CommitFilesLoaded&, const CommitFilesLoaded&) = default;
 };
@@ -360,7 +360,7 @@ struct RefsLoaded {
   RefsHalf half = RefsHalf::BranchesAndTags;
   std::expected<Lists, git::LoadFailure> outcome;  // the half's own lists
   std::filesystem::path worktree;
-  std::uint64_t context_generation = 0;
+  model::DiscoveryGeneration context_generation;  // of the context the request was made from
   std::uint64_t request_id = 0;
   friend bool operator==(const RefsLoaded&, const RefsLoaded&) = default;
 };
@@ -368,7 +368,7 @@ struct RemotesLoaded {
   static constexpr std::uint8_t kTag = 72;
   std::filesystem::path worktree;
   std::expected<git::remote::RemoteList, git::LoadFailure> outcome;
-  std::uint64_t context_generation = 0;
+  model::DiscoveryGeneration context_generation;  // of the context the request was made from
   std::uint64_t request_id = 0;
   friend bool operator==(const RemotesLoaded&, const RemotesLoaded&) = default;
 };
@@ -376,7 +376,7 @@ struct DiffPrepared {
   static constexpr std::uint8_t kTag = 73;
   std::filesystem::path worktree;
   std::expected<PreviewPresentation, DiffFailure> outcome;
-  std::uint64_t context_generation = 0;
+  model::DiscoveryGeneration context_generation;  // of the context the request was made from
   std::uint64_t request_id = 0;  // compared with the newest diff request
   friend bool operator==(const DiffPrepared&, const DiffPrepared&) = default;
 };

@@ -40,8 +40,8 @@ std::string composer_parameter(const composer::ComposerCommand& command) {
 
 std::string failure(const git::LoadFailure& failure) { return "failure=" + quote_text(failure.message); }
 
-std::string ids(std::uint64_t generation, std::uint64_t request_id) {
-  return fmt::format("generation={}, id={}", generation, request_id);
+std::string ids(model::DiscoveryGeneration generation, std::uint64_t request_id) {
+  return fmt::format("generation={}, id={}", generation.value(), request_id);
 }
 
 std::string mutation_event(const git::mutation::MutationTaskEvent& event) {

@@ -6,6 +6,7 @@
 // comes back as an action, tagged with the request id it answers.
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,8 +17,13 @@
 #include "app/effect.hpp"
 #include "app/mutation_slot.hpp"
 #include "app/confirmation.hpp"
+#include "app/context_selection.hpp"
+#include "app/frame_layout.hpp"
+#include "app/palette_command.hpp"
 #include "app/pane.hpp"
+#include "app/preview_request.hpp"
 #include "app/repository_context_state.hpp"
+#include "app/repository_memo.hpp"
 #include "app/sync_slot.hpp"
 #include "app/view_state.hpp"
 #include "config/config_state.hpp"
@@ -33,7 +39,7 @@ struct App {
   ViewState view;
   // The repository context generation the remote list was loaded at; none while no remote list
   // belongs to the current repository.
-  std::optional<std::uint64_t> remotes_generation;
+  std::optional<model::DiscoveryGeneration> remotes_generation;
   std::filesystem::path worktree_path;  // every result carries the path it was made for
   model::history::HistoryModel history;
   std::vector<git::BranchRef> branches;
@@ -56,6 +62,9 @@ struct App {
   std::uint64_t diff_request_id = 0;
   std::uint64_t next_request_id = 1;  // the operation id of the next mutation or synchronisation
   bool repository_loading = false;    // a discovery started by a refresh is in flight
+  // The Changes tree rows, their widths and the Context summary of `repository` with the
+  // collapsed folders; rebuilt by `apply` whenever either changes, shared with every snapshot.
+  std::shared_ptr<const RepositoryMemo> repository_memo;
 
   // A fresh record for the path: nothing loaded, the terminal 80 by 24, the Preview preferences
   // of the configuration. Runs nothing.
@@ -70,8 +79,142 @@ struct App {
   // The route the focus belongs to; the Preview takes the route of the pane it shows.
   Route focused_route() const;
 
+  // Rebuilds the repository memo when the repository state or the collapsed folders are not the
+  // ones it was built from. `apply` does this after every update; code that sets those fields
+  // directly calls it.
+  void refresh_memo();
+
+  // The frame layout of the current state at the stored terminal size, and its inputs.
+  FrameLayout layout() const;
+  LayoutInputs layout_inputs() const;
+  // The same for a snapshot on a frame of the given size: equal to `layout` of the application
+  // the snapshot was taken from, at that size.
+  static FrameLayout frame_layout(const AppSnapshot& snapshot, std::uint16_t width, std::uint16_t height);
+
+  // Every row of the current Context tab, in display order.
+  std::vector<ContextSelection> context_tab_rows() const;
+  // The Context pane's selection on its current tab.
+  static std::optional<ContextSelection> selection_identity(const ContextPane& pane);
+
+  // The palette list of `pane` (with the Context `tab`) from the live record.
+  CommandList palette_entries(Pane pane, ContextTab tab) const;
+
+  // The handlers `update` dispatches to, by concern. Flag handlers return whether they changed
+  // something; list handlers return the whole effect list of the action.
+
+  // Routes, panes, focus and the key state (update_routes.cpp).
+  void clear_key_state();
+  // Every pane's search input and the push filter stop being edited; the texts stay.
+  void leave_search_inputs();
+  bool go_to_route(Route route);
+  bool cycle_route(bool backward);
+  bool focus_pane(Pane pane);
+  // A new Context tab starts at its top with an empty search, its selection found again.
+  void reset_context_tab();
+  void cycle_context_tab(Step step);
+  Effects navigate_pane(Direction direction);
+  bool handle_digit(std::uint8_t digit);
+  bool tick();
+  bool escape_quits() const;
+  Effects context_pane_action(ContextCommand command);
+
+  // Escape while a fetch runs (update_escape.cpp).
+  Effects cancel_fetch();
+
+  // The repository load and the list results (update_loads.cpp).
+  Effects refresh_repository();
+  Effects repository_loaded(Action::RepositoryLoaded result);
+  void apply_repository_loaded(std::expected<model::RepositoryLoad, git::LoadFailure> outcome);
+  Effects history_page_loaded(Action::HistoryPageLoaded result);
+  Effects commit_details_loaded(Action::CommitDetailsLoaded result);
+  Effects commit_files_loaded(Action::CommitFilesLoaded result);
+  Effects refs_loaded(Action::RefsLoaded result);
+  Effects remotes_loaded(Action::RemotesLoaded result);
+  void revalidate_history_selection();
+  void revalidate_context_selection();
+
+  // The Preview's request (update_preview.cpp).
+  std::optional<PreviewRequest> preview_request() const;
+  void request_preview(Effects& effects);
+  void scroll_to(Pane pane, ScrollAxis axis, std::uint16_t offset);
+
+  // Scroll offsets that keep a selection in view (update_offsets.cpp).
+  void changes_offset();
+  void keep_cursor_visible();
+  void history_offset();
+  void wheel_scroll(Pane pane, ScrollAxis axis, std::int16_t delta);
+
+  // Requests that follow a changed selection or an installed load (update_requests.cpp).
+  void request_history_page(Effects& effects);
+  void request_commit_files(const std::string& commit, Effects& effects);
+  void reselect_preview(Effects& effects);
+  void request_commit_details(Effects& effects);
+  void restore_history_selection(Effects& effects);
+  void request_context_lists(Effects& effects);
+
+  // Handlers whose behaviour comes later; they decline for now (pending_handlers.cpp).
+  Effects toggle_stage();
+  Effects discard_selection();
+  Effects request_commit();
+  Effects request_amend();
+  Effects request_fetch();
+  Effects request_pull();
+  Effects open_push_destination_picker();
+  Effects request_force_with_lease();
+  Effects request_interactive_handoff();
+  Effects repository_operation_action(git::repository::OperationAction action);
+  Effects context_item_command(ContextCommand command);  // create, delete, apply
+  Effects submit_name_prompt(std::uint32_t code);
+  Effects submit_commit_composer(const composer::ComposerCommand& command);
+  Effects confirm();
+  Effects select_remote();
+  Effects choose_push_destination();
+  Effects activate_context_item();
+  Effects apply_mutation_result(git::mutation::MutationTaskEvent event);
+  Effects apply_synchronization_result(SyncTaskEvent event);
+  Effects diff_prepared(Action::DiffPrepared result);
+  Effects config_loaded(Action::ConfigLoaded result);
+  Effects preview_preferences_saved(Action::PreviewPreferencesSaved result);
+  Effects trust();
+  Effects copy_identity();
+  Effects pane_commands_action(Action::OpenPaneCommands action);
+  Effects run_command(std::uint8_t command);
+  Effects palette_action(const Action& action);  // what an open palette makes of a key
+  void scroll(MotionKind motion);
+  bool step_hunk(Step step);
+  Effects collapse_or_expand(Direction direction);
+  Effects resize_pane(Direction direction);
+  Effects step_divider(Direction direction);
+  Effects resize_divider_to(std::uint16_t column);
+  bool select_change(SelectionMode mode, const model::path_tree::TreeRow& row);
+  bool select_hunk(SelectionMode mode, std::uint64_t hunk);
+  bool select_commit(bool extend, const std::string& commit);
+  bool select_commit_file(const std::string& commit, const model::path_tree::TreeRow& row);
+  Effects toggle_commit_files(const std::string& commit);
+  bool select_branch(const std::string& name);
+  bool select_tag(const std::string& name);
+  bool select_stash(const git::stash::StashKey& stash);
+  bool select_stash_file(const git::stash::StashKey& stash, const model::path_tree::TreeRow& row);
+  bool toggle_stash_files(const git::stash::StashKey& stash);
+  bool select_remote_entry(const std::string& name);
+  bool choose_remote_row(const std::string& name);
+  bool choose_push_destination_row(const std::string& remote, const std::string& branch);
+  bool toggle_visual_selection();
+  bool toggle_selection_item();
+  bool activate();
+  bool open_diff_target();
+  void toggle_preference(std::uint8_t tag);
+  bool search_action(const Action& action);  // the search line's keys
+  void toggle_palette();
+  bool escape_generic();
+  void refresh_changes_matches();
+  void refresh_history_matches();
+  void refresh_context_matches();
+
  private:
   Effects update(Action action);
+  Effects first_dispatch(Action& action, bool& done);
+  Effects view_path(Action action);
   bool hover(std::optional<std::string> hint);
   bool resize(std::uint16_t width, std::uint16_t height);
 };

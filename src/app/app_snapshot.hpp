@@ -2,9 +2,9 @@
 
 // The read-only copy of the application that one frame is drawn from. Owned and independent of
 // the application once built: the large immutable parts (history entries, the ready context,
-// commit details, commit files, the prepared diff) are shared, and because the application
-// replaces such a part instead of changing it, a snapshot keeps the old one alive until dropped.
-// Request ids, the operation counter, the remotes generation and the parked confirmation request
+// commit details, commit files, the prepared diff, the repository memo) are shared, and because
+// the application replaces such a part instead of changing it, a snapshot keeps the old one
+// alive until dropped. Request ids, the operation counter, the remotes generation and the parked confirmation request
 // are left out: nothing drawn depends on them.
 
 #include <filesystem>
@@ -15,6 +15,7 @@
 
 #include "app/mutation_slot.hpp"
 #include "app/repository_context_state.hpp"
+#include "app/repository_memo.hpp"
 #include "app/sync_slot.hpp"
 #include "app/view_state.hpp"
 #include "config/config_state.hpp"
@@ -44,6 +45,8 @@ struct AppSnapshot {
   RepositoryContextState context;  // a ready context shared
   std::shared_ptr<const git::history::ChangedPaths> commit_files;
   bool refresh_running = false;
+  // The application's memo of the context's tree rows, widths and summary, shared.
+  std::shared_ptr<const RepositoryMemo> repository_memo;
 };
 
 }  // namespace ovix::app

@@ -53,6 +53,8 @@ std::string count_text(const std::optional<std::uint32_t>& count) {
   return count ? std::to_string(*count) : std::string("?");
 }
 
+}  // namespace
+
 RowText upstream_line(const std::optional<git::remote::ConfiguredUpstream>& upstream) {
   if (!upstream) {
     return {{"No upstream", StyleRole::Warning, {}}, {"  \u00b7 P chooses push destination", StyleRole::Muted, {}}};
@@ -70,8 +72,6 @@ RowText upstream_line(const std::optional<git::remote::ConfiguredUpstream>& upst
                  {}});
   return out;
 }
-
-}  // namespace
 
 std::string upstream_display_name(const git::remote::ConfiguredUpstream& upstream) {
   const std::string_view branch = without_heads_prefix(upstream.merge_ref);
@@ -92,8 +92,7 @@ std::uint16_t context_header_lines(const RepositoryContextState& repository) {
   return first_unmerged(*context) != nullptr ? 5 : 3;
 }
 
-std::vector<RowText> context_summary_lines(const RepositoryContextState& repository,
-                                           const std::optional<git::remote::ConfiguredUpstream>& upstream) {
+std::vector<RowText> context_state_lines(const RepositoryContextState& repository) {
   using S = RepositoryContextState;
   std::vector<RowText> lines;
   if (std::holds_alternative<S::Discovering>(repository.value)) {
@@ -116,6 +115,12 @@ std::vector<RowText> context_summary_lines(const RepositoryContextState& reposit
                       {}}});
     lines.push_back({{"external editor \u2192 s stage \u2192 continue", StyleRole::Error, {}}});
   }
+  return lines;
+}
+
+std::vector<RowText> context_summary_lines(const RepositoryContextState& repository,
+                                           const std::optional<git::remote::ConfiguredUpstream>& upstream) {
+  std::vector<RowText> lines = context_state_lines(repository);
   lines.push_back(upstream_line(upstream));
   return lines;
 }

@@ -26,6 +26,14 @@ const git::status::StatusMap::value_type* first_unmerged(const model::Repository
 // when some path has unmerged stage ids.
 std::uint16_t context_header_lines(const RepositoryContextState& repository);
 
+// The summary lines that follow from the repository context alone: the state's message, or the
+// HEAD (or operation) line and the first conflict's two lines. Counting the staged changes and
+// finding the conflict walk every path, so the application keeps these with the context.
+std::vector<RowText> context_state_lines(const RepositoryContextState& repository);
+
+// The last summary line: the upstream with its counts, or the hint to choose a push destination.
+RowText upstream_line(const std::optional<git::remote::ConfiguredUpstream>& upstream);
+
 // The summary lines, one RowText each; pieces without a role are drawn muted.
 std::vector<RowText> context_summary_lines(const RepositoryContextState& repository,
                                            const std::optional<git::remote::ConfiguredUpstream>& upstream);

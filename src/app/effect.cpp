@@ -96,26 +96,26 @@ Fields fields(const effects::DiscoverRepository& e) {
 }
 Fields fields(const effects::LoadHistoryPage& e) {
   return {field("path", quote_path(e.worktree)), field("root", quote_path(e.repository)),
-          field("generation", e.context_generation), field("id", e.request_id), field("offset", e.offset),
+          field("generation", e.context_generation.value()), field("id", e.request_id), field("offset", e.offset),
           field("size", e.page_size)};
 }
 Fields fields(const effects::LoadCommitDetails& e) {
   return {field("path", quote_path(e.worktree)), field("root", quote_path(e.repository)),
-          field("commit", quote_text(e.commit)), field("generation", e.context_generation),
+          field("commit", quote_text(e.commit)), field("generation", e.context_generation.value()),
           field("id", e.request_id)};
 }
 Fields fields(const effects::LoadCommitFiles& e) {
   return {field("path", quote_path(e.worktree)), field("root", quote_path(e.repository)),
-          field("commit", quote_text(e.commit)), field("generation", e.context_generation),
+          field("commit", quote_text(e.commit)), field("generation", e.context_generation.value()),
           field("id", e.request_id)};
 }
 Fields fields(const effects::LoadRefs& e) {
   return {field("path", quote_path(e.worktree)), field("root", quote_path(e.repository)),
-          field("generation", e.context_generation), field("id", e.request_id)};
+          field("generation", e.context_generation.value()), field("id", e.request_id)};
 }
 Fields fields(const effects::LoadRemotes& e) {
   return {field("path", quote_path(e.worktree)), field("root", quote_path(e.repository)),
-          field("head", head_text(e.head)), field("generation", e.context_generation), field("id", e.request_id)};
+          field("head", head_text(e.head)), field("generation", e.context_generation.value()), field("id", e.request_id)};
 }
 Fields fields(const effects::PrepareDiff& e) {
   const auto& r = e.request;
@@ -124,7 +124,7 @@ Fields fields(const effects::PrepareDiff& e) {
   if (!r.request.paths.empty()) out.push_back(field("paths", path_list(r.request.paths)));
   out.push_back(field("context", r.request.context_lines));
   if (r.request.ignore_whitespace) out.push_back("ignore-whitespace");
-  out.push_back(field("generation", r.generation));
+  out.push_back(field("generation", r.generation.value()));
   out.push_back(field("layout", config::name_of(r.layout)));
   out.push_back(field("scope", config::name_of(r.scope)));
   out.push_back(field("id", e.request_id));

@@ -16,6 +16,7 @@
 #include "git/mutation/mutation_request.hpp"
 #include "git/remote/sync_request.hpp"
 #include "git/repository/discovery.hpp"
+#include "model/repository_context.hpp"
 
 namespace ovix::app {
 
@@ -40,7 +41,7 @@ struct LoadHistoryPage {
   static constexpr std::uint64_t kPageSize = 100;
   std::filesystem::path worktree;
   std::filesystem::path repository;  // the worktree root of the ready context
-  std::uint64_t context_generation = 0;
+  model::DiscoveryGeneration context_generation;
   std::uint64_t request_id = 0;
   std::uint64_t offset = 0;  // commits already loaded
   std::uint64_t page_size = kPageSize;
@@ -51,7 +52,7 @@ struct LoadCommitDetails {
   std::filesystem::path worktree;
   std::filesystem::path repository;
   std::string commit;
-  std::uint64_t context_generation = 0;
+  model::DiscoveryGeneration context_generation;
   std::uint64_t request_id = 0;
   friend bool operator==(const LoadCommitDetails&, const LoadCommitDetails&) = default;
 };
@@ -60,7 +61,7 @@ struct LoadCommitFiles {
   std::filesystem::path worktree;
   std::filesystem::path repository;
   std::string commit;
-  std::uint64_t context_generation = 0;
+  model::DiscoveryGeneration context_generation;
   std::uint64_t request_id = 0;
   friend bool operator==(const LoadCommitFiles&, const LoadCommitFiles&) = default;
 };
@@ -69,7 +70,7 @@ struct LoadRefs {
   static constexpr std::uint8_t kKind = 5;
   std::filesystem::path worktree;
   std::filesystem::path repository;
-  std::uint64_t context_generation = 0;
+  model::DiscoveryGeneration context_generation;
   std::uint64_t request_id = 0;
   friend bool operator==(const LoadRefs&, const LoadRefs&) = default;
 };
@@ -78,7 +79,7 @@ struct LoadRemotes {
   std::filesystem::path worktree;
   std::filesystem::path repository;
   git::repository::HeadState head;  // of the ready context
-  std::uint64_t context_generation = 0;
+  model::DiscoveryGeneration context_generation;
   std::uint64_t request_id = 0;
   friend bool operator==(const LoadRemotes&, const LoadRemotes&) = default;
 };

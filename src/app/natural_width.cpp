@@ -36,18 +36,21 @@ struct Widest {
 
 std::uint16_t search_lines(const SearchLineState& s) { return s.shown() ? 1 : 0; }
 
-std::uint16_t changes_width(const NaturalWidthInputs& in, const RepositoryContextState& repository) {
+std::uint16_t changes_width(const NaturalWidthInputs& in, const RepositoryContextState& repository,
+                            const RepositoryMemo* memo) {
   const ChangesWidthInputs& c = in.changes;
+  static const git::PathSet kNone;
+  const git::PathSet& collapsed = c.collapsed != nullptr ? *c.collapsed : kNone;
+  const std::span<const model::path_tree::TreeRow> tree_rows = memo != nullptr ? memo->tree_rows : c.tree_rows;
   Widest w;
   w.text(changes_title(repository, in.refresh_running));
   const auto* context = repository.ready();
-  if (auto message = changes_message(repository, context != nullptr && !c.tree_rows.empty())) {
+  if (auto message = changes_message(repository, context != nullptr && !tree_rows.empty())) {
     w.text(message->text);
   } else {
-    static const git::PathSet kNone;
-    const git::PathSet& collapsed = c.collapsed != nullptr ? *c.collapsed : kNone;
-    const std::uint16_t rows = measure_changes_rows(*context, c.tree_rows, collapsed);
-    w.list(rows, c.tree_rows.size(), sat_sub(sat_sub(in.terminal_height, kFrameRows), search_lines(c.search)));
+    const std::uint16_t rows =
+        memo != nullptr ? memo->widest_tree_row : measure_changes_rows(*context, tree_rows, collapsed);
+    w.list(rows, tree_rows.size(), sat_sub(sat_sub(in.terminal_height, kFrameRows), search_lines(c.search)));
   }
   w.search(c.search);
   return w.value;
@@ -76,14 +79,19 @@ std::uint16_t history_width(const NaturalWidthInputs& in) {
   return w.value;
 }
 
-std::uint16_t context_width(const NaturalWidthInputs& in, ContextTab tab, const RepositoryContextState& repository) {
+std::uint16_t context_width(const NaturalWidthInputs& in, ContextTab tab, const RepositoryContextState& repository,
+                            const RepositoryMemo* memo) {
   const ContextWidthInputs& c = in.context;
-  static const git::remote::RemoteList kNoRemotes;
+  static const std::optional<git::remote::ConfiguredUpstream> kNoUpstream;
   static const StashKeySet kNoneExpanded;
-  const auto& remotes = c.remotes != nullptr ? *c.remotes : kNoRemotes;
   Widest w;
   w.text(context_title(tab));
-  for (const auto& line : context_summary_lines(repository, remotes.upstream)) w.row(line);
+  if (memo != nullptr) {
+    for (const auto& line : memo->context_lines) w.row(line);
+  } else {
+    for (const auto& line : context_state_lines(repository)) w.row(line);
+  }
+  w.row(upstream_line(c.upstream != nullptr ? *c.upstream : kNoUpstream));
 
   std::optional<std::string_view> failure;
   switch (tab) {
@@ -113,15 +121,16 @@ std::uint16_t context_width(const NaturalWidthInputs& in, ContextTab tab, const 
         count = c.tags.size();
         break;
       case ContextTab::Remotes:
-        rows = measure_remote_rows(remotes.remotes, 0);
-        count = remotes.remotes.size();
+        rows = measure_remote_rows(c.remotes, 0);
+        count = c.remotes.size();
         break;
       case ContextTab::Stashes:
         rows = measure_stash_rows(c.stashes, c.expanded_stashes != nullptr ? *c.expanded_stashes : kNoneExpanded, 0,
                                   &count);
         break;
     }
-    const std::uint16_t header = sat_add(context_header_lines(repository), search_lines(c.search));
+    const std::uint16_t header_lines = memo != nullptr ? memo->context_header_lines : context_header_lines(repository);
+    const std::uint16_t header = sat_add(header_lines, search_lines(c.search));
     w.list(rows, count, sat_sub(sat_sub(in.terminal_height, kFrameRows), header));
   }
   w.search(c.search);
@@ -133,10 +142,16 @@ std::uint16_t context_width(const NaturalWidthInputs& in, ContextTab tab, const 
 std::uint16_t natural_master_width(const NaturalWidthInputs& in) {
   static const RepositoryContextState kDiscovering;
   const RepositoryContextState& repository = in.repository != nullptr ? *in.repository : kDiscovering;
+  static const git::PathSet kNone;
+  const RepositoryMemo* memo =
+      in.memo != nullptr &&
+              in.memo->built_from(repository, in.changes.collapsed != nullptr ? *in.changes.collapsed : kNone)
+          ? in.memo
+          : nullptr;
   std::uint16_t widest = 0;
   switch (in.route) {
     case Route::Changes:
-      widest = changes_width(in, repository);
+      widest = changes_width(in, repository, memo);
       break;
     case Route::History:
       widest = history_width(in);
@@ -145,7 +160,7 @@ std::uint16_t natural_master_width(const NaturalWidthInputs& in) {
     case Route::Tags:
     case Route::Remotes:
     case Route::Stashes:
-      widest = context_width(in, static_cast<ContextTab>(static_cast<std::uint8_t>(in.route) - 2), repository);
+      widest = context_width(in, static_cast<ContextTab>(static_cast<std::uint8_t>(in.route) - 2), repository, memo);
       break;
   }
   return sat_add(widest, 2);

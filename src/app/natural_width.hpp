@@ -4,9 +4,9 @@
 // without cutting anything, borders included. Measured from the same texts the panes draw.
 //
 // The cost is proportional to the route's whole list (every Changes tree row, every commit,
-// every branch...), not to what is visible: over 100,000 changed paths it is far too slow for a
-// frame, so the application computes it once per repository context, collapsed set and search
-// and keeps the answer.
+// every branch...), not to what is visible: over 100,000 changed paths the Changes rows and the
+// Context summary are far too slow for a frame, so the application passes its repository memo,
+// which holds them measured.
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +17,7 @@
 #include "app/pane.hpp"
 #include "app/pane_texts.hpp"
 #include "app/repository_context_state.hpp"
+#include "app/repository_memo.hpp"
 #include "git/history/changed_paths.hpp"
 #include "git/path_order.hpp"
 #include "git/refs.hpp"
@@ -46,7 +47,8 @@ struct HistoryWidthInputs {
 struct ContextWidthInputs {
   std::span<const git::BranchRef> branches;
   std::span<const git::TagRef> tags;
-  const git::remote::RemoteList* remotes = nullptr;
+  std::span<const git::remote::RemoteEntry> remotes;
+  const std::optional<git::remote::ConfiguredUpstream>* upstream = nullptr;  // none reads as no upstream
   std::span<const git::stash::StashEntry> stashes;
   const StashKeySet* expanded_stashes = nullptr;  // stashes whose files are shown
   std::optional<std::string_view> refs_failure;  // Branches and Tags
@@ -60,6 +62,9 @@ struct NaturalWidthInputs {
   std::uint16_t terminal_height = 0;
   bool refresh_running = false;
   const RepositoryContextState* repository = nullptr;  // none reads as Discovering
+  // When built from `repository` and `changes.collapsed`, its tree rows, widest row and Context
+  // lines stand in for measuring them again; any other memo is ignored.
+  const RepositoryMemo* memo = nullptr;
   ChangesWidthInputs changes;
   HistoryWidthInputs history;
   ContextWidthInputs context;

@@ -1,7 +1,6 @@
 #include "app/palette_command.hpp"
 
 #include <bitset>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -15,38 +14,43 @@ using P = PaletteCommand;
 using git::repository::OperationAction;
 
 // Action tags of the commands' actions.
-constexpr std::uint8_t kFocusPane = 5;
-constexpr std::uint8_t kToggleVisual = 24;
-constexpr std::uint8_t kToggleSelectionItem = 25;
-constexpr std::uint8_t kStage = 26;
-constexpr std::uint8_t kDiscard = 27;
-constexpr std::uint8_t kCommit = 28;
-constexpr std::uint8_t kAmend = 29;
-constexpr std::uint8_t kFetch = 30;
-constexpr std::uint8_t kPull = 31;
-constexpr std::uint8_t kPush = 32;
-constexpr std::uint8_t kForceWithLease = 33;
-constexpr std::uint8_t kInteractiveCredentials = 34;
-constexpr std::uint8_t kOperation = 35;
-constexpr std::uint8_t kContext = 36;
-constexpr std::uint8_t kActivate = 40;
-constexpr std::uint8_t kOpenDiffTarget = 41;
-constexpr std::uint8_t kToggleDiffLayout = 42;
-constexpr std::uint8_t kToggleWholeFile = 43;
-constexpr std::uint8_t kToggleWhitespace = 44;
-constexpr std::uint8_t kToggleWordWrap = 45;
-constexpr std::uint8_t kHunk = 46;
-constexpr std::uint8_t kRefresh = 47;
-constexpr std::uint8_t kSearchOpen = 48;
-constexpr std::uint8_t kTrust = 57;
-constexpr std::uint8_t kCopyIdentity = 58;
-constexpr std::uint8_t kQuit = 61;
-constexpr std::uint8_t kSuspend = 62;
+using A = Action;
+constexpr std::uint8_t kFocusPane = A::FocusPane::kTag;
+constexpr std::uint8_t kToggleVisual = A::ToggleVisual::kTag;
+constexpr std::uint8_t kToggleSelectionItem = A::ToggleSelectionItem::kTag;
+constexpr std::uint8_t kStage = A::Stage::kTag;
+constexpr std::uint8_t kDiscard = A::Discard::kTag;
+constexpr std::uint8_t kCommit = A::Commit::kTag;
+constexpr std::uint8_t kAmend = A::Amend::kTag;
+constexpr std::uint8_t kFetch = A::Fetch::kTag;
+constexpr std::uint8_t kPull = A::Pull::kTag;
+constexpr std::uint8_t kPush = A::Push::kTag;
+constexpr std::uint8_t kForceWithLease = A::ForceWithLease::kTag;
+constexpr std::uint8_t kInteractiveCredentials = A::InteractiveCredentials::kTag;
+constexpr std::uint8_t kOperation = A::Operation::kTag;
+constexpr std::uint8_t kContext = A::Context::kTag;
+constexpr std::uint8_t kActivate = A::Activate::kTag;
+constexpr std::uint8_t kOpenDiffTarget = A::OpenDiffTarget::kTag;
+constexpr std::uint8_t kToggleDiffLayout = A::ToggleDiffLayout::kTag;
+constexpr std::uint8_t kToggleWholeFile = A::ToggleWholeFile::kTag;
+constexpr std::uint8_t kToggleWhitespace = A::ToggleWhitespace::kTag;
+constexpr std::uint8_t kToggleWordWrap = A::ToggleWordWrap::kTag;
+constexpr std::uint8_t kHunk = A::Hunk::kTag;
+constexpr std::uint8_t kRefresh = A::Refresh::kTag;
+constexpr std::uint8_t kSearchOpen = A::SearchOpen::kTag;
+constexpr std::uint8_t kTrust = A::Trust::kTag;
+constexpr std::uint8_t kCopyIdentity = A::CopyIdentity::kTag;
+constexpr std::uint8_t kQuit = A::Quit::kTag;
+constexpr std::uint8_t kSuspend = A::Suspend::kTag;
 
-// Parameters: panes, hunk steps, Context commands, operation actions.
-constexpr std::uint8_t kPaneChanges = 0, kPaneHistory = 2, kPaneContext = 3;
-constexpr std::uint8_t kStepNext = 0, kStepPrevious = 1;
-constexpr std::uint8_t kNextTab = 4, kPreviousTab = 5, kCreate = 6, kDelete = 7, kApply = 8;
+// Parameters: panes, hunk steps, Context commands.
+constexpr std::uint8_t byte(auto value) { return static_cast<std::uint8_t>(value); }
+constexpr std::uint8_t kPaneChanges = byte(Pane::Changes), kPaneHistory = byte(Pane::History),
+                       kPaneContext = byte(Pane::Context);
+constexpr std::uint8_t kStepNext = byte(Step::Next), kStepPrevious = byte(Step::Previous);
+constexpr std::uint8_t kNextTab = byte(ContextCommand::NextTab), kPreviousTab = byte(ContextCommand::PreviousTab),
+                       kCreate = byte(ContextCommand::Create), kDelete = byte(ContextCommand::Delete),
+                       kApply = byte(ContextCommand::Apply);
 
 constexpr CommandAction plain(std::uint8_t tag) { return {tag, std::nullopt}; }
 constexpr CommandAction with(std::uint8_t tag, std::uint8_t payload) { return {tag, payload}; }
@@ -111,6 +115,26 @@ constexpr bool rows_in_id_order() {
 static_assert(rows_in_id_order(), "command rows must sit at their id");
 static_assert(static_cast<std::size_t>(P::Quit) + 1 == kPaletteCommandCount);
 
+// Commands stand for user actions, and only these take the one-byte parameter; palette_row_action
+// builds them.
+constexpr bool payloads_only_where_taken() {
+  for (const auto& row : kCommands) {
+    const std::uint8_t tag = row.action.tag;
+    const bool takes = tag == kFocusPane || tag == kHunk || tag == kContext || tag == kOperation;
+    if (row.action.payload.has_value() != takes || tag > Action::kLastUserTag) return false;
+  }
+  return true;
+}
+static_assert(payloads_only_where_taken());
+
+// The payload-less action of each user tag.
+template <std::size_t... I>
+Action plain_action(std::uint8_t tag, std::index_sequence<I...>) {
+  static constexpr std::array<Action (*)(), sizeof...(I)> kMake = {
+      +[] { return Action{Action::Value{std::in_place_index<I>}}; }...};
+  return kMake[tag]();
+}
+
 // Keeps the first occurrence of every id, in order.
 CommandList without_repeats(const CommandList& list) {
   std::bitset<kPaletteCommandCount> seen;
@@ -133,64 +157,25 @@ void append_operation_commands(CommandList& out, const git::repository::Operatio
   if (allowed.contains(OperationAction::Skip)) out.push_back(P::Skip);
 }
 
-// Whether the action of each tag carries no payload.
-template <std::size_t... I>
-constexpr std::array<bool, Action::kCount> plain_tags(std::index_sequence<I...>) {
-  return {std::is_empty_v<std::variant_alternative_t<I, Action::Value>>...};
-}
-constexpr auto kPlainTags = plain_tags(std::make_index_sequence<Action::kCount>{});
-
-// The payload-less action of a tag; the table below checks that each command's tag is one.
-template <std::size_t... I>
-constexpr std::array<Action (*)(), Action::kCount> plain_makers(std::index_sequence<I...>) {
-  return {[]() -> Action {
-    using Alternative = std::variant_alternative_t<I, Action::Value>;
-    if constexpr (std::is_empty_v<Alternative>) {
-      return Action{Alternative{}};
-    } else {
-      return Action{};  // never asked: the row's tag is checked at compile time
-    }
-  }...};
-}
-constexpr auto kPlainMakers = plain_makers(std::make_index_sequence<Action::kCount>{});
-
-// The tags whose one-byte parameter is a payload; every other command action has no parameter.
-constexpr bool takes_parameter(std::uint8_t tag) {
-  return tag == kFocusPane || tag == kHunk || tag == kContext || tag == kOperation;
-}
-
-constexpr bool actions_are_makeable() {
-  for (const CommandInfo& row : kCommands) {
-    if (row.action.tag > Action::kLastUserTag) return false;
-    if (takes_parameter(row.action.tag) ? !row.action.payload : row.action.payload || !kPlainTags[row.action.tag])
-      return false;
-  }
-  return true;
-}
-static_assert(actions_are_makeable(), "a command's action must be a user action with its parameter, if any");
-static_assert(Action::FocusPane::kTag == kFocusPane && Action::Hunk::kTag == kHunk &&
-              Action::Context::kTag == kContext && Action::Operation::kTag == kOperation);
-
 }  // namespace
 
+std::span<const CommandInfo> command_table() { return kCommands; }
+
 Action palette_row_action(PaletteCommand id) {
-  const CommandAction& action = command_info(id).action;
-  const std::uint8_t parameter = action.payload.value_or(0);
-  switch (action.tag) {
+  const CommandAction& command = command_info(id).action;
+  if (!command.payload) return plain_action(command.tag, std::make_index_sequence<Action::kLastUserTag + 1>{});
+  const std::uint8_t payload = *command.payload;
+  switch (command.tag) {
     case kFocusPane:
-      return Action{Action::FocusPane{static_cast<Pane>(parameter)}};
+      return {Action::FocusPane{static_cast<Pane>(payload)}};
     case kHunk:
-      return Action{Action::Hunk{static_cast<Step>(parameter)}};
+      return {Action::Hunk{static_cast<Step>(payload)}};
     case kContext:
-      return Action{Action::Context{static_cast<ContextCommand>(parameter)}};
-    case kOperation:
-      return Action{Action::Operation{static_cast<OperationAction>(parameter)}};
+      return {Action::Context{static_cast<ContextCommand>(payload)}};
     default:
-      return kPlainMakers[action.tag]();
+      return {Action::Operation{static_cast<OperationAction>(payload)}};
   }
 }
-
-std::span<const CommandInfo> command_table() { return kCommands; }
 
 const CommandInfo& command_info(PaletteCommand id) { return kCommands[static_cast<std::size_t>(id)]; }
 

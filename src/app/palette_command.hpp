@@ -84,8 +84,8 @@ struct CommandInfo {
 std::span<const CommandInfo> command_table();
 const CommandInfo& command_info(PaletteCommand id);
 
-// The action of the command's row as an `Action` value: what a chosen palette row or a clicked
-// footer chip does.
+// The action a command stands for, built from its row: what the palette runs and a footer chip's
+// click gives.
 Action palette_row_action(PaletteCommand id);
 
 // The label a footer chip shows for `id` in `pane` (and, for the Context pane, its tab).

@@ -6,20 +6,27 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "config/settings.hpp"
 #include "git/diff/diff_request.hpp"
+#include "model/repository_context.hpp"
 
 namespace ovix::app {
 
 struct PreviewRequest {
   std::filesystem::path worktree_root;  // of the ready repository context
   git::diff::DiffRequest request;
-  std::uint64_t generation = 0;  // of the repository context the request was made from
+  model::DiscoveryGeneration generation;  // of the repository context the request was made from
   config::PreviewLayout layout = config::PreviewLayout::Unified;
   config::PreviewScope scope = config::PreviewScope::Patch;
 
   friend bool operator==(const PreviewRequest&, const PreviewRequest&) = default;
 };
+
+// Whether two requests ask for the same preparation: both absent, or the same root, target
+// (commits, ranges and stash keys included), generation, options, layout and scope, with paths
+// compared component by component.
+bool preview_request_eq(const std::optional<PreviewRequest>& a, const std::optional<PreviewRequest>& b);
 
 }  // namespace ovix::app

@@ -133,20 +133,23 @@ TEST(AppUpdate, SetStatusReplacesTheStatusAndRedraws) {
 }
 
 TEST(AppUpdate, APendingGSurvivesOnlyItsChordKeysAndTheTick) {
+  // The chord keys find the g still pending and complete their chord (gt, gT, gg), which uses
+  // it up; the tick keeps it; every other action drops it before it is handled.
   struct Case {
     Action action;
     bool keeps;
+    Route route;  // where the focus is afterwards
   } cases[] = {
-      {{A::Tick{}}, true},
-      {{A::Trust{}}, true},
-      {{A::PreviousRouteChord{}}, true},
-      {{A::GotoPrefix{}}, true},
-      {{A::Digit{3}}, false},
-      {{A::SetStatus{"drawn"}}, false},
-      {{A::Hover{std::nullopt}}, false},  // even when nothing else changes
-      {{A::Resize{80, 24}}, false},
-      {{A::PreviewPreferencesSaved{}}, false},
-      {{A::Motion{MotionKind::Down}}, false},
+      {{A::Tick{}}, true, Route::Changes},
+      {{A::Trust{}}, false, Route::History},
+      {{A::PreviousRouteChord{}}, false, Route::Stashes},
+      {{A::GotoPrefix{}}, false, Route::Changes},
+      {{A::Digit{3}}, false, Route::Changes},
+      {{A::SetStatus{"drawn"}}, false, Route::Changes},
+      {{A::Hover{std::nullopt}}, false, Route::Changes},  // even when nothing else changes
+      {{A::Resize{80, 24}}, false, Route::Changes},
+      {{A::PreviewPreferencesSaved{}}, false, Route::Changes},
+      {{A::Motion{MotionKind::Down}}, false, Route::Changes},
   };
   for (const auto& c : cases) {
     App app("/wt", {});
@@ -154,6 +157,7 @@ TEST(AppUpdate, APendingGSurvivesOnlyItsChordKeysAndTheTick) {
     app.view.idle_ticks = 4;
     app.apply(c.action);
     EXPECT_EQ(app.view.pending_g, c.keeps) << describe(c.action);
+    EXPECT_EQ(app.focused_route(), c.route) << describe(c.action);
     if (!c.keeps) {
       EXPECT_EQ(app.view.idle_ticks, 0) << describe(c.action);
     }
@@ -197,7 +201,7 @@ TEST(AppSnapshot, SharesTheLargePartsAndCopiesTheRest) {
   upstream.remote = "origin";
   upstream.merge_ref = "refs/heads/main";
   app.remotes.upstream = upstream;
-  app.remotes_generation = 1;
+  app.remotes_generation = model::DiscoveryGeneration{1};
   app.repository_request_id = 5;
   app.diff_request_id = 9;
   app.next_request_id = 4;
@@ -233,7 +237,7 @@ TEST(AppSnapshot, SharesTheLargePartsAndCopiesTheRest) {
   EXPECT_EQ(app.repository_request_id, 5u);
   EXPECT_EQ(app.diff_request_id, 9u);
   EXPECT_EQ(app.next_request_id, 4u);
-  EXPECT_EQ(app.remotes_generation, 1u);
+  EXPECT_EQ(app.remotes_generation, model::DiscoveryGeneration{1});
   EXPECT_TRUE(std::holds_alternative<PendingConfirmation::AmendComposer>(app.pending_confirmation.value));
 }
 

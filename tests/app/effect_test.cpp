@@ -9,6 +9,7 @@ namespace ovix::app {
 namespace {
 
 using E = Effect;
+constexpr model::DiscoveryGeneration kGeneration{4};
 using git::diff::DiffTarget;
 using git::repository::HeadState;
 
@@ -17,7 +18,7 @@ PreviewRequest preview(DiffTarget target, std::vector<std::filesystem::path> pat
   r.worktree_root = "/wt";
   r.request.target = std::move(target);
   r.request.paths = std::move(paths);
-  r.generation = 4;
+  r.generation = model::DiscoveryGeneration{4};
   return r;
 }
 
@@ -65,14 +66,14 @@ TEST(Effect, DescribesEveryKindInFieldOrder) {
   } cases[] = {
       {{E::Redraw{}}, "Redraw"},
       {{E::DiscoverRepository{"/w t", 1}}, R"(DiscoverRepository(path="/w t", id=1))"},
-      {{E::LoadHistoryPage{"/wt", "/wt", 4, 2, 100}},
+      {{E::LoadHistoryPage{"/wt", "/wt", kGeneration, 2, 100}},
        R"(LoadHistoryPage(path="/wt", root="/wt", generation=4, id=2, offset=100, size=100))"},
-      {{E::LoadCommitDetails{"/wt", "/wt", "abc", 4, 3}},
+      {{E::LoadCommitDetails{"/wt", "/wt", "abc", kGeneration, 3}},
        R"(LoadCommitDetails(path="/wt", root="/wt", commit="abc", generation=4, id=3))"},
-      {{E::LoadCommitFiles{"/wt", "/wt", "abc", 4, 5}},
+      {{E::LoadCommitFiles{"/wt", "/wt", "abc", kGeneration, 5}},
        R"(LoadCommitFiles(path="/wt", root="/wt", commit="abc", generation=4, id=5))"},
-      {{E::LoadRefs{"/wt", "/wt", 4, 1}}, R"(LoadRefs(path="/wt", root="/wt", generation=4, id=1))"},
-      {{E::LoadRemotes{"/wt", "/wt", {HeadState::Branch{"main", "abc"}}, 4, 1}},
+      {{E::LoadRefs{"/wt", "/wt", kGeneration, 1}}, R"(LoadRefs(path="/wt", root="/wt", generation=4, id=1))"},
+      {{E::LoadRemotes{"/wt", "/wt", {HeadState::Branch{"main", "abc"}}, kGeneration, 1}},
        R"(LoadRemotes(path="/wt", root="/wt", head=branch:"main"@abc, generation=4, id=1))"},
       {{E::PrepareDiff{"/wt", preview(DiffTarget{DiffTarget::Worktree{}}, {"src/a.rs"}), 7}},
        R"(PrepareDiff(path="/wt", root="/wt", target=worktree, paths=["src/a.rs"], context=3, generation=4, layout=unified, scope=patch, id=7))"},
@@ -114,11 +115,11 @@ TEST(Effect, DescribesEveryKindInFieldOrder) {
 }
 
 TEST(Effect, ComparesEveryField) {
-  const Effect a{E::LoadCommitFiles{"/wt", "/wt", "abc", 4, 5}};
-  EXPECT_EQ(a, (Effect{E::LoadCommitFiles{"/wt", "/wt", "abc", 4, 5}}));
-  EXPECT_NE(a, (Effect{E::LoadCommitFiles{"/wt", "/wt", "abc", 4, 6}}));
-  EXPECT_NE(a, (Effect{E::LoadCommitFiles{"/wt", "/wt", "abd", 4, 5}}));
-  EXPECT_NE(a, (Effect{E::LoadCommitDetails{"/wt", "/wt", "abc", 4, 5}}));
+  const Effect a{E::LoadCommitFiles{"/wt", "/wt", "abc", kGeneration, 5}};
+  EXPECT_EQ(a, (Effect{E::LoadCommitFiles{"/wt", "/wt", "abc", kGeneration, 5}}));
+  EXPECT_NE(a, (Effect{E::LoadCommitFiles{"/wt", "/wt", "abc", kGeneration, 6}}));
+  EXPECT_NE(a, (Effect{E::LoadCommitFiles{"/wt", "/wt", "abd", kGeneration, 5}}));
+  EXPECT_NE(a, (Effect{E::LoadCommitDetails{"/wt", "/wt", "abc", kGeneration, 5}}));
   EXPECT_NE((Effect{E::Quit{}}), (Effect{E::Suspend{}}));
 }
 

@@ -209,7 +209,7 @@ TEST(NaturalWidth, ContextTabsOfARealRepository) {
   in.repository = &state;
   in.context.branches = refs->branches;
   in.context.tags = refs->tags;
-  in.context.remotes = &remotes;
+  in.context.remotes = remotes.remotes;
   // "HEAD main · staged 0 · c no staged changes · A amend (confirm)"
   const std::uint16_t summary = 62;
   struct Case {

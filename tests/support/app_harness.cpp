@@ -3,26 +3,33 @@
 #include <gtest/gtest.h>
 
 #include "app/action_text.hpp"
-#include "app_script/app_script.hpp"
 #include "theme/color_depth.hpp"
 
 namespace ovix::test {
 
 AppHarness::AppHarness(const GitRepo& repo, std::uint16_t width, std::uint16_t height)
-    : app_(
-          app_script::start_app(repo.path(), app_script::startup_config(theme::ColorDepth::TrueColor), width, height)) {
-  if (auto loaded = app_script::preload(app_); !loaded) ADD_FAILURE() << "preload: " << loaded.error();
+    : app_(app_script::start_app(repo.path(), app_script::startup_config(theme::ColorDepth::TrueColor), width,
+                                 height)),
+      runner_(std::make_unique<app_script::ScriptRunner>(app_)) {
+  if (auto loaded = app_script::preload(*runner_); !loaded) ADD_FAILURE() << "preload: " << loaded.error();
 }
 
-std::vector<std::string> AppHarness::apply(const std::vector<std::string>& actions) {
+std::vector<std::string> AppHarness::apply(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
-  for (const auto& line : actions) {
-    auto action = app::parse_action(line, app_.stashes);
-    if (!action) {
-      ADD_FAILURE() << line << ": " << action.error();
+  for (const auto& line : lines) {
+    auto printed = runner_->run_line(line);
+    if (!printed) {
+      ADD_FAILURE() << line << ": " << printed.error();
       continue;
     }
-    for (const auto& effect : app_.apply(std::move(*action))) out.push_back(app::describe(effect));
+    for (const auto& l : *printed) {
+      if (l.starts_with("> ") || l == "(no effects)") continue;
+      if (l.starts_with("#")) {
+        out.push_back(l.substr(l.find(' ') + 1));
+      } else {
+        out.push_back(l);
+      }
+    }
   }
   return out;
 }
@@ -37,6 +44,12 @@ std::vector<std::string> AppHarness::fields(const std::vector<std::string>& name
     }
     out.insert(out.end(), lines->begin(), lines->end());
   }
+  return out;
+}
+
+std::vector<std::string> AppHarness::pending() const {
+  std::vector<std::string> out;
+  for (const auto& effect : runner_->pending()) out.push_back(app::describe(effect));
   return out;
 }
 

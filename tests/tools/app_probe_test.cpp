@@ -119,6 +119,25 @@ TEST_F(AppProbe, PreloadListsTheRemotesFromGit) {
   EXPECT_NE(run.out.find("configured upstream remote or merge ref was invalid"), std::string::npos) << run.out;
 }
 
+TEST_F(AppProbe, PerformRunsTheLoadsAndAnswerShowsStaleness) {
+  const std::string path = "\"" + repo_.path().string() + "\"";
+  const auto run = probe(repo_, {}, "Refresh\n!perform\n!pending\nRefresh\n!answer #2 failed TimedOut \"slow\"\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string expected_start =
+      "> Refresh\n#1 CancelDiff\n#2 DiscoverRepository(path=" + path +
+      ", id=1)\n#3 Redraw\n"
+      "< RepositoryLoaded(path=" + path + ", ready, generation=1, paths=1, id=1)\n#1 Redraw\n#2 PrepareDiff(";
+  EXPECT_EQ(run.out.substr(0, expected_start.size()), expected_start);
+  // The list results follow in the order their loads were asked for.
+  const auto page = run.out.find("< HistoryPageLoaded(");
+  const auto refs = run.out.find("< RefsLoaded(branches-and-tags");
+  const auto stashes = run.out.find("< RefsLoaded(stashes");
+  EXPECT_LT(page, refs);
+  EXPECT_LT(refs, stashes);
+  // The remote list answered after a refresh asked again is stale: no effects.
+  EXPECT_TRUE(run.out.ends_with("failure=\"slow\", generation=1, id=2)\n(no effects)\n")) << run.out;
+}
+
 TEST_F(AppProbe, AMalformedLineEndsTheRunWithItsNumber) {
   struct Case {
     std::string script;
@@ -132,6 +151,8 @@ TEST_F(AppProbe, AMalformedLineEndsTheRunWithItsNumber) {
       {"\n!layout extra\n", "error: line 2: !layout takes no arguments\n"},
       {"!commands sideways\n", "error: line 1: expected a pane (changes, preview, history, context), found sideways\n"},
       {"!render\n", "error: line 1: unknown command !render\n"},
+      {"!sh \"exit 3\"\n", "error: line 1: command failed with status 3\n"},
+      {"!answer #9 failed Io \"x\"\n", "error: line 1: no pending effect #9\n"},
   };
   for (const auto& c : cases) {
     const auto run = probe(repo_, {}, c.script);

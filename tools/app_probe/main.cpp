@@ -1,6 +1,6 @@
 // `ovix-app-probe script [--repo PATH] [--size WxH] [--depth truecolor|ansi256|ansi16|none]
 // [--preload] [FILE]`: builds the application record as start-up does and runs a script of
-// actions and `!dump`, `!layout`, `!commands` lines against it (see app_script/app_script.hpp).
+// actions and `!` commands against it (see app_script/app_script.hpp).
 #include <signal.h>
 
 #include <algorithm>
@@ -92,13 +92,13 @@ int main(int argc, char** argv) {
   const ColorDepth depth = options->depth.value_or(terminal::detect_color_support());
   app::App app =
       app_script::start_app(options->repo, app_script::startup_config(depth), options->width, options->height);
+  app_script::ScriptRunner runner(app);
   if (options->preload) {
-    if (auto loaded = app_script::preload(app); !loaded) {
+    if (auto loaded = app_script::preload(runner); !loaded) {
       std::cout << "error: preload: " << app::syntax::quote_text(loaded.error()) << '\n';
       return 1;
     }
   }
-  app_script::ScriptRunner runner(app);
   if (!options->file) return runner.run(std::cin, std::cout);
   std::ifstream in(*options->file, std::ios::binary);
   if (!in) {

@@ -32,10 +32,6 @@ config::ConfigState startup_config(theme::ColorDepth depth);
 app::App start_app(std::filesystem::path worktree, config::ConfigState config, std::uint16_t width,
                    std::uint16_t height);
 
-// Fills what discovery and the first loads give (the context, the first history page, branches
-// and tags, stashes) straight from the loaders, as their results would. The error is the first
-// failing loader's message.
-std::expected<void, std::string> preload(app::App& app);
 
 // The frame layout of the record at its terminal size, with the natural width it was made with.
 struct LayoutReport {
@@ -56,6 +52,8 @@ std::vector<std::string> command_lines(const app::App& app, std::optional<app::P
 std::vector<std::string> effect_lines(const app::Effects& effects);
 
 // Runs script lines against one record. Blank lines and lines starting with `#` are skipped.
+// The effects that start work stay pending until performed (`!perform`, the loads this process
+// can run itself) or answered (`!answer`); `!pending` lists them.
 class ScriptRunner {
  public:
   // A `!name ARGS...` command of a caller (a render probe adds its own): the lines to print, or
@@ -64,6 +62,10 @@ class ScriptRunner {
       std::function<std::expected<std::vector<std::string>, std::string>(app::App&, std::span<const std::string>)>;
 
   explicit ScriptRunner(app::App& app);
+
+  app::App& app() { return app_; }
+  // The effects waiting to be performed or answered, oldest first.
+  const std::vector<app::Effect>& pending() const { return pending_; }
 
   void add_command(std::string name, Command command);
 
@@ -75,8 +77,21 @@ class ScriptRunner {
   int run(std::istream& in, std::ostream& out);
 
  private:
+  // Applies a result of pending work: `< ` and the action, then its effects.
+  std::vector<std::string> answer(app::Action action);
+  std::vector<std::string> apply(app::Effects effects, std::vector<std::string> out);
+  std::expected<std::vector<std::string>, std::string> perform(std::string_view rest);
+  std::expected<std::vector<std::string>, std::string> answer_failed(std::string_view rest);
+  std::expected<std::vector<std::string>, std::string> shell(std::string_view rest);
+
   app::App& app_;
   std::map<std::string, Command, std::less<>> commands_;
+  std::vector<app::Effect> pending_;
 };
+
+// Brings the runner's record to what start-up and the first loads give: `Refresh`, then every
+// load it asks for performed in turn (`!perform`), output dropped; what cannot be performed here
+// stays pending. The error is the message of a failed repository load.
+std::expected<void, std::string> preload(ScriptRunner& runner);
 
 }  // namespace ovix::app_script

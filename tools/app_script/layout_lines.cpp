@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/action_words.hpp"
+#include "app/frame_commands.hpp"
 #include "app/palette_command.hpp"
 #include "app_script/app_script.hpp"
-#include "ui/frame_inputs.hpp"
 
 namespace ovix::app_script {
 
@@ -32,9 +32,7 @@ std::string command_list(const app::CommandList& list) {
 }  // namespace
 
 LayoutReport layout_of(const app::App& app) {
-  // The frame's own road to its layout, at the record's terminal size.
-  const auto inputs = ui::frame_inputs(app.snapshot(), {app.view.terminal_width, app.view.terminal_height});
-  return {inputs.layout, inputs.natural_width};
+  return {app.layout(), app.layout_inputs().natural_master_width};
 }
 
 std::vector<std::string> layout_lines(const app::App& app) {
@@ -60,15 +58,17 @@ std::vector<std::string> layout_lines(const app::App& app) {
 }
 
 std::vector<std::string> command_lines(const app::App& app, std::optional<Pane> pane) {
-  const Pane shown = pane.value_or(app.view.focused_pane);
-  const auto tab = app.view.context_pane.tab;
-  git::repository::OperationActions allowed;
-  if (const auto* context = app.repository.ready(); context && context->operation()) {
-    allowed = context->operation()->actions;
+  // The lists a frame draws, for the pane asked for: its footer as if it were focused, its
+  // palette as if opened there.
+  app::AppSnapshot snapshot = app.snapshot();
+  if (pane) {
+    snapshot.view.focused_pane = *pane;
+    snapshot.view.palette_pane = *pane;
+  } else {
+    snapshot.view.palette_pane = snapshot.view.focused_pane;
   }
-  return {"footer=" + command_list(app::footer_commands(shown, tab, allowed, app.sync)),
-          "palette=" +
-              command_list(app::available_commands(shown, tab, app::trust_pending(app.config), allowed, app.sync))};
+  return {"footer=" + command_list(app::footer_commands(snapshot)),
+          "palette=" + command_list(app::palette_commands(snapshot))};
 }
 
 }  // namespace ovix::app_script

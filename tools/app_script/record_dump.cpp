@@ -217,7 +217,8 @@ void view_fields(Dump& dump, const app::ViewState& view) {
 
 void record_fields(Dump& dump, const app::App& app) {
   view_fields(dump, app.view);
-  dump.add("remotes_generation", text(app.remotes_generation));
+  dump.add("remotes_generation",
+           app.remotes_generation ? text(app.remotes_generation->value()) : std::string("none"));
   dump.add("worktree_path", text(app.worktree_path));
   dump.add("history.lanes", list(app.history.lanes));
   dump.add("history.entries", shared(app.history.entries, app.history.entries->size()));
@@ -260,6 +261,10 @@ void record_fields(Dump& dump, const app::App& app) {
   dump.add("diff_request_id", text(app.diff_request_id));
   dump.add("next_request_id", text(app.next_request_id));
   dump.add("repository_loading", text(app.repository_loading));
+  const auto& memo = app.repository_memo;
+  dump.add("repository_memo.tree_rows", shared(memo, memo ? memo->tree_rows.size() : 0));
+  dump.add("repository_memo.widest_tree_row", memo ? text(memo->widest_tree_row) : "none");
+  dump.add("repository_memo.context_header_lines", memo ? text(memo->context_header_lines) : "none");
 }
 
 bool under(std::string_view name, std::string_view prefix) {

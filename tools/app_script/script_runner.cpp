@@ -1,5 +1,10 @@
 #include <fmt/format.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <array>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -9,6 +14,7 @@
 #include "app/action_words.hpp"
 #include "app/value_syntax.hpp"
 #include "app_script/app_script.hpp"
+#include "tasks/perform_load.hpp"
 
 namespace ovix::app_script {
 
@@ -32,6 +38,53 @@ std::string_view trimmed(std::string_view line) {
 std::string escaped(std::string_view reason) {
   const std::string quoted = app::syntax::quote_text(reason);
   return quoted.substr(1, quoted.size() - 2);
+}
+
+constexpr std::array<std::string_view, 7> kFailureKinds = {"Io",          "Spawn",   "Cancelled", "TimedOut",
+                                                           "OutputLimit", "Command", "InvalidData"};
+
+// Effects that start work stay pending; the rest are done once printed.
+bool starts_work(const app::Effect& effect) {
+  return effect.kind() >= app::Effect::DiscoverRepository::kKind &&
+         effect.kind() <= app::Effect::SavePreviewPreferences::kKind;
+}
+
+// The quoted text that ends `rest`.
+std::expected<std::string, std::string> final_text(std::string_view rest) {
+  const auto quote = rest.find('"');
+  if (quote == std::string_view::npos) return std::unexpected("expected a quoted text");
+  auto value = app::syntax::parse_line(rest.substr(quote));
+  if (!value || value->kind != app::syntax::Value::Kind::Text) return std::unexpected("expected a quoted text");
+  return value->text;
+}
+
+// The result a load job sends when its service fails with `failure`.
+std::optional<std::vector<app::Action>> failed_result(const app::Effect& effect, const git::LoadFailure& failure) {
+  using A = app::Action;
+  using E = app::Effect;
+  const auto failed = std::unexpected(failure);
+  if (const auto* e = std::get_if<E::DiscoverRepository>(&effect.value)) {
+    return std::vector<A>{{A::RepositoryLoaded{e->worktree, failed, e->request_id}}};
+  }
+  if (const auto* e = std::get_if<E::LoadHistoryPage>(&effect.value)) {
+    return std::vector<A>{{A::HistoryPageLoaded{e->worktree, failed, e->context_generation, e->request_id}}};
+  }
+  if (const auto* e = std::get_if<E::LoadCommitDetails>(&effect.value)) {
+    return std::vector<A>{
+        {A::CommitDetailsLoaded{e->worktree, e->commit, failed, e->context_generation, e->request_id}}};
+  }
+  if (const auto* e = std::get_if<E::LoadCommitFiles>(&effect.value)) {
+    return std::vector<A>{{A::CommitFilesLoaded{e->worktree, e->commit, failed, e->context_generation, e->request_id}}};
+  }
+  if (const auto* e = std::get_if<E::LoadRefs>(&effect.value)) {
+    return std::vector<A>{
+        {A::RefsLoaded{app::RefsHalf::BranchesAndTags, failed, e->worktree, e->context_generation, e->request_id}},
+        {A::RefsLoaded{app::RefsHalf::Stashes, failed, e->worktree, e->context_generation, e->request_id}}};
+  }
+  if (const auto* e = std::get_if<E::LoadRemotes>(&effect.value)) {
+    return std::vector<A>{{A::RemotesLoaded{e->worktree, failed, e->context_generation, e->request_id}}};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -73,6 +126,20 @@ std::expected<std::vector<std::string>, std::string> ScriptRunner::run_line(std:
   line = trimmed(line);
   if (line.empty() || line.front() == '#') return std::vector<std::string>{};
   if (line.front() == '!') {
+    const std::string_view body = line.substr(1);
+    const std::string_view name = body.substr(0, body.find_first_of(" \t"));
+    const std::string_view rest = body.substr(name.size());
+    if (name == "perform") return perform(rest);
+    if (name == "answer") return answer_failed(rest);
+    if (name == "sh") return shell(rest);
+    if (name == "pending") {
+      if (!trimmed(rest).empty()) return std::unexpected("!pending takes no arguments");
+      std::vector<std::string> out;
+      for (std::size_t i = 0; i < pending_.size(); ++i) {
+        out.push_back(fmt::format("#{} {}", i + 1, app::describe(pending_[i])));
+      }
+      return out;
+    }
     auto words = words_of(line.substr(1));
     if (words.empty()) return std::unexpected("expected a command name after !");
     const auto found = commands_.find(words.front());
@@ -82,8 +149,87 @@ std::expected<std::vector<std::string>, std::string> ScriptRunner::run_line(std:
   auto action = app::parse_action(line, app_.stashes);
   if (!action) return std::unexpected(action.error());
   std::vector<std::string> out{"> " + app::describe(*action, app_.stashes)};
-  for (auto& effect_line : effect_lines(app_.apply(std::move(*action)))) out.push_back(std::move(effect_line));
+  return apply(app_.apply(std::move(*action)), std::move(out));
+}
+
+std::vector<std::string> ScriptRunner::apply(app::Effects effects, std::vector<std::string> out) {
+  for (auto& effect_line : effect_lines(effects)) out.push_back(std::move(effect_line));
+  for (auto& effect : effects) {
+    if (starts_work(effect)) pending_.push_back(std::move(effect));
+  }
   return out;
+}
+
+std::vector<std::string> ScriptRunner::answer(app::Action action) {
+  std::vector<std::string> out{"< " + app::describe(action, app_.stashes)};
+  return apply(app_.apply(std::move(action)), std::move(out));
+}
+
+std::expected<std::vector<std::string>, std::string> ScriptRunner::perform(std::string_view rest) {
+  if (!trimmed(rest).empty()) return std::unexpected("!perform takes no arguments");
+  std::vector<std::string> out;
+  const platform::CancelToken cancel;
+  for (;;) {
+    const auto next = std::ranges::find_if(pending_, tasks::performs_load);
+    if (next == pending_.end()) return out;
+    const app::Effect effect = std::move(*next);
+    pending_.erase(next);
+    auto results = tasks::perform_load(effect, cancel);
+    for (auto& action : *results) {
+      for (auto& line : answer(std::move(action))) out.push_back(std::move(line));
+    }
+  }
+}
+
+std::expected<std::vector<std::string>, std::string> ScriptRunner::answer_failed(std::string_view rest) {
+  const auto words = words_of(rest);
+  const std::string usage = "expected #N failed KIND \"TEXT\"";
+  if (words.size() < 4 || words[0].size() < 2 || words[0][0] != '#' || words[1] != "failed") {
+    return std::unexpected(usage);
+  }
+  std::size_t number = 0;
+  for (char c : std::string_view(words[0]).substr(1)) {
+    if (c < '0' || c > '9' || number > pending_.size()) return std::unexpected(usage);
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (number == 0 || number > pending_.size()) return std::unexpected("no pending effect " + words[0]);
+  const auto kind = std::ranges::find(kFailureKinds, words[2]);
+  if (kind == kFailureKinds.end()) return std::unexpected("unknown failure kind " + words[2]);
+  auto text = final_text(rest);
+  if (!text) return std::unexpected(usage);
+  const git::LoadFailure failure{std::move(*text), std::nullopt,
+                                 static_cast<git::LoadFailureKind>(kind - kFailureKinds.begin())};
+  auto results = failed_result(pending_[number - 1], failure);
+  if (!results) return std::unexpected("pending effect " + words[0] + " is not a load");
+  pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(number - 1));
+  std::vector<std::string> out;
+  for (auto& action : *results) {
+    for (auto& line : answer(std::move(action))) out.push_back(std::move(line));
+  }
+  return out;
+}
+
+std::expected<std::vector<std::string>, std::string> ScriptRunner::shell(std::string_view rest) {
+  auto command = final_text(rest);
+  if (!command) return std::unexpected("!sh takes one quoted command");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, app_.worktree_path.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const char* argv[] = {"/bin/sh", "-c", command->c_str(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return std::unexpected("could not start /bin/sh");
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return std::unexpected(fmt::format("command failed with status {}", WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+  }
+  return std::vector<std::string>{};
 }
 
 int ScriptRunner::run(std::istream& in, std::ostream& out) {

@@ -1,0 +1,42 @@
+#pragma once
+
+// What the panes show of one repository context state and one collapsed set, worked out once:
+// the visible Changes tree rows with their drawing prefixes, the widest of those rows, and the
+// Context summary lines that follow from the context. Each of them walks every changed path
+// (over 100,000 paths, tens of milliseconds), far too slow for a frame or a key, so the
+// application builds the memo when one of the two inputs changes and shares it, never changed,
+// with every snapshot.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/repository_context_state.hpp"
+#include "app/row_text.hpp"
+#include "git/path_order.hpp"
+#include "model/path_tree/tree_row.hpp"
+
+namespace ovix::app {
+
+struct RepositoryMemo {
+  // The inputs it was built from; a ready state holds its context, so the context stays alive.
+  RepositoryContextState repository;
+  git::PathSet collapsed;
+
+  std::vector<model::path_tree::TreeRow> tree_rows;  // RepositoryContext::tree_rows(collapsed)
+  std::vector<std::string> tree_prefixes;             // path_tree::row_prefix of each row
+  std::uint16_t widest_tree_row = 0;                  // measure_changes_rows of tree_rows
+  std::vector<RowText> context_lines;                 // context_state_lines(repository)
+  std::uint16_t context_header_lines = 2;             // context_header_lines(repository)
+
+  // Whether it was built from exactly these inputs (a ready context by identity).
+  bool built_from(const RepositoryContextState& state, const git::PathSet& folders) const {
+    return repository == state && collapsed == folders;
+  }
+};
+
+std::shared_ptr<const RepositoryMemo> build_repository_memo(const RepositoryContextState& repository,
+                                                            const git::PathSet& collapsed);
+
+}  // namespace ovix::app

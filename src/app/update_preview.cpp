@@ -1,0 +1,153 @@
+// What the Preview asks to be prepared for the selection of its source, and asking for it.
+#include <utility>
+
+#include "app/app.hpp"
+#include "git/path_order.hpp"
+#include "model/path_tree/build_rows.hpp"
+
+namespace ovix::app {
+
+namespace {
+
+using git::diff::DiffTarget;
+using model::path_tree::RowKind;
+
+// The Changes cursor's paths and target: the index side when only it changed or the staged side
+// is asked for, else the working tree; nothing when the covered entries changed on neither.
+std::optional<git::diff::DiffRequest> changes_request(const model::RepositoryContext& context,
+                                                      const ChangesPane& pane, bool staged_side) {
+  if (!pane.cursor) return std::nullopt;
+  const auto& cursor = *pane.cursor;
+  git::diff::DiffRequest request;
+  bool index = false;
+  bool worktree = false;
+  auto cover = [&](const git::RepoPath& path, const git::status::StatusEntry& entry) {
+    index = index || entry.index_code.has_value();
+    worktree = worktree || entry.worktree_code.has_value() || entry.is_conflicted();
+    request.paths.emplace_back(path.native());
+  };
+  const auto& map = context.status_map;
+  if (cursor.kind == RowKind::File) {
+    if (auto found = map.find(cursor.path); found != map.end()) cover(found->first, found->second);
+  } else {
+    const std::string_view folder = cursor.path.native();
+    for (auto it = map.lower_bound(cursor.path); it != map.end() && git::is_at_or_below(folder, it->first.native());
+         ++it) {
+      if (git::is_below(folder, it->first.native())) cover(it->first, it->second);
+    }
+  }
+  if (index && (staged_side || !worktree)) {
+    request.target = {DiffTarget::Index{}};
+  } else if (worktree) {
+    request.target = {DiffTarget::Worktree{}};
+  } else {
+    return std::nullopt;
+  }
+  return request;
+}
+
+std::optional<git::diff::DiffRequest> history_request(const HistoryPane& pane,
+                                                      const git::history::ChangedPaths* files) {
+  if (!pane.selected_commit) return std::nullopt;
+  const std::string& selected = *pane.selected_commit;
+  git::diff::DiffRequest request;
+  if (pane.file_cursor && files != nullptr && files->commit == selected) {
+    request.paths = model::path_tree::paths_for_row_flagged(files->paths, *pane.file_cursor);
+  }
+  if (pane.range_anchor && *pane.range_anchor != selected) {
+    request.target = {DiffTarget::Range{*pane.range_anchor, selected}};
+  } else {
+    request.target = {DiffTarget::Commit{selected}};
+  }
+  return request;
+}
+
+std::optional<git::diff::DiffRequest> context_request(const App& app) {
+  const auto selection = App::selection_identity(app.view.context_pane);
+  if (!selection) return std::nullopt;
+  using S = ContextSelection;
+  git::diff::DiffRequest request;
+  if (const auto* branch = std::get_if<S::Branch>(&selection->value)) {
+    for (const auto& b : app.branches) {
+      if (b.full_name != branch->name) continue;
+      request.target = {DiffTarget::Commit{b.id}};
+      return request;
+    }
+    return std::nullopt;
+  }
+  if (const auto* tag = std::get_if<S::Tag>(&selection->value)) {
+    for (const auto& t : app.tags) {
+      if (t.full_name != tag->name) continue;
+      request.target = {DiffTarget::Commit{t.target}};
+      return request;
+    }
+    return std::nullopt;
+  }
+  const git::stash::StashKey* key = nullptr;
+  const model::path_tree::TreeRow* row = nullptr;
+  if (const auto* stash = std::get_if<S::Stash>(&selection->value)) key = &stash->key;
+  if (const auto* file = std::get_if<S::StashFile>(&selection->value)) {
+    key = &file->key;
+    row = &file->row;
+  }
+  if (key == nullptr) return std::nullopt;  // a remote has no diff
+  for (const auto& entry : app.stashes) {
+    if (entry.key != *key) continue;
+    request.target = {DiffTarget::Stash{entry.key, entry.first_parent}};
+    if (row != nullptr) request.paths = model::path_tree::paths_for_row(entry.paths, *row);
+    return request;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PreviewRequest> App::preview_request() const {
+  const auto* context = repository.ready();
+  if (context == nullptr || !context->worktree_root()) return std::nullopt;
+  std::optional<git::diff::DiffRequest> request;
+  switch (view.preview_pane.source) {
+    case PreviewSource::Changes:
+      request = changes_request(*context, view.changes_pane, view.preview_pane.staged_side);
+      break;
+    case PreviewSource::History:
+      request = history_request(view.history_pane, commit_files.get());
+      break;
+    case PreviewSource::Context:
+      request = context_request(*this);
+      break;
+  }
+  if (!request) return std::nullopt;
+  const auto& preferences = view.preview_pane.preferences;
+  request->context_lines = 3;
+  request->ignore_whitespace = preferences.whitespace == config::WhitespaceMode::IgnoreAllSpace;
+  return PreviewRequest{*context->worktree_root(), std::move(*request), context->generation, preferences.layout,
+                        preferences.scope};
+}
+
+void App::request_preview(Effects& effects) {
+  auto& preview = view.preview_pane;
+  auto request = preview_request();
+  preview.presentation.reset();
+  preview.error.reset();
+  if (!request) {
+    preview.loading = false;
+    preview.hunk_cursor.reset();
+    push_effect(effects, {Effect::CancelDiff{}});
+    return;
+  }
+  ++diff_request_id;
+  preview.loading = true;
+  preview.search.matches.clear();
+  preview.search.current_match.reset();
+  view.scroll_offsets[Pane::Preview].vertical = 0;
+  push_effect(effects, {Effect::PrepareDiff{worktree_path, std::move(*request), diff_request_id}});
+}
+
+void App::scroll_to(Pane pane, ScrollAxis axis, std::uint16_t offset) {
+  clear_key_state();
+  auto& entry = view.scroll_offsets[pane];
+  (axis == ScrollAxis::Vertical ? entry.vertical : entry.horizontal) = offset;
+}
+
+}  // namespace ovix::app

@@ -1,0 +1,112 @@
+// The background loads a changed selection or an installed repository asks for: history pages,
+// the expanded commit's files, the selected commit's details and the Context lists.
+#include "app/app.hpp"
+#include "app/history_items.hpp"
+
+namespace ovix::app {
+
+namespace {
+
+// The ready context with a working tree the list jobs run in, or null.
+const model::RepositoryContext* worktree_context(const RepositoryContextState& repository) {
+  const auto* context = repository.ready();
+  return context != nullptr && context->worktree_root() ? context : nullptr;
+}
+
+}  // namespace
+
+void App::request_history_page(Effects& effects) {
+  const auto* context = worktree_context(repository);
+  auto& pane = view.history_pane;
+  if (!history.has_more || pane.page_loading || context == nullptr) return;
+  ++history_request_id;
+  pane.page_loading = true;
+  pane.page_failure.reset();
+  push_effect(effects, {Effect::LoadHistoryPage{worktree_path, *context->worktree_root(), context->generation,
+                                                history_request_id, history.loaded,
+                                                Effect::LoadHistoryPage::kPageSize}});
+}
+
+void App::request_commit_files(const std::string& commit, Effects& effects) {
+  const auto* context = worktree_context(repository);
+  if (context == nullptr) return;
+  auto& pane = view.history_pane;
+  ++files_request_id;
+  pane.files_loading = true;
+  pane.files_failure.reset();
+  push_effect(effects, {Effect::LoadCommitFiles{worktree_path, *context->worktree_root(), commit, context->generation,
+                                                files_request_id}});
+}
+
+void App::reselect_preview(Effects& effects) {
+  const auto& pane = view.history_pane;
+  if (!pane.expanded_commit || pane.files_loading) return;
+  if (commit_files && commit_files->commit == *pane.expanded_commit) return;
+  request_commit_files(*pane.expanded_commit, effects);
+}
+
+void App::request_commit_details(Effects& effects) {
+  auto& pane = view.history_pane;
+  if (!pane.selected_commit) {
+    pane.details_loading = false;
+    pane.details.reset();
+    pane.details_failure.reset();
+    return;
+  }
+  if (pane.details && pane.details->id == *pane.selected_commit) return;
+  const auto* context = worktree_context(repository);
+  if (context == nullptr) return;
+  ++details_request_id;
+  pane.details_loading = true;
+  pane.details.reset();
+  pane.details_failure.reset();
+  push_effect(effects, {Effect::LoadCommitDetails{worktree_path, *context->worktree_root(), *pane.selected_commit,
+                                                  context->generation, details_request_id}});
+}
+
+void App::restore_history_selection(Effects& effects) {
+  const auto& pane = view.history_pane;
+  if (view.focused_pane != Pane::History || !history.has_more || pane.page_loading) return;
+  const auto items = history_visible_items(history, pane.expanded_commit, commit_files.get());
+  const std::size_t n = items.size();
+  std::size_t selected = 0;
+  if (pane.selected_commit) {
+    selected = history_item_index(items, *pane.selected_commit, pane.file_cursor).value_or(0);
+  }
+  const std::uint16_t rows = layout().history_visible_rows;
+  if (rows == 0) return;
+  const std::size_t offset = view.scroll_offsets[Pane::History].vertical;
+  // Within ten rows of the end of what is loaded, by the selection or by the bottom of the view.
+  if (selected + 10 < n && rows + offset + 10 < n) return;
+  request_history_page(effects);
+}
+
+void App::request_context_lists(Effects& effects) {
+  auto& pane = view.context_pane;
+  const auto* context = repository.ready();
+  if (context == nullptr) {
+    pane.refs_loading = false;
+    pane.stashes_loading = false;
+    pane.remotes_loading = false;
+    return;
+  }
+  if (!context->worktree_root()) return;
+  const auto& root = *context->worktree_root();
+
+  ++history_request_id;
+  view.history_pane.page_loading = true;
+  push_effect(effects, {Effect::LoadHistoryPage{worktree_path, root, context->generation, history_request_id, 0,
+                                                Effect::LoadHistoryPage::kPageSize}});
+  ++refs_request_id;
+  pane.refs_loading = true;
+  pane.stashes_loading = true;
+  push_effect(effects, {Effect::LoadRefs{worktree_path, root, context->generation, refs_request_id}});
+  ++remotes_request_id;
+  remotes_generation.reset();
+  remotes = {};
+  pane.remotes_loading = true;
+  push_effect(effects,
+              {Effect::LoadRemotes{worktree_path, root, context->head(), context->generation, remotes_request_id}});
+}
+
+}  // namespace ovix::app

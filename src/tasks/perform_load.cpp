@@ -1,0 +1,94 @@
+#include "tasks/perform_load.hpp"
+
+#include <chrono>
+
+#include "git/history/changed_paths.hpp"
+#include "git/history/commit_details.hpp"
+#include "git/history/history_page.hpp"
+#include "git/load_failure.hpp"
+#include "git/refs.hpp"
+#include "git/remote/remote_listing.hpp"
+#include "git/repository/repository_error.hpp"
+#include "git/stash/stash_paths.hpp"
+#include "model/repository_load.hpp"
+
+namespace ovix::tasks {
+
+namespace {
+
+using app::Action;
+using app::Effect;
+
+constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kStderrLimit = 64 * 1024;
+
+// History reads: 30 s and 8 MiB per command; the lists: 10 s and 2 MiB.
+git::GitSettings history_settings() { return {"git", std::chrono::seconds(30), 8 * kMiB, kStderrLimit}; }
+git::GitSettings list_settings() { return {"git", std::chrono::seconds(10), 2 * kMiB, kStderrLimit}; }
+
+// A service's value, or its error through the job's conversion.
+template <typename T, typename E, typename Convert>
+std::expected<T, git::LoadFailure> outcome(std::expected<T, E> result, Convert convert) {
+  if (result) return std::move(*result);
+  return std::unexpected(convert(result.error()));
+}
+
+}  // namespace
+
+bool performs_load(const Effect& effect) {
+  return effect.is<Effect::DiscoverRepository>() || effect.is<Effect::LoadHistoryPage>() ||
+         effect.is<Effect::LoadCommitDetails>() || effect.is<Effect::LoadCommitFiles>() ||
+         effect.is<Effect::LoadRefs>() || effect.is<Effect::LoadRemotes>();
+}
+
+std::optional<std::vector<Action>> perform_load(const Effect& effect, const platform::CancelToken& cancel) {
+  if (const auto* e = std::get_if<Effect::DiscoverRepository>(&effect.value)) {
+    auto loaded = model::load_context(e->worktree, model::DiscoveryGeneration{e->request_id},
+                                      model::discovery_settings(), cancel);
+    return std::vector<Action>{
+        {Action::RepositoryLoaded{e->worktree, outcome(std::move(loaded), git::repository::context_failure),
+                                  e->request_id}}};
+  }
+  if (const auto* e = std::get_if<Effect::LoadHistoryPage>(&effect.value)) {
+    auto page = git::history::load_page(e->repository, e->offset, e->page_size, history_settings(), cancel);
+    return std::vector<Action>{{Action::HistoryPageLoaded{e->worktree, outcome(std::move(page), git::history_failure),
+                                                          e->context_generation, e->request_id}}};
+  }
+  if (const auto* e = std::get_if<Effect::LoadCommitDetails>(&effect.value)) {
+    auto details = git::history::load_commit_details(e->repository, e->commit, history_settings(), cancel);
+    return std::vector<Action>{{Action::CommitDetailsLoaded{e->worktree, e->commit,
+                                                            outcome(std::move(details), git::history_failure),
+                                                            e->context_generation, e->request_id}}};
+  }
+  if (const auto* e = std::get_if<Effect::LoadCommitFiles>(&effect.value)) {
+    auto files = git::history::load_changed_paths(e->repository, e->commit, history_settings(), cancel);
+    return std::vector<Action>{{Action::CommitFilesLoaded{e->worktree, e->commit,
+                                                          outcome(std::move(files), git::history_failure),
+                                                          e->context_generation, e->request_id}}};
+  }
+  if (const auto* e = std::get_if<Effect::LoadRefs>(&effect.value)) {
+    using Lists = Action::RefsLoaded::Lists;
+    auto to_lists = [](auto value) -> std::expected<Lists, git::LoadFailure> {
+      if (value) return Lists{std::move(*value)};
+      return std::unexpected(std::move(value.error()));
+    };
+    auto refs = to_lists(outcome(git::load_refs(e->repository, list_settings(), cancel), git::refs_failure));
+    auto stashes =
+        to_lists(outcome(git::stash::load_stashes(e->repository, list_settings(), cancel), git::stash_failure));
+    std::vector<Action> out;
+    out.push_back({Action::RefsLoaded{app::RefsHalf::BranchesAndTags, std::move(refs), e->worktree,
+                                      e->context_generation, e->request_id}});
+    out.push_back({Action::RefsLoaded{app::RefsHalf::Stashes, std::move(stashes), e->worktree,
+                                      e->context_generation, e->request_id}});
+    return out;
+  }
+  if (const auto* e = std::get_if<Effect::LoadRemotes>(&effect.value)) {
+    // The listing runs with the remotes job's own settings and gives its failure redacted.
+    auto remotes = git::remote::load_remotes(e->repository, e->head, cancel);
+    return std::vector<Action>{
+        {Action::RemotesLoaded{e->worktree, std::move(remotes), e->context_generation, e->request_id}}};
+  }
+  return std::nullopt;
+}
+
+}  // namespace ovix::tasks

@@ -1,0 +1,268 @@
+// The repository refresh and the load results, driven through the real loads: each row runs its
+// lines on a loaded record and compares the effects and fields.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/app_harness.hpp"
+#include "support/loaded_context.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ovix::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string head_id(const GitRepo& repo) { return repo.git("rev-parse HEAD").substr(0, 40); }
+
+void modified_b(GitRepo& repo) {
+  repo.commit_file("b.txt", "b\n", "init");
+  repo.sh("echo more >> b.txt");
+}
+
+TEST(UpdateLoads, RefreshOnANewRecordAndInstallingEachOutcome) {
+  GitRepo repo;
+  modified_b(repo);
+  const std::string path = "\"" + repo.path().string() + "\"";
+  const std::string id = head_id(repo);
+
+  // A new record, as start-up makes it, before any load.
+  app::App app = app_script::start_app(repo.path(), {}, 80, 24);
+  app_script::ScriptRunner runner(app);
+  auto refreshed = runner.run_line("Refresh");
+  ASSERT_TRUE(refreshed.has_value());
+  EXPECT_EQ(*refreshed, (Lines{"> Refresh", "#1 CancelDiff", "#2 DiscoverRepository(path=" + path + ", id=1)",
+                               "#3 Redraw"}));
+  EXPECT_TRUE(app.repository_loading);
+  auto loaded = runner.run_line("!perform");
+  ASSERT_TRUE(loaded.has_value());
+  ASSERT_GE(loaded->size(), 7u);
+  EXPECT_EQ(Lines(loaded->begin(), loaded->begin() + 7),
+            (Lines{"< RepositoryLoaded(path=" + path + ", ready, generation=1, paths=1, id=1)", "#1 Redraw",
+                   "#2 PrepareDiff(path=" + path + ", root=" + path +
+                       ", target=worktree, paths=[\"b.txt\"], context=3, generation=1, layout=unified, scope=patch, "
+                       "id=1)",
+                   "#3 LoadHistoryPage(path=" + path + ", root=" + path + ", generation=1, id=1, offset=0, size=100)",
+                   "#4 LoadRefs(path=" + path + ", root=" + path + ", generation=1, id=1)",
+                   "#5 LoadRemotes(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
+                       ", generation=1, id=2)",
+                   "#6 LoadConfig(path=" + path + ", id=1)"}));
+  EXPECT_FALSE(app.repository_loading);
+  EXPECT_EQ(app.view.layout_generation, 1u);
+  EXPECT_EQ(app.view.changes_pane.cursor, (model::path_tree::TreeRow{model::path_tree::RowKind::File, "b.txt"}));
+  EXPECT_EQ(app.view.history_pane.selected_commit, id);
+  ASSERT_NE(app.view.history_pane.details, nullptr);  // the details followed the first page
+}
+
+TEST(UpdateLoads, TheOutcomeDecidesTheFollowUps) {
+  struct Case {
+    const char* what;
+    std::function<void(GitRepo&)> make;
+    std::string init;  // arguments of git init
+    Lines effects;     // the names of the effects of the installed load
+  } cases[] = {
+      {"staged only", [](GitRepo& r) { r.commit_file("a", "a\n", "i"); r.sh("echo b > b && git add b"); }, "",
+       {"Redraw", "PrepareDiff", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "LoadConfig"}},
+      {"clean", [](GitRepo& r) { r.commit_file("a", "a\n", "i"); }, "",
+       {"Redraw", "CancelDiff", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "LoadConfig"}},
+      {"bare", nullptr, "--bare", {"Redraw", "CancelDiff", "LoadConfig"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GitRepo repo(c.init);
+    if (c.make) c.make(repo);
+    app::App app = app_script::start_app(repo.path(), {}, 80, 24);
+    app_script::ScriptRunner runner(app);
+    ASSERT_TRUE(runner.run_line("Refresh").has_value());
+    // Only the discovery: the first pending effect.
+    auto loaded = runner.run_line("!perform");
+    ASSERT_TRUE(loaded.has_value());
+    Lines names;
+    for (std::size_t i = 1; i < loaded->size() && (*loaded)[i].starts_with("#"); ++i) {
+      const auto& line = (*loaded)[i];
+      const auto start = line.find(' ') + 1;
+      names.push_back(line.substr(start, line.find('(', start) - start));
+    }
+    EXPECT_EQ(names, c.effects);
+    if (c.init == "--bare") {
+      EXPECT_NE((*loaded)[3].find("LoadConfig(path=\"" + repo.path().string()), std::string::npos) << (*loaded)[3];
+    }
+  }
+  // A staged-only file asks for the index side.
+  GitRepo staged;
+  staged.commit_file("a", "a\n", "i");
+  staged.sh("echo b > b && git add b");
+  AppHarness harness(staged);
+  EXPECT_EQ(harness.app().preview_request()->request.target.kind(), git::diff::DiffTarget::Kind::Index);
+
+  // Not a repository: the state changes, nothing is loaded.
+  TempDir plain;
+  app::App app = app_script::start_app(plain.path(), {}, 80, 24);
+  app_script::ScriptRunner runner(app);
+  ASSERT_TRUE(runner.run_line("Refresh").has_value());
+  auto loaded = runner.run_line("!perform");
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(Lines(loaded->begin() + 1, loaded->end()), (Lines{"#1 Redraw", "#2 CancelDiff"}));
+}
+
+TEST(UpdateLoads, StaleResultsChangeNothing) {
+  const std::vector<UpdateCase> cases = {
+      {"a remote list answering the request before a refresh",
+       modified_b,
+       // Pending after the load: the preview, the remotes, the configuration.
+       {"Refresh", "!answer #2 failed Command \"late\""},
+       {"CancelDiff", "DiscoverRepository(path=\"$\", id=2)", "Redraw",
+        "< RemotesLoaded(path=\"$\", failure=\"late\", generation=1, id=2)"},
+       {"view.context_pane.remotes_failure=none", "view.context_pane.remotes_loading=true"}},
+      {"an older repository load after a newer one",
+       modified_b,
+       {"Refresh", "Refresh", "!answer #4 failed Io \"old\""},
+       {"CancelDiff", "DiscoverRepository(path=\"$\", id=2)", "Redraw", "CancelDiff",
+        "DiscoverRepository(path=\"$\", id=3)", "Redraw", "< RepositoryLoaded(path=\"$\", failure=\"old\", id=2)"},
+       {"repository=ready(paths=1, head=branch(\"main\"))", "repository_loading=true"}},
+  };
+  for (auto c : cases) {
+    GitRepo repo;
+    c.fixture(repo);
+    for (auto& e : c.effects) {
+      for (std::size_t at; (at = e.find('$')) != std::string::npos;) e.replace(at, 1, repo.path().string());
+    }
+    AppHarness harness(repo);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(harness.apply(c.actions), c.effects);
+    std::vector<std::string> names;
+    for (const auto& field : c.fields) names.push_back(field.substr(0, field.find('=')));
+    EXPECT_EQ(harness.fields(names), c.fields);
+  }
+}
+
+TEST(UpdateLoads, AReloadFindsTheSelectionsAgain) {
+  struct Case {
+    const char* what;
+    std::string before;  // run before the reload, with the cursor placed on `cursor`
+    std::string cursor;
+    std::string change;  // what the repository goes through
+    std::string expected;
+  } cases[] = {
+      {"a renamed cursor file follows the rename", "echo x >> b.txt", "b.txt", "git add b.txt && git mv b.txt c.txt",
+       "view.changes_pane.cursor=file(\"c.txt\")"},
+      {"a cursor file that became clean gives its row to the next", "echo x >> a.txt && echo y >> b.txt", "a.txt",
+       "git checkout -q a.txt", "view.changes_pane.cursor=file(\"b.txt\")"},
+      {"the last row clamps", "echo x >> a.txt && echo y >> b.txt", "b.txt", "git checkout -q b.txt",
+       "view.changes_pane.cursor=file(\"a.txt\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GitRepo repo;
+    repo.commit_file("a.txt", "a\n", "init");
+    repo.commit_file("b.txt", "b\n", "second");
+    repo.sh(c.before);
+    AppHarness harness(repo);
+    harness.app().view.changes_pane.cursor = model::path_tree::TreeRow{model::path_tree::RowKind::File, c.cursor};
+    repo.sh(c.change);
+    harness.apply({"Refresh", "!perform"});
+    EXPECT_EQ(harness.fields({"view.changes_pane.cursor"}), Lines{c.expected});
+  }
+
+  // A vanished visual anchor ends the range; vanished collapsed folders are forgotten.
+  GitRepo repo;
+  repo.commit_file("d/a.txt", "a\n", "init");
+  repo.commit_file("e/b.txt", "b\n", "second");
+  repo.sh("echo x >> d/a.txt && echo y >> e/b.txt");
+  AppHarness harness(repo);
+  auto& changes = harness.app().view.changes_pane;
+  changes.selection.visual = true;
+  changes.selection.anchor = model::path_tree::TreeRow{model::path_tree::RowKind::File, "d/a.txt"};
+  changes.selection.selected.insert(*changes.selection.anchor);
+  changes.collapsed.insert(git::RepoPath("d"));
+  changes.collapsed.insert(git::RepoPath("e"));
+  repo.sh("git checkout -q d/a.txt");
+  harness.apply({"Refresh", "!perform"});
+  EXPECT_EQ(harness.fields({"view.changes_pane.selection", "view.changes_pane.collapsed"}),
+            (Lines{"view.changes_pane.selection.anchor=none", "view.changes_pane.selection.selected=[]",
+                   "view.changes_pane.selection.visual=false", "view.changes_pane.collapsed=[\"e\"]"}));
+}
+
+TEST(UpdateLoads, ListResults) {
+  GitRepo repo;
+  repo.commit_file("a.txt", "a\n", "init");
+  repo.sh("git branch topic && git checkout -q -b work");
+  AppHarness harness(repo);
+  app::App& app = harness.app();
+  EXPECT_EQ(app.view.context_pane.selected_branch, "refs/heads/work");
+
+  // Refs without the selected branch select the HEAD branch again.
+  app.view.context_pane.selected_branch = "refs/heads/gone";
+  app.view.focused_pane = app::Pane::Context;
+  harness.apply({"Refresh", "!perform"});
+  EXPECT_EQ(app.view.context_pane.selected_branch, "refs/heads/work");
+
+  // The two halves of one refs load, in either order, one failing: each keeps its own outcome.
+  using A = app::Action;
+  const auto generation = app.repository.ready()->generation;
+  const auto failure = git::LoadFailure{"stash list broke", std::nullopt, git::LoadFailureKind::Command};
+  git::RefLists one_branch;
+  one_branch.branches.push_back(app.branches.front());
+  app.view.context_pane.refs_loading = app.view.context_pane.stashes_loading = true;
+  EXPECT_EQ(app.apply({A::RefsLoaded{app::RefsHalf::Stashes, std::unexpected(failure), app.worktree_path, generation,
+                                     app.refs_request_id}}).size(),
+            1u);
+  EXPECT_EQ(app.apply({A::RefsLoaded{app::RefsHalf::BranchesAndTags, A::RefsLoaded::Lists{one_branch},
+                                     app.worktree_path, generation, app.refs_request_id}}).size(),
+            1u);
+  EXPECT_EQ(harness.fields({"view.context_pane.refs_failure", "view.context_pane.stashes_failure", "branches",
+                            "view.context_pane.refs_loading", "view.context_pane.stashes_loading"}),
+            (Lines{"view.context_pane.refs_failure=none", "view.context_pane.stashes_failure=\"stash list broke\"",
+                   "branches=[\"" + one_branch.branches[0].name + "\"]", "view.context_pane.refs_loading=false",
+                   "view.context_pane.stashes_loading=false"}));
+
+  // Any list result of an older generation changes nothing.
+  const model::DiscoveryGeneration older{generation.value() - 1};
+  EXPECT_TRUE(app.apply({A::RefsLoaded{app::RefsHalf::Stashes, std::unexpected(failure), app.worktree_path, older,
+                                       app.refs_request_id}}).empty());
+  EXPECT_TRUE(app.apply({A::RemotesLoaded{app.worktree_path, std::unexpected(failure), older,
+                                          app.remotes_request_id}}).empty());
+
+  // A failed remote load empties the list, closes both pickers and keeps the failure.
+  app.remotes.remotes.push_back({"origin", "origin", {}, {}, {}});
+  app.view.remote_picker = app::RemotePicker{};
+  app.view.push_picker = app::PushDestinationPicker{};
+  EXPECT_EQ(app.apply({A::RemotesLoaded{app.worktree_path, std::unexpected(failure), generation,
+                                        app.remotes_request_id}}).size(),
+            1u);
+  EXPECT_TRUE(app.remotes.remotes.empty());
+  EXPECT_FALSE(app.view.remote_picker || app.view.push_picker);
+  EXPECT_EQ(app.view.context_pane.remotes_failure, failure);
+
+  // Details for a commit the selection has left are dropped, even with the newest id.
+  const std::string selected = *app.view.history_pane.selected_commit;
+  app.view.history_pane.selected_commit = std::string(40, 'f');
+  EXPECT_TRUE(app.apply({A::CommitDetailsLoaded{app.worktree_path, selected, git::history::CommitDetails{}, generation,
+                                                app.details_request_id}}).empty());
+}
+
+TEST(UpdateLoads, PagingNearTheEndOfTheLoadedHistory) {
+  GitRepo repo;
+  repo.sh("for i in $(seq 1 250); do git commit -q --allow-empty -m c$i; done");
+  AppHarness harness(repo, 80, 24);
+  app::App& app = harness.app();
+  ASSERT_EQ(app.history.entries->size(), 100u);
+  // History focused at 80x24 shows 19 rows. With the selection on the first commit, the next
+  // page is due once the view's bottom comes within ten rows of the 100th: 19 + 71 + 10 = 100.
+  harness.apply({"FocusPane(history)"});
+  EXPECT_EQ(harness.apply({"ScrollTo(history, vertical, 70)"}), Lines{"Redraw"});
+  const Lines asked = harness.apply({"ScrollTo(history, vertical, 71)"});
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[1].find("LoadHistoryPage("), std::string::npos);
+  EXPECT_NE(asked[1].find("offset=100, size=100"), std::string::npos);
+  EXPECT_EQ(harness.apply({"Wheel(history, vertical, 3)"}), Lines{"Redraw"});  // a page is loading
+  harness.apply({"!perform"});
+  EXPECT_EQ(app.history.entries->size(), 200u);
+  app.history.has_more = false;
+  app.view.history_pane.selected_commit = app.history.entries->back()->commit->id;
+  EXPECT_EQ(harness.apply({"Wheel(history, vertical, 3)"}), Lines{"Redraw"});  // no more history
+}
+
+}  // namespace
+}  // namespace ovix::test
