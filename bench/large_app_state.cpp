@@ -61,7 +61,8 @@ LargeAppState::LargeAppState() {
     in.history.entries = app.history.entries.get();
     in.context.branches = app.branches;
     in.context.tags = app.tags;
-    in.context.remotes = &app.remotes;
+    in.context.remotes = app.remotes.remotes;
+    in.context.upstream = &app.remotes.upstream;
     in.context.expanded_stashes = &app.view.context_pane.expanded_stashes;
     natural[route] = app::natural_master_width(in);
   }

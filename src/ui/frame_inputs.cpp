@@ -65,12 +65,8 @@ ListMeasures measure_lists(const app::AppSnapshot& snapshot, std::uint16_t heigh
   width.history.commit_files = snapshot.commit_files.get();
   width.history.search = search_line(history.search);
   const auto& pane = view.context_pane;
-  std::optional<git::remote::RemoteList> remotes;
-  if (width.route == app::Route::Remotes) {
-    remotes = git::remote::RemoteList{snapshot.remotes, snapshot.remote_tracking_refs, snapshot.remote_branch,
-                                      snapshot.upstream};
-    width.context.remotes = &*remotes;
-  }
+  width.context.remotes = snapshot.remotes;
+  width.context.upstream = &snapshot.upstream;
   width.context.branches = snapshot.branches;
   width.context.tags = snapshot.tags;
   width.context.stashes = snapshot.stashes;

@@ -108,16 +108,9 @@ TEST(UpdateLoads, TheOutcomeDecidesTheFollowUps) {
 
 TEST(UpdateLoads, StaleResultsChangeNothing) {
   const std::vector<UpdateCase> cases = {
-      {"a remote list answering the request before a refresh",
-       modified_b,
-       // Pending after the load: the preview, the remotes, the configuration.
-       {"Refresh", "!answer #2 failed Command \"late\""},
-       {"CancelDiff", "DiscoverRepository(path=\"$\", id=2)", "Redraw",
-        "< RemotesLoaded(path=\"$\", failure=\"late\", generation=1, id=2)"},
-       {"view.context_pane.remotes_failure=none", "view.context_pane.remotes_loading=true"}},
       {"an older repository load after a newer one",
        modified_b,
-       {"Refresh", "Refresh", "!answer #4 failed Io \"old\""},
+       {"Refresh", "Refresh", "!answer #3 failed Io \"old\""},
        {"CancelDiff", "DiscoverRepository(path=\"$\", id=2)", "Redraw", "CancelDiff",
         "DiscoverRepository(path=\"$\", id=3)", "Redraw", "< RepositoryLoaded(path=\"$\", failure=\"old\", id=2)"},
        {"repository=ready(paths=1, head=branch(\"main\"))", "repository_loading=true"}},
@@ -135,6 +128,26 @@ TEST(UpdateLoads, StaleResultsChangeNothing) {
     for (const auto& field : c.fields) names.push_back(field.substr(0, field.find('=')));
     EXPECT_EQ(harness.fields(names), c.fields);
   }
+}
+
+TEST(UpdateLoads, ARemoteListAnsweringAfterARefreshChangesNothing) {
+  GitRepo repo;
+  modified_b(repo);
+  AppHarness harness(repo);
+  // Pending after the preload: the preview and the configuration; the refresh adds its discovery,
+  // whose installed load asks for the remotes again.
+  harness.apply({"Refresh", "!perform #3"});
+  const auto pending = harness.pending();
+  const auto remotes = std::ranges::find_if(pending, [](const std::string& e) { return e.starts_with("LoadRemotes("); });
+  ASSERT_NE(remotes, pending.end());
+  const std::string number = "#" + std::to_string(remotes - pending.begin() + 1);
+  harness.apply({"Refresh"});
+  EXPECT_EQ(harness.apply({"!answer " + number + " failed Command \"late\""}),
+            (std::vector<std::string>{"< RemotesLoaded(path=\"" + repo.path().string() +
+                                      "\", failure=\"late\", generation=2, id=4)"}));
+  EXPECT_EQ(harness.fields({"view.context_pane.remotes_failure", "view.context_pane.remotes_loading"}),
+            (std::vector<std::string>{"view.context_pane.remotes_failure=none",
+                                      "view.context_pane.remotes_loading=true"}));
 }
 
 TEST(UpdateLoads, AReloadFindsTheSelectionsAgain) {

@@ -121,7 +121,7 @@ TEST_F(AppProbe, PreloadListsTheRemotesFromGit) {
 
 TEST_F(AppProbe, PerformRunsTheLoadsAndAnswerShowsStaleness) {
   const std::string path = "\"" + repo_.path().string() + "\"";
-  const auto run = probe(repo_, {}, "Refresh\n!perform\n!pending\nRefresh\n!answer #2 failed TimedOut \"slow\"\n");
+  const auto run = probe(repo_, {}, "Refresh\n!perform #1\n!perform\n!pending\nRefresh\nRefresh\n!answer #3 failed TimedOut \"slow\"\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const std::string expected_start =
       "> Refresh\n#1 CancelDiff\n#2 DiscoverRepository(path=" + path +
@@ -134,8 +134,9 @@ TEST_F(AppProbe, PerformRunsTheLoadsAndAnswerShowsStaleness) {
   const auto stashes = run.out.find("< RefsLoaded(stashes");
   EXPECT_LT(page, refs);
   EXPECT_LT(refs, stashes);
-  // The remote list answered after a refresh asked again is stale: no effects.
-  EXPECT_TRUE(run.out.ends_with("failure=\"slow\", generation=1, id=2)\n(no effects)\n")) << run.out;
+  // A discovery answered after a newer refresh is stale: no effects.
+  EXPECT_TRUE(run.out.ends_with("< RepositoryLoaded(path=" + path + ", failure=\"slow\", id=2)\n(no effects)\n"))
+      << run.out;
 }
 
 TEST_F(AppProbe, AMalformedLineEndsTheRunWithItsNumber) {
@@ -153,6 +154,8 @@ TEST_F(AppProbe, AMalformedLineEndsTheRunWithItsNumber) {
       {"!render\n", "error: line 1: unknown command !render\n"},
       {"!sh \"exit 3\"\n", "error: line 1: command failed with status 3\n"},
       {"!answer #9 failed Io \"x\"\n", "error: line 1: no pending effect #9\n"},
+      {"!perform #9\n", "error: line 1: no pending effect #9\n"},
+      {"!perform 1\n", "error: line 1: expected #N after !perform\n"},
   };
   for (const auto& c : cases) {
     const auto run = probe(repo_, {}, c.script);

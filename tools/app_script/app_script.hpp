@@ -53,7 +53,7 @@ std::vector<std::string> effect_lines(const app::Effects& effects);
 
 // Runs script lines against one record. Blank lines and lines starting with `#` are skipped.
 // The effects that start work stay pending until performed (`!perform`, the loads this process
-// can run itself) or answered (`!answer`); `!pending` lists them.
+// can run itself; `!perform #N` only the Nth) or answered (`!answer`); `!pending` lists them.
 class ScriptRunner {
  public:
   // A `!name ARGS...` command of a caller (a render probe adds its own): the lines to print, or

@@ -166,11 +166,29 @@ std::vector<std::string> ScriptRunner::answer(app::Action action) {
 }
 
 std::expected<std::vector<std::string>, std::string> ScriptRunner::perform(std::string_view rest) {
-  if (!trimmed(rest).empty()) return std::unexpected("!perform takes no arguments");
+  // `!perform #N` performs that one pending load; plain `!perform` every load until none is left.
+  const auto words = words_of(rest);
+  if (words.size() > 1) return std::unexpected("!perform takes at most one #N");
+  std::optional<std::size_t> only;
+  if (!words.empty()) {
+    const std::string_view word = words[0];
+    std::size_t number = 0;
+    if (word.size() < 2 || word[0] != '#') return std::unexpected("expected #N after !perform");
+    for (char c : word.substr(1)) {
+      if (c < '0' || c > '9' || number > pending_.size()) return std::unexpected("expected #N after !perform");
+      number = number * 10 + static_cast<std::size_t>(c - '0');
+    }
+    if (number == 0 || number > pending_.size()) return std::unexpected("no pending effect " + words[0]);
+    if (!tasks::performs_load(pending_[number - 1])) {
+      return std::unexpected("pending effect " + words[0] + " is not a load");
+    }
+    only = number - 1;
+  }
   std::vector<std::string> out;
   const platform::CancelToken cancel;
   for (;;) {
-    const auto next = std::ranges::find_if(pending_, tasks::performs_load);
+    const auto next = only ? pending_.begin() + static_cast<std::ptrdiff_t>(*only)
+                           : std::ranges::find_if(pending_, tasks::performs_load);
     if (next == pending_.end()) return out;
     const app::Effect effect = std::move(*next);
     pending_.erase(next);
@@ -178,6 +196,7 @@ std::expected<std::vector<std::string>, std::string> ScriptRunner::perform(std::
     for (auto& action : *results) {
       for (auto& line : answer(std::move(action))) out.push_back(std::move(line));
     }
+    if (only) return out;
   }
 }
 

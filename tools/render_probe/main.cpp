@@ -243,8 +243,9 @@ int main(int argc, char** argv) {
   }
   app::App app = app_script::start_app(options->path, app_script::startup_config(terminal::detect_color_support()),
                                        options->width, options->height);
+  app_script::ScriptRunner runner(app);
   if (!options->first) {
-    if (auto loaded = app_script::preload(app); !loaded) {
+    if (auto loaded = app_script::preload(runner); !loaded) {
       std::cout << "error: preload: " << probe_text::escape(loaded.error()) << '\n';
       return 1;
     }
@@ -255,7 +256,6 @@ int main(int argc, char** argv) {
       std::cout << "error: cannot read " << probe_text::escape(*options->script) << '\n';
       return 1;
     }
-    app_script::ScriptRunner runner(app);
     if (runner.run(in, std::cerr) != 0) return 1;
   }
 
