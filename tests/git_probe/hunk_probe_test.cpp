@@ -50,8 +50,8 @@ constexpr const char* kStale =
     "diagnostics=\n";
 
 // a.txt and b.txt of one line each, both changed in the worktree.
-struct TwoFiles : ::testing::Test {
-  TwoFiles() {
+struct HunkProbeTwoFiles : ::testing::Test {
+  HunkProbeTwoFiles() {
     repo.sh("printf '1\\n' > a.txt && printf 'x\\n' > b.txt && git add . && git commit -qm one && "
             "printf '2\\n' > a.txt && printf 'y\\n' > b.txt");
   }
@@ -65,7 +65,7 @@ struct TwoFiles : ::testing::Test {
   const std::string r = repo.path().string();
 };
 
-TEST_F(TwoFiles, HunksListsFilesAndHunksInDiffOrder) {
+TEST_F(HunkProbeTwoFiles, HunksListsFilesAndHunksInDiffOrder) {
   repo.sh("printf 'w\\nv\\n' > c.txt && git add c.txt && printf '3\\n' > a.txt && git add a.txt");
   const auto diff = test::acquire_diff(repo, {DiffTarget::Index{}}, {"c.txt", "a.txt"});
   auto out = probe({"hunks", r, "--target", "index", "--", "c.txt", "a.txt"});
@@ -78,7 +78,7 @@ TEST_F(TwoFiles, HunksListsFilesAndHunksInDiffOrder) {
   EXPECT_EQ(probe({"hunks", r, "a.txt"}).exit_code, 2);
 }
 
-TEST_F(TwoFiles, PatchIsEachFileHeaderAndItsHunksInDiffOrder) {
+TEST_F(HunkProbeTwoFiles, PatchIsEachFileHeaderAndItsHunksInDiffOrder) {
   const auto diff = test::acquire_diff(repo, {DiffTarget::Worktree{}}, {"a.txt", "b.txt"});
   const auto a = diff.files[0].hunks[0].id;
   const auto b = diff.files[1].hunks[0].id;
@@ -100,7 +100,7 @@ TEST_F(TwoFiles, PatchIsEachFileHeaderAndItsHunksInDiffOrder) {
   EXPECT_EQ(repo.git("status --porcelain"), "M  a.txt\nM  b.txt\n");
 }
 
-TEST_F(TwoFiles, RefusalsArePrintedAndNothingRuns) {
+TEST_F(HunkProbeTwoFiles, RefusalsArePrintedAndNothingRuns) {
   repo.sh("printf '%s\\n' 1 2 3 4 5 6 7 8 > long.txt && mkdir d && printf 'q\\n' > d/e.txt && git add . && "
           "git commit -qm two && git mv long.txt renamed.txt && printf '%s\\n' 1 2 3 4 5 6 7 9 > renamed.txt && "
           "git add renamed.txt && printf 'z\\n' > b.txt && printf 'r\\n' > d/e.txt");
@@ -149,8 +149,8 @@ TEST_F(TwoFiles, RefusalsArePrintedAndNothingRuns) {
 }
 
 // f.txt of 20 CRLF lines with lines 1 and 12 changed: two hunks.
-struct CrlfFile : ::testing::Test {
-  CrlfFile() {
+struct HunkProbeCrlf : ::testing::Test {
+  HunkProbeCrlf() {
     repo.sh("git config core.autocrlf false && for i in $(seq 1 20); do printf 'l%d\\r\\n' $i; done > f.txt && "
             "git add f.txt && git commit -qm one && sed -i -e 's/^l1\\r$/one\\r/' -e 's/^l12\\r$/twelve\\r/' f.txt");
   }
@@ -158,7 +158,7 @@ struct CrlfFile : ::testing::Test {
   const std::string r = repo.path().string();
 };
 
-TEST_F(CrlfFile, StageOneDiscardTheOther) {
+TEST_F(HunkProbeCrlf, StageOneDiscardTheOther) {
   auto staged = probe({"hunk", "stage", r, "--hunk", "2", "--", "f.txt"});
   EXPECT_EQ(staged.exit_code, 0) << staged.out;
   EXPECT_EQ(repo.git("diff --cached -U0 | tail -n 2"), "-l12\r\n+twelve\r\n");
@@ -170,7 +170,7 @@ TEST_F(CrlfFile, StageOneDiscardTheOther) {
   EXPECT_EQ(repo.git("status --porcelain"), "M  f.txt\n");
 }
 
-TEST_F(CrlfFile, AChangeAfterPlanningRunsNoApply) {
+TEST_F(HunkProbeCrlf, AChangeAfterPlanningRunsNoApply) {
   test::RecordingGit git;
   auto out = probe({"hunk", "stage", r, "--hunk", "1", "--between", "echo x >> f.txt", "--program", git.program(),
                     "--", "f.txt"});
@@ -181,7 +181,7 @@ TEST_F(CrlfFile, AChangeAfterPlanningRunsNoApply) {
   EXPECT_EQ(repo.git("diff --cached"), "");
 }
 
-TEST_F(CrlfFile, AChangeDuringTheCheckIsCaughtByTheSecondRead) {
+TEST_F(HunkProbeCrlf, AChangeDuringTheCheckIsCaughtByTheSecondRead) {
   test::TempDir bin;
   const std::string log = (bin.path() / "log").string();
   auto fake = test::write_script(bin, "git",
@@ -198,7 +198,7 @@ TEST_F(CrlfFile, AChangeDuringTheCheckIsCaughtByTheSecondRead) {
   EXPECT_EQ(repo.git("diff --cached"), "");
 }
 
-TEST_F(CrlfFile, GitsRefusalAndAFailedApply) {
+TEST_F(HunkProbeCrlf, GitsRefusalAndAFailedApply) {
   test::TempDir bin;
   auto refusing = test::write_script(bin, "refusing",
                                      "case \" $* \" in *\" --check \"*)\n"

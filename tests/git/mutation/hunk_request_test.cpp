@@ -47,8 +47,8 @@ MutationRequest::Built discard(const ExactDiff& diff, const Ids& ids, const Path
 std::string refusal(const MutationRequest::Built& built) { return built ? "(built)" : built.error().display(); }
 
 // a.txt with two hunks, b.txt with one, both changed in the worktree only.
-struct TwoFiles : ::testing::Test {
-  TwoFiles() {
+struct HunkRequestTwoFiles : ::testing::Test {
+  HunkRequestTwoFiles() {
     repo.sh("printf '" + numbered(12) + "' > a.txt && printf '" + numbered(3) + "' > b.txt && git add . && "
             "git commit -qm one && printf '" + numbered(12, {1, 12}) + "' > a.txt && printf '" +
             numbered(3, {2}) + "' > b.txt");
@@ -56,7 +56,7 @@ struct TwoFiles : ::testing::Test {
   test::GitRepo repo;
 };
 
-TEST_F(TwoFiles, PatchFollowsTheDiffNotTheSelection) {
+TEST_F(HunkRequestTwoFiles, PatchFollowsTheDiffNotTheSelection) {
   const auto diff = test::acquire_diff(repo, kWorktree, {"b.txt", "a.txt", "b.txt"});
   ASSERT_EQ(diff.files.size(), 2u);
   const auto& a = diff.files[0];
@@ -88,7 +88,7 @@ TEST_F(TwoFiles, PatchFollowsTheDiffNotTheSelection) {
   EXPECT_EQ(*all->hunk_plan->patch, *diff.patch);
 }
 
-TEST_F(TwoFiles, IndexDiffUnstagesAndDiscardNeedsEligiblePaths) {
+TEST_F(HunkRequestTwoFiles, IndexDiffUnstagesAndDiscardNeedsEligiblePaths) {
   repo.sh("git add a.txt");
   const auto staged = test::acquire_diff(repo, kIndex, {"a.txt"});
   auto unstage = stage(staged, test::hunk_ids(staged, {1}));
@@ -111,7 +111,7 @@ TEST_F(TwoFiles, IndexDiffUnstagesAndDiscardNeedsEligiblePaths) {
   EXPECT_EQ(refusal(discard(diff, {}, {})), "no hunk was selected");
 }
 
-TEST_F(TwoFiles, RefusalsInCheckingOrder) {
+TEST_F(HunkRequestTwoFiles, RefusalsInCheckingOrder) {
   const auto diff = test::acquire_diff(repo, kWorktree, {"a.txt", "b.txt"});
   const auto good = test::hunk_ids(diff, {1});
   const std::string not_actionable = "the selected hunk is not actionable";
