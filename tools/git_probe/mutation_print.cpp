@@ -162,8 +162,9 @@ bool run_between(const std::filesystem::path& directory, const std::string& comm
   return true;
 }
 
-int run_and_print(const git::mutation::MutationRequest& request, const GitOptions& options) {
+int run_and_print(const git::mutation::MutationRequest& request, const GitOptions& options, bool print_patch) {
   print_request(request);
+  if (print_patch && request.hunk_plan && request.hunk_plan->patch) print_line("patch", *request.hunk_plan->patch);
   std::fflush(stdout);
   platform::CancelToken cancel;
   CancelTimer timer(options, cancel);

@@ -46,8 +46,10 @@ std::optional<PlanningContext> load_planning_context(const std::filesystem::path
 // cannot mix with the probe's lines. False after printing "error: ..." when it did not exit 0.
 bool run_between(const std::filesystem::path& directory, const std::string& command);
 
-// Prints the request, runs the executor with `options` (the mutation task's settings unless
-// changed) printing each stage, then the result; returns 0 on success, 1 on failure.
-int run_and_print(const git::mutation::MutationRequest& request, const GitOptions& options);
+// Prints the request (with `print_patch`, `patch=` and the hunk plan's bytes after its items),
+// runs the executor with `options` (the mutation task's settings unless changed) printing each
+// stage, then the result; returns 0 on success, 1 on failure.
+int run_and_print(const git::mutation::MutationRequest& request, const GitOptions& options,
+                  bool print_patch = false);
 
 }  // namespace ovix::probe

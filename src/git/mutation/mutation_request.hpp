@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -20,6 +21,10 @@
 #include "git/repository/discovery.hpp"
 #include "git/stash/stash_entry.hpp"
 #include "git/status/staged_change.hpp"
+
+namespace ovix::git::diff {
+struct ExactDiff;
+}  // namespace ovix::git::diff
 
 namespace ovix::git::mutation {
 
@@ -112,6 +117,24 @@ struct MutationRequest {
                              std::filesystem::path repository_path, repository::HeadState expected_head,
                              MutationKind kind, repository::OperationKind sub_kind,
                              std::vector<std::filesystem::path> paths);
+  // Stage (a worktree diff) or unstage (an index diff) exact hunks of `diff`, picked by id; any
+  // other target is refused. The patch is each touched file's header and its picked hunks as Git
+  // printed them, in the diff's order whatever the order of `hunk_ids`.
+  static Built stage_or_unstage_hunks(std::filesystem::path worktree_path, std::filesystem::path repository_path,
+                                      repository::HeadState expected_head, const diff::ExactDiff& diff,
+                                      std::span<const std::uint64_t> hunk_ids, std::uint64_t request_id);
+  // Discard exact hunks of a worktree diff; every file they touch must be among `eligible_paths`
+  // (tracked, not conflicted, changed in the worktree).
+  static Built discard_hunks(std::filesystem::path worktree_path, std::filesystem::path repository_path,
+                             repository::HeadState expected_head, const diff::ExactDiff& diff,
+                             std::span<const std::uint64_t> hunk_ids, std::uint64_t request_id,
+                             std::span<const std::filesystem::path> eligible_paths);
+  // The work both share, for a hunk kind chosen by the caller: whitespace-filtered diff, then no
+  // identity, then no ids, then per picked file actionable hunks; the touched paths and the diff
+  // request's paths (the identity paths) normalised.
+  static Built from_hunks(std::filesystem::path worktree_path, std::filesystem::path repository_path,
+                          repository::HeadState expected_head, const diff::ExactDiff& diff,
+                          std::span<const std::uint64_t> hunk_ids, std::uint64_t request_id, MutationKind kind);
   // Commit, or amend with the draft's amend flag. The message must keep a line after Git's cleanup
   // (approximated: a line that is not blank and does not start with '#' once leading white space
   // is trimmed; the comment character setting is not read). A commit then needs staged changes and

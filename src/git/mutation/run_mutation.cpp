@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "git/mutation/hunk_mutation.hpp"
 #include "git/mutation/path_mutation.hpp"
 
 namespace ovix::git::mutation {
@@ -38,8 +39,7 @@ Executed execute(const MutationRequest& request, const GitSettings& settings, co
     case MutationKind::StageHunks:
     case MutationKind::UnstageHunks:
     case MutationKind::DiscardHunks:
-      if (!request.hunk_plan) return MutationOutcome::invalid_scope(request, "missing generated hunk patch");
-      return not_built(request);
+      return run_hunk_mutation(request, settings, cancel, progress);
     case MutationKind::Commit:
     case MutationKind::Amend:
       return with_payload<CommitPayload>(request, "missing commit message payload",
