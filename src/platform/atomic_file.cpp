@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace ovix::platform {
 
@@ -20,6 +21,7 @@ int FileCalls::fsync(int fd) const { return ::fsync(fd); }
 int FileCalls::close(int fd) const { return ::close(fd); }
 int FileCalls::rename(const char* from, const char* to) const { return ::rename(from, to); }
 int FileCalls::unlink(const char* path) const { return ::unlink(path); }
+int FileCalls::mkostemp(char* name_template, int flags) const { return ::mkostemp(name_template, flags); }
 
 const FileCalls& system_file_calls() {
   static const FileCalls calls;

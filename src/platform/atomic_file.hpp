@@ -20,8 +20,9 @@
 
 namespace ovix::platform {
 
-// The system calls the replacement goes through, so tests can inject short writes and failures.
-// Each returns what the call of the same name returns and sets errno the same way.
+// The system calls file replacement and temporary files go through, so tests can inject short
+// writes and failures. Each returns what the call of the same name returns and sets errno the same
+// way.
 class FileCalls {
  public:
   virtual ~FileCalls() = default;
@@ -36,6 +37,7 @@ class FileCalls {
   virtual int close(int fd) const;
   virtual int rename(const char* from, const char* to) const;
   virtual int unlink(const char* path) const;
+  virtual int mkostemp(char* name_template, int flags) const;
 };
 
 const FileCalls& system_file_calls();

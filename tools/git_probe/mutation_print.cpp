@@ -110,6 +110,16 @@ std::optional<git::repository::OperationKind> parse_operation_kind(std::string_v
   return static_cast<git::repository::OperationKind>(*index);
 }
 
+OptionParse parse_executor_option(std::span<const std::string> args, std::size_t& i, GitOptions& options) {
+  const OptionParse shared = parse_git_option(args, i, options);
+  if (shared != OptionParse::NotMine || args[i] != "--stderr-limit") return shared;
+  if (i + 1 >= args.size()) return OptionParse::Invalid;
+  auto limit = parse_count(args[++i]);
+  if (!limit) return OptionParse::Invalid;
+  options.settings.stderr_limit = static_cast<std::size_t>(*limit);
+  return OptionParse::Taken;
+}
+
 int print_refusal(const git::mutation::MutationRequestError& error) {
   print_line("refused", error.display());
   return 1;
@@ -124,7 +134,9 @@ std::optional<PlanningContext> load_planning_context(const std::filesystem::path
   }
   using model::RepositoryLoad;
   const git::repository::RepositoryDiscovery* discovery = nullptr;
+  std::shared_ptr<const model::RepositoryContext> context;
   if (const auto* ready = std::get_if<RepositoryLoad::Ready>(&load->value)) {
+    context = ready->context;
     discovery = &ready->context->discovery;
   } else if (const auto* bare = std::get_if<RepositoryLoad::Bare>(&load->value)) {
     discovery = &bare->discovery;
@@ -132,8 +144,12 @@ std::optional<PlanningContext> load_planning_context(const std::filesystem::path
     fail("not a Git repository");
     return std::nullopt;
   }
-  return PlanningContext{path, discovery->worktree_root.value_or(path), discovery->git_dir, discovery->head,
-                         discovery->operation};
+  return PlanningContext{path,
+                         discovery->worktree_root.value_or(path),
+                         discovery->git_dir,
+                         discovery->head,
+                         discovery->operation,
+                         std::move(context)};
 }
 
 bool run_between(const std::filesystem::path& directory, const std::string& command) {

@@ -5,6 +5,7 @@
 // it, then the result, or `refused=` when the builder refused to plan.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 #include "git/mutation/mutation_result.hpp"
 #include "git/repository/discovery.hpp"
 #include "git_options.hpp"
+#include "model/repository_context.hpp"
 
 namespace ovix::probe {
 
@@ -26,18 +28,25 @@ std::string_view operation_kind_variant(git::repository::OperationKind kind);
 std::optional<git::mutation::MutationKind> parse_mutation_kind(std::string_view word);
 std::optional<git::repository::OperationKind> parse_operation_kind(std::string_view word);
 
+// The options every mutation subcommand takes for its executor run.
+inline constexpr const char* kExecutorOptions =
+    "[--program P] [--timeout-ms N] [--cancel-after-ms N] [--stderr-limit N]";
+// The shared Git options and `--stderr-limit N`, as parse_git_option reads the former.
+OptionParse parse_executor_option(std::span<const std::string> args, std::size_t& i, GitOptions& options);
+
 // Prints `refused=TEXT`; returns 1.
 int print_refusal(const git::mutation::MutationRequestError& error);
 
 // The repository as a mutation plans on it: loaded as `context` loads it, with the worktree path
 // as given, Git's directory the worktree root (the given path without a worktree) and the loaded
-// HEAD.
+// HEAD; the loaded context itself unless the repository is bare.
 struct PlanningContext {
   std::filesystem::path worktree_path;
   std::filesystem::path repository_path;
   std::filesystem::path git_dir;
   git::repository::HeadState head;
   std::optional<git::repository::OperationState> operation;
+  std::shared_ptr<const model::RepositoryContext> context;
 };
 // Nothing after printing "error: ..." when the path is no repository or the load failed.
 std::optional<PlanningContext> load_planning_context(const std::filesystem::path& path);

@@ -5,7 +5,9 @@
 #include <string>
 #include <variant>
 
+#include "git/mutation/commit_mutation.hpp"
 #include "git/mutation/hunk_mutation.hpp"
+#include "git/mutation/operation_mutation.hpp"
 #include "git/mutation/path_mutation.hpp"
 
 namespace ovix::git::mutation {
@@ -42,13 +44,16 @@ Executed execute(const MutationRequest& request, const GitSettings& settings, co
       return run_hunk_mutation(request, settings, cancel, progress);
     case MutationKind::Commit:
     case MutationKind::Amend:
-      return with_payload<CommitPayload>(request, "missing commit message payload",
-                                         [&](const CommitPayload&) { return not_built(request); });
+      return with_payload<CommitPayload>(request, "missing commit message payload", [&](const CommitPayload& payload) {
+        return run_commit_mutation(request, payload, settings, cancel, progress);
+      });
     case MutationKind::ContinueOperation:
     case MutationKind::AbortOperation:
     case MutationKind::SkipOperation:
-      return with_payload<OperationPayload>(request, "missing repository action payload",
-                                            [&](const OperationPayload&) { return not_built(request); });
+      return with_payload<OperationPayload>(
+          request, "missing repository action payload", [&](const OperationPayload& payload) {
+            return run_operation_mutation(request, payload, settings, cancel, progress);
+          });
     case MutationKind::CreateBranch:
     case MutationKind::SwitchBranch:
     case MutationKind::DeleteBranch:
