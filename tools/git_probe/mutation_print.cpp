@@ -110,6 +110,25 @@ std::optional<git::repository::OperationKind> parse_operation_kind(std::string_v
   return static_cast<git::repository::OperationKind>(*index);
 }
 
+OptionParse parse_mutation_option(std::span<const std::string> args, std::size_t& i, GitOptions& options,
+                                  std::optional<std::string>& between) {
+  OptionParse shared = parse_git_option(args, i, options);
+  if (shared != OptionParse::NotMine) return shared;
+  if (args[i] == "--between") {
+    if (i + 1 >= args.size()) return OptionParse::Invalid;
+    between = args[++i];
+    return OptionParse::Taken;
+  }
+  if (args[i] == "--stderr-limit") {
+    if (i + 1 >= args.size()) return OptionParse::Invalid;
+    auto limit = parse_count(args[++i]);
+    if (!limit) return OptionParse::Invalid;
+    options.settings.stderr_limit = static_cast<std::size_t>(*limit);
+    return OptionParse::Taken;
+  }
+  return OptionParse::NotMine;
+}
+
 int print_refusal(const git::mutation::MutationRequestError& error) {
   print_line("refused", error.display());
   return 1;

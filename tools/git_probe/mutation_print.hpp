@@ -26,6 +26,11 @@ std::string_view operation_kind_variant(git::repository::OperationKind kind);
 std::optional<git::mutation::MutationKind> parse_mutation_kind(std::string_view word);
 std::optional<git::repository::OperationKind> parse_operation_kind(std::string_view word);
 
+// The options every mutation subcommand takes: the shared Git options, `--between CMD` and
+// `--stderr-limit N`. Taken or Invalid as parse_git_option; NotMine for anything else.
+OptionParse parse_mutation_option(std::span<const std::string> args, std::size_t& i, GitOptions& options,
+                                  std::optional<std::string>& between);
+
 // Prints `refused=TEXT`; returns 1.
 int print_refusal(const git::mutation::MutationRequestError& error);
 
