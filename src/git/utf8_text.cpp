@@ -7,12 +7,12 @@
 
 namespace ovix::git {
 
-namespace {
-
 bool is_unicode_whitespace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
+
+namespace {
 
 // The white-space code point that starts at `pos` and ends exactly at `end`, if there is one.
 bool whitespace_between(std::string_view text, std::size_t pos, std::size_t end) {

@@ -6,6 +6,9 @@
 
 namespace ovix::git {
 
+// Whether the code point is Unicode white space (the White_Space property).
+bool is_unicode_whitespace(char32_t c);
+
 // `text` (valid UTF-8) without leading and trailing Unicode white space.
 std::string_view trim_unicode_whitespace(std::string_view text);
 

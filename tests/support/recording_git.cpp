@@ -10,16 +10,34 @@
 namespace ovix::test {
 
 namespace {
-constexpr const char* kEndOfCall = "\x1f" "end of call";
+constexpr const char* kEndOfCall =
+    "\x1f"
+    "end of call";
 }
 
-RecordingGit::RecordingGit() {
-  const std::string log = (dir_ / "calls.log").string();
-  dir_.write("git",
-             "#!/bin/sh\n"
-             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> " + shell_quote(log) + "; done\n"
-             "printf '%s\\n' '" + std::string(kEndOfCall) + "' >> " + shell_quote(log) + "\n"
-             "exec git \"$@\"\n");
+RecordingGit::RecordingGit() : RecordingGit(Options{}) {}
+
+RecordingGit::RecordingGit(Options options) {
+  const std::string log = shell_quote((dir_ / "calls.log").string());
+  const std::string dir = shell_quote(dir_.path().string());
+  std::string script =
+      "#!/bin/sh\n"
+      "n=$(cat " +
+      dir + "/count 2>/dev/null || echo 0); n=$((n + 1)); echo $n > " + dir +
+      "/count\n"
+      "for a in \"$@\"; do printf '%s\\n' \"$a\" >> " +
+      log +
+      "; done\n"
+      "printf '%s\\n' '" +
+      std::string(kEndOfCall) + "' >> " + log + "\n";
+  if (options.record_stdin) script += "cat > " + dir + "/stdin.$n\n";
+  script += options.before + "\n";
+  if (options.version) {
+    dir_.write("version.out", *options.version);
+    script += "if [ \"$4\" = version ]; then cat " + dir + "/version.out; exit 0; fi\n";
+  }
+  script += options.record_stdin ? "exec git \"$@\" < " + dir + "/stdin.$n\n" : "exec git \"$@\"\n";
+  dir_.write("git", script);
   ::chmod((dir_ / "git").c_str(), 0755);
 }
 
@@ -38,6 +56,14 @@ std::vector<std::vector<std::string>> RecordingGit::calls() const {
     }
   }
   return calls;
+}
+
+std::vector<std::string> RecordingGit::stdins() const {
+  std::vector<std::string> inputs;
+  for (std::size_t n = 1; std::filesystem::exists(dir_ / ("stdin." + std::to_string(n))); ++n) {
+    inputs.push_back(dir_.read("stdin." + std::to_string(n)));
+  }
+  return inputs;
 }
 
 }  // namespace ovix::test

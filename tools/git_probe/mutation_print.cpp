@@ -120,6 +120,15 @@ OptionParse parse_executor_option(std::span<const std::string> args, std::size_t
   return OptionParse::Taken;
 }
 
+OptionParse parse_mutation_option(std::span<const std::string> args, std::size_t& i, GitOptions& options,
+                                  std::optional<std::string>& between) {
+  const OptionParse executor = parse_executor_option(args, i, options);
+  if (executor != OptionParse::NotMine || args[i] != "--between") return executor;
+  if (i + 1 >= args.size()) return OptionParse::Invalid;
+  between = args[++i];
+  return OptionParse::Taken;
+}
+
 int print_refusal(const git::mutation::MutationRequestError& error) {
   print_line("refused", error.display());
   return 1;

@@ -33,6 +33,10 @@ inline constexpr const char* kExecutorOptions =
     "[--program P] [--timeout-ms N] [--cancel-after-ms N] [--stderr-limit N]";
 // The shared Git options and `--stderr-limit N`, as parse_git_option reads the former.
 OptionParse parse_executor_option(std::span<const std::string> args, std::size_t& i, GitOptions& options);
+// The options every mutation subcommand takes: the shared Git options, `--between CMD` and
+// `--stderr-limit N`. Taken or Invalid as parse_git_option; NotMine for anything else.
+OptionParse parse_mutation_option(std::span<const std::string> args, std::size_t& i, GitOptions& options,
+                                  std::optional<std::string>& between);
 
 // Prints `refused=TEXT`; returns 1.
 int print_refusal(const git::mutation::MutationRequestError& error);

@@ -30,12 +30,10 @@ int run_path_kind(std::string_view name, MutationKind kind, std::span<const std:
   std::vector<std::filesystem::path> paths;
   std::size_t i = 0;
   for (; i < args.size() && args[i] != "--"; ++i) {
-    OptionParse shared = parse_executor_option(args, i, options);
-    if (shared == OptionParse::Invalid) return usage(usage_line);
-    if (shared == OptionParse::Taken) continue;
-    if (args[i] == "--between" && i + 1 < args.size()) {
-      between = args[++i];
-    } else if (!repo && !args[i].starts_with("--")) {
+    OptionParse parsed = parse_mutation_option(args, i, options, between);
+    if (parsed == OptionParse::Invalid) return usage(usage_line);
+    if (parsed == OptionParse::Taken) continue;
+    if (!repo && !args[i].starts_with("--")) {
       repo = args[i];
     } else {
       return usage(usage_line);

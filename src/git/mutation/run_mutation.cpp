@@ -5,10 +5,12 @@
 #include <string>
 #include <variant>
 
+#include "git/mutation/branch_mutation.hpp"
 #include "git/mutation/commit_mutation.hpp"
 #include "git/mutation/hunk_mutation.hpp"
 #include "git/mutation/operation_mutation.hpp"
 #include "git/mutation/path_mutation.hpp"
+#include "git/mutation/stash_mutation.hpp"
 
 namespace ovix::git::mutation {
 
@@ -57,13 +59,15 @@ Executed execute(const MutationRequest& request, const GitSettings& settings, co
     case MutationKind::CreateBranch:
     case MutationKind::SwitchBranch:
     case MutationKind::DeleteBranch:
-      return with_payload<BranchPayload>(request, "missing branch action payload",
-                                         [&](const BranchPayload&) { return not_built(request); });
+      return with_payload<BranchPayload>(request, "missing branch action payload", [&](const BranchPayload& payload) {
+        return run_branch_mutation(request, payload, settings, cancel, progress);
+      });
     case MutationKind::CreateStash:
     case MutationKind::ApplyStash:
     case MutationKind::ApplyStashRetained:
-      return with_payload<StashPayload>(request, "missing stash action payload",
-                                        [&](const StashPayload&) { return not_built(request); });
+      return with_payload<StashPayload>(request, "missing stash action payload", [&](const StashPayload& payload) {
+        return run_stash_mutation(request, payload, settings, cancel, progress);
+      });
   }
   // Only a value cast from outside the enumeration gets here.
   return MutationOutcome::invalid_scope(request, "unknown mutation kind");
