@@ -55,7 +55,10 @@ TEST(SyncProbe, PlansPrintTheRequestAndItsCommandLine) {
     EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
   }
-  EXPECT_EQ(probe({"push", root, "origin", "refs/heads/main"}).exit_code, 2);  // planning only
+  // Without --dry-run the plan runs: there is no remote "origin" here.
+  const auto ran = probe({"push", root, "origin", "refs/heads/main"});
+  EXPECT_EQ(ran.exit_code, 1) << ran.out;
+  EXPECT_TRUE(ran.out.contains("result=failure\nfailure_kind=UncertainOutcome\n")) << ran.out;
 
   repo.sh("git checkout -q --detach");
   EXPECT_EQ(probe({"push", root, "origin", "refs/heads/main", "--dry-run"}).out,
