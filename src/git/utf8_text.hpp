@@ -2,6 +2,7 @@
 
 // Text operations on Git's output once it is known to be UTF-8.
 
+#include <string>
 #include <string_view>
 
 namespace ovix::git {
@@ -11,5 +12,9 @@ bool is_unicode_whitespace(char32_t c);
 
 // `text` (valid UTF-8) without leading and trailing Unicode white space.
 std::string_view trim_unicode_whitespace(std::string_view text);
+
+// A copy of `text` with ASCII letters lower-cased and every other byte unchanged, for matching
+// Git's English phrases whatever their case.
+std::string ascii_lowercase(std::string_view text);
 
 }  // namespace ovix::git

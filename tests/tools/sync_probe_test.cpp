@@ -55,7 +55,10 @@ TEST(SyncProbe, PlansPrintTheRequestAndItsCommandLine) {
     EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.args);
     EXPECT_EQ(r.exit_code, 0) << r.err;
   }
-  EXPECT_EQ(probe({"push", root, "origin", "refs/heads/main"}).exit_code, 2);  // planning only
+  // Without --dry-run the plan runs: there is no remote "origin" here.
+  const auto ran = probe({"push", root, "origin", "refs/heads/main"});
+  EXPECT_EQ(ran.exit_code, 1) << ran.out;
+  EXPECT_TRUE(ran.out.contains("result=failure\nfailure_kind=UncertainOutcome\n")) << ran.out;
 
   repo.sh("git checkout -q --detach");
   EXPECT_EQ(probe({"push", root, "origin", "refs/heads/main", "--dry-run"}).out,
@@ -90,6 +93,34 @@ TEST(SyncProbe, ProgressReportsAFileInChunks) {
                             "percent=3", "current=-", "total=-"}))
         << chunk;
   }
+}
+
+TEST(SyncProbe, RunsAFetchAndReadsSavedPushOutput) {
+  GitRepo remote("--bare");
+  GitRepo repo;
+  repo.commit_file("a.txt", "a\n", "one");
+  repo.sh("git remote add origin " + shell_quote("file://" + remote.path().string()) + " && git push -q origin main");
+  const auto fetched = probe({"fetch", repo.path().string(), "origin"});
+  EXPECT_EQ(fetched.exit_code, 0) << fetched.err;
+  EXPECT_EQ(fetched.out, "progress=starting Git\nprogress=finalizing synchronization\nresult=success\n");
+
+  TempDir dir;
+  dir.write("unknown", "To /r.git\n?\trefs/heads/main:refs/heads/main\tx\n");
+  dir.write("same", "=\trefs/heads/main:refs/heads/main\t[up to date]\n");
+  dir.write("err", "error: https://u:pw@h.invalid/r\n");
+  const auto malformed = probe({"push-porcelain", (dir.path() / "unknown").string(), "--exit", "0"});
+  EXPECT_EQ(malformed.exit_code, 1);
+  EXPECT_EQ(malformed.out, lines({"result=failure", "failure_kind=InvalidData",
+                                  "message=Git returned malformed push porcelain: update flag was unknown",
+                                  "exit=Some(0)", "diagnostics_truncated=false", "local_state_may_have_changed=true",
+                                  "outcome_uncertain=true", "diagnostics="}));
+  const auto uncertain = probe({"push-porcelain", (dir.path() / "same").string(), "--exit", "1", "--stderr",
+                                (dir.path() / "err").string()});
+  EXPECT_TRUE(uncertain.out.starts_with("result=failure\nfailure_kind=UncertainOutcome\n")) << uncertain.out;
+  EXPECT_TRUE(uncertain.out.ends_with("diagnostics=error: https://h.invalid/r\\n\n")) << uncertain.out;
+  EXPECT_EQ(probe({"push-porcelain", (dir.path() / "same").string(), "--exit", "0"}).out,
+            lines({"result=success", "push_update== refs/heads/main:refs/heads/main [up to date]",
+                   "destination_url=-"}));
 }
 
 }  // namespace

@@ -5,7 +5,12 @@
 // HEAD and generation; for pull the listing's upstream; force-with-lease plans the push first),
 // then prints `kind=`, `remote=`, `branch=`, `source_ref=`, `remote_ref=`, `expected_oid=`,
 // `set_upstream=` and one `arg=` line per argument of its Git command. A refused plan prints
-// `refused=<text>`. Running the plan is not offered here.
+// `refused=<text>`.
+// Without `--dry-run` the plan runs as the synchronisation job runs it (settings "git", 120 s,
+// 2 MiB standard output, 64 KiB standard error, changed by the shared options), printing one
+// `progress=` line per report and then the result block (see sync_print.hpp).
+// `--cancel-after-progress` raises the cancel flag at the first progress value of Git;
+// `--between CMD` runs `/bin/sh -c CMD` in the worktree after planning and before the run.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,11 +19,15 @@
 #include "app/action_words.hpp"
 #include "git/remote/remote_listing.hpp"
 #include "git/remote/sync_arguments.hpp"
+#include "git/remote/synchronization.hpp"
 #include "git/repository/repository_error.hpp"
 #include "git_options.hpp"
 #include "load_failure_print.hpp"
+#include "mutation_print.hpp"
 #include "model/repository_load.hpp"
 #include "probe.hpp"
+#include "sync_print.hpp"
+#include "tasks/sync_job.hpp"
 
 namespace ovix::probe {
 namespace {
@@ -30,13 +39,15 @@ struct PlanArgs {
   GitOptions options;
   std::vector<std::string> positionals;
   std::optional<std::string> expected_oid;
+  std::optional<std::string> between;
   bool set_upstream = false;
   bool dry_run = false;
+  bool cancel_after_progress = false;
 };
 
 std::optional<PlanArgs> parse_plan_args(std::span<const std::string> args, std::size_t positionals) {
   PlanArgs parsed;
-  parsed.options.settings = git::remote::remotes_settings();
+  parsed.options.settings = tasks::sync_git_settings();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const OptionParse shared = parse_git_option(args, i, parsed.options);
     if (shared == OptionParse::Invalid) return std::nullopt;
@@ -47,11 +58,15 @@ std::optional<PlanArgs> parse_plan_args(std::span<const std::string> args, std::
       parsed.set_upstream = true;
     } else if (args[i] == "--dry-run") {
       parsed.dry_run = true;
+    } else if (args[i] == "--cancel-after-progress") {
+      parsed.cancel_after_progress = true;
+    } else if (args[i] == "--between" && i + 1 < args.size()) {
+      parsed.between = args[++i];
     } else {
       parsed.positionals.push_back(args[i]);
     }
   }
-  if (parsed.positionals.size() != positionals || !parsed.dry_run) return std::nullopt;
+  if (parsed.positionals.size() != positionals) return std::nullopt;
   return parsed;
 }
 
@@ -59,11 +74,25 @@ void print_line(std::string_view key, std::string_view value) {
   std::printf("%.*s=%s\n", static_cast<int>(key.size()), key.data(), escape(value).c_str());
 }
 
-int print_plan(const std::expected<SyncRequest, git::remote::SyncRequestError>& request) {
+int run_request(const SyncRequest& request, const PlanArgs& args, const platform::CancelToken& cancel) {
+  if (args.between && !run_between(request.worktree, *args.between)) return 1;
+  const git::remote::ProgressReporter reporter = [&](const git::remote::SyncProgress& progress) {
+    print_sync_progress(progress);
+    if (args.cancel_after_progress && std::holds_alternative<git::remote::SyncProgress::Reported>(progress.value)) {
+      cancel.cancel();
+    }
+  };
+  return print_sync_result(git::remote::run_synchronization(request, args.options.settings, cancel, reporter));
+}
+
+// Prints the plan with `--dry-run`, otherwise runs it.
+int plan_or_run(const std::expected<SyncRequest, git::remote::SyncRequestError>& request, const PlanArgs& args,
+                const platform::CancelToken& cancel) {
   if (!request) {
     print_line("refused", request.error().display());
     return 0;
   }
+  if (!args.dry_run) return run_request(*request, args, cancel);
   print_line("kind", app::words::word(app::words::kSyncKind, request->kind));
   print_line("remote", request->remote);
   print_line("branch", request->branch.value_or("-"));
@@ -115,41 +144,47 @@ std::expected<SyncRequest, git::remote::SyncRequestError> plan_push(const PlanAr
       git::remote::PushTarget{args.positionals[1], args.positionals[2], args.expected_oid, args.set_upstream});
 }
 
-constexpr const char* kFetchUsage = "fetch REPO REMOTE --dry-run [--program P] [--timeout-ms N] [--cancel-after-ms N]";
-constexpr const char* kPullUsage = "pull REPO --dry-run [--program P] [--timeout-ms N] [--cancel-after-ms N]";
-constexpr const char* kPushUsage = "push REPO REMOTE DEST_REF [--expected-oid OID] [--set-upstream] --dry-run";
+// Every subcommand also takes [--dry-run] [--program P] [--timeout-ms N] [--cancel-after-ms N]
+// [--cancel-after-progress] [--between CMD].
+constexpr const char* kFetchUsage = "fetch REPO REMOTE [--dry-run] [options]";
+constexpr const char* kPullUsage = "pull REPO [--dry-run] [options]";
+constexpr const char* kPushUsage = "push REPO REMOTE DEST_REF [--expected-oid OID] [--set-upstream] [--dry-run] [options]";
 constexpr const char* kLeaseUsage =
-    "force-with-lease REPO REMOTE DEST_REF [--expected-oid OID] [--set-upstream] --dry-run";
+    "force-with-lease REPO REMOTE DEST_REF [--expected-oid OID] [--set-upstream] [--dry-run] [options]";
 
 int run_fetch(std::span<const std::string> args) {
-  return plan_and_print(args, 2, kFetchUsage, [](const PlanArgs& a, const Loaded& l, const platform::CancelToken&) {
-    return print_plan(SyncRequest::fetch(1, a.positionals[0], l.root, l.context->generation.value(),
-                                         l.context->discovery.head, a.positionals[1]));
+  return plan_and_print(args, 2, kFetchUsage, [](const PlanArgs& a, const Loaded& l, const platform::CancelToken& cancel) {
+    return plan_or_run(SyncRequest::fetch(1, a.positionals[0], l.root, l.context->generation.value(),
+                                          l.context->discovery.head, a.positionals[1]),
+                       a, cancel);
   });
 }
 
 int run_pull(std::span<const std::string> args) {
   return plan_and_print(
       args, 1, kPullUsage, [](const PlanArgs& a, const Loaded& l, const platform::CancelToken& cancel) {
-        auto list = git::remote::list_remotes(l.root, l.context->discovery.head, a.options.settings, cancel);
+        git::GitSettings listing = git::remote::remotes_settings();
+        listing.program = a.options.settings.program;
+        auto list = git::remote::list_remotes(l.root, l.context->discovery.head, listing, cancel);
         if (!list) return print_load_failure(git::remote::remotes_failure(list.error()));
         if (!list->upstream) return fail("the current branch has no configured upstream");
-        return print_plan(SyncRequest::pull(1, a.positionals[0], l.root, l.context->generation.value(),
-                                            l.context->discovery.head, *list->upstream));
+        return plan_or_run(SyncRequest::pull(1, a.positionals[0], l.root, l.context->generation.value(),
+                                            l.context->discovery.head, *list->upstream),
+                           a, cancel);
       });
 }
 
 int run_push(std::span<const std::string> args) {
-  return plan_and_print(args, 3, kPushUsage, [](const PlanArgs& a, const Loaded& l, const platform::CancelToken&) {
-    return print_plan(plan_push(a, l));
+  return plan_and_print(args, 3, kPushUsage, [](const PlanArgs& a, const Loaded& l, const platform::CancelToken& cancel) {
+    return plan_or_run(plan_push(a, l), a, cancel);
   });
 }
 
 int run_force_with_lease(std::span<const std::string> args) {
-  return plan_and_print(args, 3, kLeaseUsage, [](const PlanArgs& a, const Loaded& l, const platform::CancelToken&) {
+  return plan_and_print(args, 3, kLeaseUsage, [](const PlanArgs& a, const Loaded& l, const platform::CancelToken& cancel) {
     auto pushed = plan_push(a, l);
-    if (!pushed) return print_plan(pushed);
-    return print_plan(SyncRequest::force_with_lease(2, *pushed));
+    if (!pushed) return plan_or_run(pushed, a, cancel);
+    return plan_or_run(SyncRequest::force_with_lease(2, *pushed), a, cancel);
   });
 }
 

@@ -1,0 +1,258 @@
+// The executor against real Git and real bare remotes on this machine (by path and file:// URL).
+#include "git/remote/synchronization.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_program.hpp"
+#include "support/local_remote.hpp"
+#include "support/process.hpp"
+#include "support/recording_git.hpp"
+#include "tasks/sync_job.hpp"
+
+namespace ovix::git::remote {
+namespace {
+
+using repository::HeadState;
+using test::GitRepo;
+using test::LocalRemote;
+using test::rev_parse;
+
+HeadState head_of(const GitRepo& repo) { return HeadState{HeadState::Branch{"main", rev_parse(repo, "HEAD")}}; }
+
+SyncRequest fetch_of(const GitRepo& repo, const std::string& remote) {
+  return *SyncRequest::fetch(1, repo.path(), repo.path(), 1, head_of(repo), remote);
+}
+
+SyncRequest push_of(const GitRepo& repo, PushTarget target) {
+  return *SyncRequest::push(1, repo.path(), repo.path(), 1, head_of(repo), std::move(target));
+}
+
+SyncRequest pull_of(const GitRepo& repo) {
+  return *SyncRequest::pull(1, repo.path(), repo.path(), 1, head_of(repo),
+                            ConfiguredUpstream{"origin", "refs/heads/main", {}, {}, {}, {}});
+}
+
+struct Run {
+  SyncResult result;
+  std::vector<std::string> progress;  // status texts, in order
+};
+
+Run run_sync(const SyncRequest& request, GitSettings settings = tasks::sync_git_settings(),
+             const platform::CancelToken& cancel = {}, bool cancel_at_progress = false) {
+  Run run;
+  run.result = run_synchronization(request, settings, cancel, [&](const SyncProgress& p) {
+    run.progress.push_back(sync_progress_text(p));
+    if (cancel_at_progress && std::holds_alternative<SyncProgress::Reported>(p.value)) cancel.cancel();
+  });
+  return run;
+}
+
+const SyncOutcome& failed(const Run& run) {
+  static const SyncOutcome none{};
+  if (const auto* o = std::get_if<SyncOutcome>(&run.result)) return *o;
+  ADD_FAILURE() << "the synchronisation succeeded";
+  return none;
+}
+
+const PushReport& pushed(const Run& run) {
+  static const PushReport none{};
+  const auto* s = std::get_if<SyncSuccess>(&run.result);
+  if (s != nullptr && s->push_report) return *s->push_report;
+  ADD_FAILURE() << (s ? "no push report" : std::get<SyncOutcome>(run.result).message);
+  return none;
+}
+
+TEST(Synchronization, FetchReportsProgressAndMovesTheTrackingRef) {
+  LocalRemote remote;
+  GitRepo a;
+  GitRepo b;
+  remote.add_clone(a, "origin", remote.path(), true);
+  remote.add_clone(b, "origin", remote.file_url(), false);
+  a.commit_file("big.txt", std::string(200000, 'x'), "big");
+  a.sh("git push -q origin main");
+
+  const auto run = run_sync(fetch_of(b, "origin"));
+  ASSERT_TRUE(std::holds_alternative<SyncSuccess>(run.result)) << failed(run).message;
+  EXPECT_EQ(std::get<SyncSuccess>(run.result), (SyncSuccess{fetch_of(b, "origin"), std::nullopt}));
+  ASSERT_GE(run.progress.size(), 3u);
+  EXPECT_EQ(run.progress.front(), "starting Git");
+  EXPECT_EQ(run.progress.back(), "finalizing synchronization");
+  EXPECT_EQ(rev_parse(b, "refs/remotes/origin/main"), rev_parse(a, "HEAD"));
+}
+
+TEST(Synchronization, PullFastForwardsAndRefusesDivergedHistory) {
+  LocalRemote remote;
+  GitRepo a;
+  GitRepo b;
+  remote.add_clone(a, "origin", remote.path(), true);
+  remote.add_clone(b, "origin", remote.file_url(), false);
+  a.commit_file("a.txt", "a\n", "from a");
+  a.sh("git push -q origin main");
+
+  const auto forward = run_sync(pull_of(b));
+  ASSERT_TRUE(std::holds_alternative<SyncSuccess>(forward.result)) << failed(forward).message;
+  EXPECT_EQ(forward.progress, (std::vector<std::string>{"starting Git", "finalizing synchronization"}));
+  EXPECT_EQ(rev_parse(b, "HEAD"), rev_parse(a, "HEAD"));
+
+  a.commit_file("a.txt", "a2\n", "again from a");
+  a.sh("git push -q origin main");
+  b.commit_file("b.txt", "b\n", "from b");
+  b.sh("git config pull.ff only");
+  const std::string before = rev_parse(b, "HEAD");
+  const auto refused = run_sync(pull_of(b));
+  const auto& o = failed(refused);
+  EXPECT_EQ(o.failure_kind, GitFailureKind{GitFailureKind::Command{}});
+  EXPECT_EQ(o.exit_code, 128);
+  EXPECT_TRUE(o.message.ends_with("fatal: Not possible to fast-forward, aborting.")) << o.message;
+  EXPECT_TRUE(o.local_state_may_have_changed);
+  EXPECT_FALSE(o.outcome_uncertain);
+  EXPECT_EQ(refused.progress, std::vector<std::string>{"starting Git"});  // no Finalizing on failure
+  EXPECT_EQ(rev_parse(b, "HEAD"), before);
+}
+
+TEST(Synchronization, PushAcceptsRejectsAndForcesWithLease) {
+  LocalRemote remote;
+  GitRepo a;
+  GitRepo b;
+  a.commit_file("a.txt", "a\n", "one");
+  a.sh("git remote add origin " + test::shell_quote(remote.file_url()));
+
+  const auto first = run_sync(push_of(a, {"origin", "refs/heads/main", std::nullopt, true}));
+  ASSERT_EQ(pushed(first).updates.size(), 1u);
+  EXPECT_EQ(pushed(first).updates[0], (PushUpdate{"refs/heads/main", "refs/heads/main", "[new branch]", PushUpdateFlag::NewRef}));
+  EXPECT_EQ(pushed(first).destination_url, remote.file_url());
+  EXPECT_EQ(a.git("config branch.main.merge"), "refs/heads/main\n");
+  EXPECT_EQ(first.progress.back(), "finalizing synchronization");
+
+  remote.add_clone(b, "origin", remote.path(), false);
+  b.commit_file("b.txt", "b\n", "from b");
+  ASSERT_TRUE(std::holds_alternative<SyncSuccess>(run_sync(push_of(b, {"origin", "refs/heads/main", {}, false})).result));
+
+  a.commit_file("a.txt", "a2\n", "from a");
+  const auto rejected = run_sync(push_of(a, {"origin", "refs/heads/main", std::nullopt, false}));
+  EXPECT_EQ(failed(rejected).failure_kind.debug_text(), "RejectedPush(NonFastForward)");
+  EXPECT_EQ(failed(rejected).exit_code, 1);
+  EXPECT_FALSE(failed(rejected).local_state_may_have_changed);
+  EXPECT_EQ(rejected.progress, std::vector<std::string>{"starting Git"});
+
+  const std::string stale = rev_parse(a, "HEAD~1");
+  const auto lease_stale = run_sync(*SyncRequest::force_with_lease(
+      2, push_of(a, {"origin", "refs/heads/main", stale, false})));
+  EXPECT_EQ(failed(lease_stale).failure_kind.debug_text(), "RejectedPush(StaleLease)");
+  EXPECT_EQ(rev_parse(remote.bare(), "main"), rev_parse(b, "HEAD"));
+
+  a.sh("git fetch -q origin");
+  const auto lease = run_sync(*SyncRequest::force_with_lease(
+      3, push_of(a, {"origin", "refs/heads/main", rev_parse(a, "origin/main"), false})));
+  ASSERT_EQ(pushed(lease).updates.size(), 1u);
+  EXPECT_EQ(pushed(lease).updates[0].flag, PushUpdateFlag::ForcedUpdate);
+  EXPECT_TRUE(pushed(lease).updates[0].summary.ends_with("(forced update)")) << pushed(lease).updates[0].summary;
+  EXPECT_EQ(rev_parse(remote.bare(), "main"), rev_parse(a, "HEAD"));
+}
+
+TEST(Synchronization, RemoteHookRejectionKeepsOnlyRedactedWords) {
+  LocalRemote remote;
+  GitRepo a;
+  remote.add_clone(a, "origin", remote.path(), true);
+  remote.bare().sh(
+      "printf '#!/bin/sh\\necho \"https://bob:hunter2@example.invalid/x?token=SECRET\" >&2\\nexit 1\\n' "
+      "> hooks/pre-receive && chmod +x hooks/pre-receive");
+  a.commit_file("a.txt", "a\n", "refused");
+  const auto run = run_sync(push_of(a, {"origin", "refs/heads/main", std::nullopt, false}));
+  const auto& o = failed(run);
+  EXPECT_EQ(o.failure_kind.debug_text(), "RejectedPush(RemoteRejected)");
+  EXPECT_TRUE(o.diagnostics.contains("remote: https://example.invalid/x")) << o.diagnostics;
+  for (const std::string secret : {"hunter2", "SECRET", "bob"}) {
+    EXPECT_FALSE(o.diagnostics.contains(secret) || o.message.contains(secret)) << secret;
+  }
+}
+
+TEST(Synchronization, UnreachableRemoteAndMissingCredentialsAreClassified) {
+  LocalRemote remote;
+  GitRepo a;
+  remote.add_clone(a, "origin", remote.path(), true);
+  a.sh("git remote add gone " + test::shell_quote(remote.path() + "-missing"));
+  const auto gone = run_sync(fetch_of(a, "gone"));
+  EXPECT_EQ(failed(gone).failure_kind, GitFailureKind{GitFailureKind::Command{}});
+  EXPECT_EQ(failed(gone).exit_code, 128);
+  EXPECT_TRUE(failed(gone).message.contains("does not appear to be a git repository")) << failed(gone).message;
+
+  // A Git that asks for a password it cannot prompt for, as an HTTPS remote without
+  // credentials does; every other call (the HEAD check) reaches the real Git.
+  test::TempDir dir;
+  const auto fake = test::write_script(
+      dir, "git",
+      "case \" $* \" in *' fetch '*|*' push '*) echo \"fatal: could not read Username for "
+      "'https://tok:x@host.invalid/r.git?access_token=SECRET': terminal prompts disabled\" >&2; exit 128;; esac\n"
+      "exec git \"$@\"\n");
+  GitSettings settings = tasks::sync_git_settings();
+  settings.program = fake.string();
+  const std::string expected =
+      "fatal: could not read Username for 'https://host.invalid/r.git': terminal prompts disabled";
+  for (const auto& request : {fetch_of(a, "origin"), push_of(a, {"origin", "refs/heads/main", {}, false})}) {
+    const auto run = run_sync(request, settings);
+    const auto& o = failed(run);
+    EXPECT_EQ(o.failure_kind, GitFailureKind{GitFailureKind::CredentialsRequired{}});
+    EXPECT_EQ(o.message, expected);
+    EXPECT_EQ(o.diagnostics, expected + "\n");
+    EXPECT_EQ(o.exit_code, 128);
+    EXPECT_EQ(o.outcome_uncertain, request.kind != SyncKind::Fetch);
+  }
+}
+
+TEST(Synchronization, MovedHeadStopsBeforeAnyRemoteCommand) {
+  LocalRemote remote;
+  GitRepo a;
+  remote.add_clone(a, "origin", remote.path(), true);
+  const auto request = push_of(a, {"origin", "refs/heads/main", std::nullopt, false});
+  const std::string planned = rev_parse(a, "HEAD");
+  a.sh("git commit -q --allow-empty -m moved");
+  test::RecordingGit recording;
+  GitSettings settings = tasks::sync_git_settings();
+  settings.program = recording.program();
+  const auto run = run_sync(request, settings);
+  const auto& o = failed(run);
+  EXPECT_EQ(o.failure_kind, GitFailureKind{GitFailureKind::StaleRequest{}});
+  EXPECT_EQ(o.message, "HEAD changed before synchronization (expected branch main at " + planned +
+                           ", found branch main at " + rev_parse(a, "HEAD") + "); refresh required");
+  const auto calls = recording.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], (std::vector<std::string>{"--no-optional-locks", "-C", a.path().string(), "status",
+                                                "--porcelain=v2", "--branch", "-z", "--untracked-files=no"}));
+}
+
+TEST(Synchronization, CancelledOrTimedOutFetchLeavesNoRefsNorProcesses) {
+  LocalRemote remote;
+  GitRepo a;
+  GitRepo b;
+  remote.add_clone(a, "origin", remote.path(), true);
+  b.commit_file("b.txt", "b\n", "own");
+  const std::string marker = "29.731";
+  remote.add_slow_remote(b, "slow", marker);
+
+  const auto cancelled = run_sync(fetch_of(b, "slow"), tasks::sync_git_settings(), {}, true);
+  EXPECT_EQ(cancelled.progress,
+            (std::vector<std::string>{"starting Git", "Receiving objects 45% (450/1000)"}));
+  const auto& o = failed(cancelled);
+  EXPECT_EQ(o.failure_kind, GitFailureKind{GitFailureKind::Cancelled{}});
+  EXPECT_EQ(o.message, "fetch was cancelled; no success was recorded");
+  EXPECT_TRUE(o.local_state_may_have_changed);
+  EXPECT_FALSE(o.outcome_uncertain);
+  EXPECT_EQ(b.git("for-each-ref refs/remotes/slow"), "");
+  EXPECT_EQ(test::survivors(test::processes_with_argument(marker)), std::vector<int>{});
+
+  GitSettings short_run = tasks::sync_git_settings();
+  short_run.timeout = std::chrono::seconds(1);
+  const auto timed_out = run_sync(fetch_of(b, "slow"), short_run);
+  EXPECT_EQ(failed(timed_out).message, "fetch timed out after 1s; no success was recorded");
+  EXPECT_EQ(test::survivors(test::processes_with_argument(marker)), std::vector<int>{});
+}
+
+}  // namespace
+}  // namespace ovix::git::remote
+
+// The executor is what the synchronisation job body calls.
+static_assert(std::is_constructible_v<ovix::tasks::SyncService, decltype(&ovix::git::remote::run_synchronization)>);

@@ -1,0 +1,41 @@
+#pragma once
+
+// A bare repository as the remote of working clones, reached by path or by file:// URL, for
+// fetch, pull and push against real Git without a network.
+
+#include <string>
+#include <vector>
+
+#include "support/git_repo.hpp"
+
+namespace ovix::test {
+
+class LocalRemote {
+ public:
+  LocalRemote();
+
+  const GitRepo& bare() const { return bare_; }
+  std::string path() const { return bare_.path().string(); }
+  std::string file_url() const { return "file://" + path(); }
+
+  // A repository with one commit on main and this remote added as `name` at `url`, main pushed
+  // when `push` (so later clones share its history).
+  void add_clone(GitRepo& clone, const std::string& name, const std::string& url, bool push) const;
+
+  // Configures remote `name` of `clone` to serve from this remote through an upload-pack that
+  // prints one exact progress line ("Receiving objects:  45% (450/1000)" and a carriage return)
+  // at once and then runs `sleep <marker_seconds>`; a number of seconds nothing else sleeps
+  // ("29.731") lets a test find that process after a cancel.
+  void add_slow_remote(const GitRepo& clone, const std::string& name, const std::string& marker_seconds) const;
+
+ private:
+  GitRepo bare_{"--bare"};
+};
+
+// Processes (not zombies) whose command line has `argument` as one of its words.
+std::vector<int> processes_with_argument(const std::string& argument);
+
+// The id `rev` names in `repo`.
+std::string rev_parse(const GitRepo& repo, const std::string& rev);
+
+}  // namespace ovix::test
