@@ -18,12 +18,6 @@ namespace {
 
 using Executed = std::optional<MutationOutcome>;
 
-// The kinds whose executors are not here yet end like this, and change nothing.
-MutationOutcome not_built(const MutationRequest& request) {
-  return MutationOutcome::make(request, MutationFailureClass::UnsupportedCapability, std::nullopt, {}, false,
-                               "repository changes are not built yet", false);
-}
-
 // The builders always attach the kind's payload; only a malformed request lacks it.
 template <typename Payload>
 Executed with_payload(const MutationRequest& request, const char* missing, auto&& execute) {
