@@ -10,6 +10,7 @@
 #include "support/local_remote.hpp"
 #include "support/process.hpp"
 #include "support/recording_git.hpp"
+#include "support/remote_servers.hpp"
 #include "tasks/sync_job.hpp"
 
 namespace ovix::git::remote {
@@ -201,6 +202,76 @@ TEST(Synchronization, UnreachableRemoteAndMissingCredentialsAreClassified) {
     EXPECT_EQ(o.exit_code, 128);
     EXPECT_EQ(o.outcome_uncertain, request.kind != SyncKind::Fetch);
   }
+}
+
+TEST(Synchronization, HttpRemoteAsksForCredentialsAndTakesTheRightOnes) {
+  LocalRemote remote;
+  GitRepo a;
+  remote.add_clone(a, "origin", remote.path(), true);
+  remote.bare().sh("git config http.receivepack true");
+  const std::filesystem::path bare = remote.bare().path();
+  test::HttpGitServer server(bare.parent_path().string(), "alice", "s3cret");
+  const std::string relative = bare.filename().string();
+  const std::string plain = server.url(relative);
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+
+  // Nobody to ask for the user name: refused before anything moved, uncertain only for a push.
+  a.sh("git remote add anonymous " + test::shell_quote(plain));
+  for (const auto& request : {fetch_of(a, "anonymous"), push_of(a, {"anonymous", "refs/heads/main", {}, false})}) {
+    const auto run = run_sync(request);
+    const auto& o = failed(run);
+    EXPECT_EQ(o.failure_kind, GitFailureKind{GitFailureKind::CredentialsRequired{}});
+    EXPECT_EQ(o.message, "fatal: could not read Username for '" + origin + "': terminal prompts disabled");
+    EXPECT_EQ(o.exit_code, 128);
+    EXPECT_EQ(o.outcome_uncertain, request.kind != SyncKind::Fetch);
+  }
+
+  // A wrong password: refused, and neither the password nor the query's token is shown.
+  a.sh("git remote add wrong " + test::shell_quote(server.url(relative + "?token=SECRET", "alice:wrong")));
+  const auto wrong = run_sync(fetch_of(a, "wrong"));
+  EXPECT_EQ(failed(wrong).failure_kind, GitFailureKind{GitFailureKind::CredentialsRequired{}});
+  for (const std::string secret : {"wrong", "SECRET"}) {
+    EXPECT_FALSE(failed(wrong).message.contains(secret) || failed(wrong).diagnostics.contains(secret))
+        << failed(wrong).message;
+  }
+
+  // The right user info in the URL: fetch and push go through, the destination shown without it.
+  a.sh("git remote add right " + test::shell_quote(server.url(relative, "alice:s3cret")));
+  const auto fetched = run_sync(fetch_of(a, "right"));
+  ASSERT_TRUE(std::holds_alternative<SyncSuccess>(fetched.result)) << failed(fetched).message;
+  EXPECT_EQ(rev_parse(a, "refs/remotes/right/main"), rev_parse(remote.bare(), "main"));
+  a.commit_file("h.txt", "over http\n", "over http");
+  const auto run = run_sync(push_of(a, {"right", "refs/heads/main", {}, false}));
+  ASSERT_EQ(pushed(run).updates.size(), 1u);
+  EXPECT_EQ(pushed(run).updates[0].flag, PushUpdateFlag::FastForward);
+  EXPECT_EQ(pushed(run).destination_url, plain);
+  EXPECT_EQ(rev_parse(remote.bare(), "main"), rev_parse(a, "HEAD"));
+}
+
+TEST(Synchronization, SshHostKeyAndRefusedKeyAreClassified) {
+  LocalRemote remote;
+  GitRepo a;
+  remote.add_clone(a, "origin", remote.path(), true);
+  a.sh("git remote add far " + test::shell_quote("ssh://fakehost" + remote.path()));
+  test::FakeSsh ssh(test::FakeSsh::Mode::Hostkey);
+  struct Case {
+    test::FakeSsh::Mode mode;
+    GitFailureKind kind;
+  };
+  for (const auto& c : {Case{test::FakeSsh::Mode::Hostkey, {GitFailureKind::SshHostVerificationRequired{}}},
+                        Case{test::FakeSsh::Mode::Denied, {GitFailureKind::CredentialsRequired{}}}}) {
+    ssh.set_mode(c.mode);
+    const auto run = run_sync(fetch_of(a, "far"));
+    EXPECT_EQ(failed(run).failure_kind, c.kind) << failed(run).message;
+    EXPECT_EQ(failed(run).exit_code, 128);
+  }
+  EXPECT_TRUE(ssh.calls().contains("-oBatchMode=yes")) << ssh.calls();
+
+  // Served: the same remote answers through the stand-in.
+  ssh.set_mode(test::FakeSsh::Mode::Serve);
+  const auto served = run_sync(fetch_of(a, "far"));
+  ASSERT_TRUE(std::holds_alternative<SyncSuccess>(served.result)) << failed(served).message;
+  EXPECT_EQ(rev_parse(a, "refs/remotes/far/main"), rev_parse(remote.bare(), "main"));
 }
 
 TEST(Synchronization, MovedHeadStopsBeforeAnyRemoteCommand) {
