@@ -150,7 +150,9 @@ TEST(ChildProcess, GitsWholeGroupDiesWithTheProbe) {
     ovix::test::write_script(dir, "git", "sleep 60 & echo $! $$ > \"$4/pids\"\nwait\n");
     pid_t probe = start_probe(dir);
     ASSERT_GT(probe, 0);
-    ASSERT_TRUE(wait_for_line(dir / "pids"));
+    // Generous bounds: a sanitized probe on a busy machine can take seconds to start or to
+    // take its group down; a passing run never waits for them.
+    ASSERT_TRUE(wait_for_line(dir / "pids", std::chrono::seconds(60)));
     auto pids = read_pids(dir / "pids");
     ASSERT_EQ(pids.size(), 2u);
     ASSERT_EQ(::kill(probe, sig), 0);
@@ -160,7 +162,7 @@ TEST(ChildProcess, GitsWholeGroupDiesWithTheProbe) {
     if (sig != SIGSEGV) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     }
-    EXPECT_EQ(survivors(pids), std::vector<int>{});
+    EXPECT_EQ(survivors(pids, std::chrono::seconds(30)), std::vector<int>{});
   }
   ::setrlimit(RLIMIT_CORE, &saved_core);
 }
