@@ -1,7 +1,6 @@
 // A 200 x 60 frame of the Changes route on the large state of large_app_state.hpp: the renderer
-// alone, the renderer with the terminal's diff, the frame's inputs gathered afresh, and one key
-// that moves the cursor (apply, snapshot, draw, diff). The steady-state frames take the layout
-// and the tree rows as gathered once for the snapshot, as they are once the record keeps them.
+// alone, the renderer with the terminal's diff, the frame's inputs (layout and tree rows, from
+// the record's memo), and one key that moves the cursor (apply, snapshot, inputs, draw, diff).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,16 +17,7 @@ using namespace ovix;
 
 constexpr tui::Size kSize{200, 60};
 
-// The measures as the record keeps them, taken once.
-ui::ListMeasures kept_measures() {
-  auto& large = bench::large_app_state();
-  return {std::make_shared<const ui::TreeRows>(large.tree_rows),
-          large.natural[static_cast<std::size_t>(app::Route::Changes)], large.context_header_lines};
-}
-
-ui::FrameInputs measured_inputs(const app::AppSnapshot& snapshot) {
-  return ui::frame_inputs(snapshot, kSize, kept_measures());
-}
+ui::FrameInputs measured_inputs(const app::AppSnapshot& snapshot) { return ui::frame_inputs(snapshot, kSize); }
 
 void BM_RenderChangesFrame(benchmark::State& state) {
   auto& large = bench::large_app_state();
@@ -60,14 +50,13 @@ void BM_DrawChangesFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawChangesFrame)->Unit(benchmark::kMicrosecond);
 
-// What a frame pays on top while nothing keeps the tree rows, the natural width and the Context
-// header: all gathered from the snapshot's whole status map.
+// What a frame pays for its layout and tree rows: the memo's, shared with the snapshot.
 void BM_GatherChangesInputs(benchmark::State& state) {
   auto& large = bench::large_app_state();
   const auto snapshot = large.app.snapshot();
   for (auto _ : state) benchmark::DoNotOptimize(ui::frame_inputs(snapshot, kSize));
 }
-BENCHMARK(BM_GatherChangesInputs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GatherChangesInputs)->Unit(benchmark::kMicrosecond);
 
 // One cursor key, alternating down and up: apply, snapshot, draw and diff.
 void BM_CursorKeyRedraw(benchmark::State& state) {
@@ -76,13 +65,12 @@ void BM_CursorKeyRedraw(benchmark::State& state) {
   auto backend = std::make_unique<tui::MemoryBackend>(kSize);
   tui::MemoryBackend* memory = backend.get();
   tui::Terminal terminal(std::move(backend));
-  const auto measures = kept_measures();
   bool down = true;
   for (auto _ : state) {
     const auto kind = down ? app::MotionKind::Down : app::MotionKind::Up;
     benchmark::DoNotOptimize(large.app.apply(app::Action{app::Action::Motion{kind}}));
     const auto snapshot = large.app.snapshot();
-    const auto inputs = ui::frame_inputs(snapshot, kSize, measures);
+    const auto inputs = ui::frame_inputs(snapshot, kSize);
     auto drawn = terminal.draw([&](tui::Frame& frame) { ui::render_frame(frame, snapshot, theme, inputs); });
     benchmark::DoNotOptimize(drawn);
     benchmark::DoNotOptimize(memory->take_output());
