@@ -36,9 +36,8 @@ void BM_RenderChangesFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderChangesFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_DrawChangesFrame(benchmark::State& state) {
-  auto& large = bench::large_app_state();
-  const auto snapshot = large.app.snapshot();
+// Draws `snapshot` and diffs it against the last frame, once per iteration.
+void draw_frames(benchmark::State& state, const app::AppSnapshot& snapshot) {
   const auto inputs = measured_inputs(snapshot);
   const theme::Theme theme;
   auto backend = std::make_unique<tui::MemoryBackend>(kSize);
@@ -51,6 +50,8 @@ void BM_DrawChangesFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(memory->take_output());
   }
 }
+
+void BM_DrawChangesFrame(benchmark::State& state) { draw_frames(state, bench::large_app_state().app.snapshot()); }
 BENCHMARK(BM_DrawChangesFrame)->Unit(benchmark::kMicrosecond);
 
 // What a frame pays for its layout and tree rows: the memo's, shared with the snapshot.
@@ -134,19 +135,7 @@ app::AppSnapshot route_snapshot(app::Route route) {
 }
 
 void BM_DrawRouteFrame(benchmark::State& state) {
-  const auto route = static_cast<app::Route>(state.range(0));
-  const auto snapshot = route_snapshot(route);
-  const auto inputs = measured_inputs(snapshot);
-  const theme::Theme theme;
-  auto backend = std::make_unique<tui::MemoryBackend>(kSize);
-  tui::MemoryBackend* memory = backend.get();
-  tui::Terminal terminal(std::move(backend));
-  for (auto _ : state) {
-    ui::HitMap map;
-    auto drawn = terminal.draw([&](tui::Frame& frame) { map = ui::render_frame(frame, snapshot, theme, inputs); });
-    benchmark::DoNotOptimize(drawn);
-    benchmark::DoNotOptimize(memory->take_output());
-  }
+  draw_frames(state, route_snapshot(static_cast<app::Route>(state.range(0))));
 }
 BENCHMARK(BM_DrawRouteFrame)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond);
 
