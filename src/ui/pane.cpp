@@ -6,6 +6,9 @@
 #include "theme/role_style.hpp"
 #include "tui/block.hpp"
 #include "ui/changes_pane.hpp"
+#include "ui/context/context_pane.hpp"
+#include "ui/history/history_pane.hpp"
+#include "ui/preview_pane.hpp"
 
 namespace ovix::ui {
 
@@ -36,12 +39,9 @@ void render_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme
                                               : std::span<const model::path_tree::TreeRow>(),
                           hits);
       return;
-    case app::Pane::Preview:
-    case app::Pane::History:
-    case app::Pane::Context:
-      // Their own renderers draw the contents; until then the frame shows where they go.
-      render_pane_frame(buf, theme, area, {}, border);
-      return;
+    case app::Pane::History: history::render_history_pane(buf, snapshot, theme, area, border, hits); return;
+    case app::Pane::Context: context::render_context_pane(buf, snapshot, theme, area, border, hits); return;
+    case app::Pane::Preview: render_detail_pane(buf, snapshot, theme, area, border, hits); return;
   }
 }
 

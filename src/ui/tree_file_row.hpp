@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "app/context_selection.hpp"
 #include "git/stash/stash_entry.hpp"
@@ -25,5 +26,9 @@ struct ContextListRow {
 // Row `index` of `rows` (the whole tree: its prefix depends on the rows around it).
 ContextListRow render_tree_file_row(app::ContextSelection key, std::span<const model::path_tree::TreeRow> rows,
                                     std::size_t index, const theme::Theme& theme);
+// The same with the row's prefix already known (model::path_tree::row_prefixes of the whole
+// tree, which reads every row once instead of scanning the rest of the tree for each row).
+ContextListRow render_tree_file_row(app::ContextSelection key, const model::path_tree::TreeRow& row,
+                                    std::string prefix, const theme::Theme& theme);
 
 }  // namespace ovix::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+// The rows of the Context pane's lists: a branch, tag, remote or stash row with its line state
+// (Marked for a search match, ListCursor for the selected row, else Text), and the file tree of an
+// expanded stash. The texts are the application's, the ones its width measures read.
+
+#include <set>
+#include <span>
+#include <vector>
+
+#include "app/app_snapshot.hpp"
+#include "app/context_selection.hpp"
+#include "git/refs.hpp"
+#include "git/remote/remote_list.hpp"
+#include "git/stash/stash_entry.hpp"
+#include "theme/theme.hpp"
+#include "ui/tree_file_row.hpp"
+
+namespace ovix::ui::context {
+
+// An order on row identities, for the set of search matches.
+struct SelectionLess {
+  bool operator()(const app::ContextSelection& a, const app::ContextSelection& b) const;
+};
+using MatchSet = std::set<app::ContextSelection, SelectionLess>;
+
+ContextListRow branch_row(const git::BranchRef& branch, const app::AppSnapshot& snapshot, const theme::Theme& theme,
+                          const MatchSet& matches);
+ContextListRow tag_row(const git::TagRef& tag, const app::AppSnapshot& snapshot, const theme::Theme& theme,
+                       const MatchSet& matches);
+ContextListRow remote_row(const git::remote::RemoteEntry& remote, const app::AppSnapshot& snapshot,
+                          const theme::Theme& theme, const MatchSet& matches);
+// Per stash its row and, when expanded, its file rows.
+std::vector<ContextListRow> stash_rows(std::span<const git::stash::StashEntry> stashes,
+                                       const app::AppSnapshot& snapshot, const theme::Theme& theme,
+                                       const MatchSet& matches);
+// The file rows of one stash, their prefixes made once for the whole tree.
+std::vector<ContextListRow> stash_file_rows(const git::stash::StashEntry& stash, const theme::Theme& theme);
+
+// The rows of the snapshot's current tab.
+std::vector<ContextListRow> tab_rows(const app::AppSnapshot& snapshot, const theme::Theme& theme,
+                                     const MatchSet& matches);
+
+}  // namespace ovix::ui::context

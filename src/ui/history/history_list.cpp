@@ -1,0 +1,39 @@
+#include "ui/history/history_list.hpp"
+
+#include "model/path_tree/build_rows.hpp"
+#include "model/path_tree/row_prefix.hpp"
+
+namespace ovix::ui::history {
+
+std::size_t HistoryList::size() const { return (entries ? entries->size() : 0) + tree.size(); }
+
+HistoryList::Position HistoryList::position(std::size_t i) const {
+  if (!expanded || i <= *expanded) return {i, std::nullopt};
+  if (i - *expanded - 1 < tree.size()) return {*expanded, i - *expanded - 1};
+  return {i - tree.size(), std::nullopt};
+}
+
+app::HistoryItem HistoryList::item(std::size_t i) const {
+  const Position at = position(i);
+  const std::string& id = (*entries)[at.entry]->commit->id;
+  if (at.file) return {id, tree[*at.file]};
+  return {id, std::nullopt};
+}
+
+HistoryList history_list(const app::AppSnapshot& snapshot) {
+  HistoryList list;
+  list.entries = snapshot.history.entries.get();
+  const auto& expanded = snapshot.view.history_pane.expanded_commit;
+  const auto* files = snapshot.commit_files.get();
+  if (!expanded || files == nullptr || files->commit != *expanded) return list;
+  for (std::size_t i = 0; i < list.entries->size(); ++i) {
+    if ((*list.entries)[i]->commit->id != *expanded) continue;
+    list.expanded = i;
+    list.tree = model::path_tree::build_rows(files->paths, true);
+    list.prefixes = model::path_tree::row_prefixes(list.tree);
+    break;
+  }
+  return list;
+}
+
+}  // namespace ovix::ui::history

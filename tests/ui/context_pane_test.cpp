@@ -1,0 +1,242 @@
+// The Context pane on real repositories (summary lines, branch, tag and stash rows) and on
+// snapshots edited into states the loaders do not reach here (remotes, upstream counts, list
+// errors); the drawn rows are as wide as the application measures them.
+#include "ui/context/context_pane.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/context_rows.hpp"
+#include "support/app_harness.hpp"
+#include "support/frame_capture.hpp"
+#include "support/git_repo.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+#include "theme/role_style.hpp"
+#include "tui/text.hpp"
+#include "ui/context/context_rows.hpp"
+
+namespace ovix::ui::context {
+namespace {
+
+using test::GitRepo;
+
+class ContextPaneTest : public ::testing::Test {
+ protected:
+  ContextPaneTest() { config_dir.write("config.toml", ""); }
+
+  app::AppSnapshot loaded(const GitRepo& repo, const std::vector<std::string>& actions = {}) {
+    test::AppHarness harness(repo, 120, 40);
+    harness.apply({"FocusPane(context)"});
+    if (!actions.empty()) harness.apply(actions);
+    return harness.app().snapshot();
+  }
+
+  // The pane alone, 100 x 16: rows as text, buffer and entries.
+  struct Drawn {
+    std::vector<std::string> rows;
+    tui::Buffer buffer{tui::Rect{0, 0, 100, 16}};
+    HitEntries hits;
+  };
+  Drawn draw(const app::AppSnapshot& snapshot, std::uint16_t width = 100, std::uint16_t height = 16) {
+    Drawn d;
+    d.buffer = tui::Buffer({0, 0, width, height});
+    render_context_pane(d.buffer, snapshot, theme, {0, 0, width, height}, {}, d.hits);
+    for (std::uint16_t y = 0; y < height; ++y) {
+      std::string row = test::trimmed_row(d.buffer, y);
+      // Inside the borders, trailing blanks removed.
+      if (row.starts_with("\u2502")) row.erase(0, 3);
+      if (row.ends_with("\u2502")) row.erase(row.size() - 3);
+      row.erase(row.find_last_not_of(' ') + 1);
+      d.rows.push_back(row);
+    }
+    return d;
+  }
+
+  test::TempDir config_dir;
+  test::ScopedEnv config{"OVIX_CONFIG", (config_dir / "config.toml").string()};
+  theme::Theme theme;
+};
+
+std::string short7(const GitRepo& repo, const std::string& rev) { return repo.git("rev-parse " + rev).substr(0, 7); }
+
+TEST_F(ContextPaneTest, SummaryLinesOfReadyStates) {
+  GitRepo repo;
+  repo.commit_file("a", "a\n", "one");
+  repo.sh("echo b > b && echo c > c && git add b c");
+  auto snapshot = loaded(repo);
+  auto d = draw(snapshot);
+  EXPECT_EQ(d.rows[0], "\u256d Branches \u2500" + d.rows[0].substr(d.rows[0].find("\u2500") + 3));
+  EXPECT_EQ(d.rows[1], "HEAD main \u00b7 staged 2 \u00b7 c commit ready \u00b7 A amend (confirm)");
+  EXPECT_EQ(d.rows[2], "No upstream  \u00b7 P chooses push destination");
+
+  snapshot.upstream = git::remote::ConfiguredUpstream{"origin", "refs/heads/main", "refs/remotes/origin/main",
+                                                      repo.git("rev-parse HEAD").substr(0, 40), 0, 0};
+  d = draw(snapshot);
+  EXPECT_EQ(d.rows[2], "Upstream origin/main  \u2713 synced  \u00b7 " + short7(repo, "HEAD"));
+  snapshot.upstream->ahead = 2;
+  snapshot.upstream->behind.reset();
+  d = draw(snapshot);
+  EXPECT_EQ(d.rows[2], "Upstream origin/main  \u21912  \u2193?  \u00b7 " + short7(repo, "HEAD"));
+  // A column offset shifts the summary too.
+  snapshot.view.scroll_offsets[app::Pane::Context].horizontal = 5;
+  d = draw(snapshot);
+  EXPECT_EQ(d.rows[1], "main \u00b7 staged 2 \u00b7 c commit ready \u00b7 A amend (confirm)");
+
+  GitRepo unborn;
+  unborn.sh("echo x > x && git add x");
+  d = draw(loaded(unborn));
+  EXPECT_EQ(d.rows[1], "HEAD main \u00b7 staged 1 \u00b7 c commit ready \u00b7 A HEAD has no commit to amend");
+}
+
+TEST_F(ContextPaneTest, MergeConflictShowsTheOperationAndTheFirstConflict) {
+  GitRepo repo;
+  repo.commit_file("f", "base\n", "base");
+  repo.git("checkout -qb other");
+  repo.commit_file("f", "other\n", "other");
+  repo.git("checkout -q main");
+  repo.commit_file("f", "main\n", "main");
+  repo.sh("git merge other >/dev/null 2>&1 || true");
+  auto d = draw(loaded(repo));
+  EXPECT_EQ(d.rows[1], "merge in progress \u00b7 X abort");
+  EXPECT_EQ(d.rows[2], "f \u00b7 1:" + short7(repo, ":1:f") + " 2:" + short7(repo, ":2:f") + " 3:" +
+                           short7(repo, ":3:f"));
+  EXPECT_EQ(d.rows[3], "external editor \u2192 s stage \u2192 continue");
+  const auto warning = theme::role_style(theme, theme::StyleRole::Warning).fg;
+  ASSERT_TRUE(warning.has_value());
+  EXPECT_EQ(d.buffer.cell(1, 1)->fg, *warning);
+
+  repo.git("add f");
+  d = draw(loaded(repo));
+  EXPECT_EQ(d.rows[1], "merge in progress \u00b7 C continue \u00b7 X abort");
+  EXPECT_EQ(d.rows[2].find("HEAD"), std::string::npos);
+}
+
+TEST_F(ContextPaneTest, BranchTagAndStashRowsWithTheirEntries) {
+  GitRepo repo;
+  repo.commit_file("a", "a\n", "one");
+  repo.git("branch topic");
+  repo.git("tag -a v1.0 -m release");
+  repo.sh("mkdir d && echo s > d/s.rs && echo t > t.md && git add . && git stash push -q -m msg");
+  auto snapshot = loaded(repo);
+  snapshot.branches[0].upstream = "origin/main";  // main first: sorted by name
+  snapshot.branches[1].upstream = "main";
+  snapshot.branches[1].ahead = 3;
+  auto d = draw(snapshot);
+  EXPECT_EQ(d.rows[3], "\u25cf main \u2192 origin/main \u00b7 synced");
+  EXPECT_EQ(d.rows[4], "  topic \u2192 main  \u21913");
+  ASSERT_GE(d.hits.size(), 2u);
+  EXPECT_EQ(d.hits[0].target, HitTarget{HitTarget::Branch{"refs/heads/main"}});
+
+  snapshot.view.context_pane.tab = app::ContextTab::Tags;
+  d = draw(snapshot);
+  EXPECT_EQ(d.rows[3], "\u25c6 v1.0  " + short7(repo, "HEAD"));  // the commit, not the tag object
+
+  snapshot.view.context_pane.tab = app::ContextTab::Stashes;
+  ASSERT_EQ(snapshot.stashes.size(), 1u);
+  const auto key = snapshot.stashes[0].key;
+  d = draw(snapshot);
+  EXPECT_EQ(d.rows[3], "\u25b8 \U000F0193 stash@{0}  " + short7(repo, "stash@{0}") + "  On main: msg");
+  snapshot.view.context_pane.expanded_stashes.insert(key);
+  snapshot.view.scroll_offsets[app::Pane::Context].horizontal = 4;
+  d = draw(snapshot, 2 + 2, 16);  // a list two columns wide
+  std::size_t toggles = 0;
+  for (const auto& e : d.hits) {
+    if (e.target.kind() != HitTarget::Kind::StashToggle) continue;
+    ++toggles;
+    EXPECT_EQ(e.rect.width, 2);
+  }
+  EXPECT_EQ(toggles, 1u);  // recorded under a column offset too
+  snapshot.view.scroll_offsets[app::Pane::Context].horizontal = 0;
+  d = draw(snapshot);
+  EXPECT_EQ(d.rows[3], "\u25be \U000F0193 stash@{0}  " + short7(repo, "stash@{0}") + "  On main: msg");
+  EXPECT_EQ(d.rows[4], "   \u251c\u2500 \uF07C d");
+  EXPECT_EQ(d.rows[5], "   \u2502  \u2514\u2500 \uE7A8 s.rs");
+  EXPECT_EQ(d.rows[6], "   \u2514\u2500 \uE73E t.md");
+  std::size_t file_rows = 0;
+  for (const auto& e : d.hits) {
+    if (e.target.kind() != HitTarget::Kind::StashRow) continue;
+    ++file_rows;
+    EXPECT_EQ(std::get<HitTarget::StashRow>(e.target.value).file.file_value, 0);
+  }
+  EXPECT_EQ(file_rows, 3u);
+}
+
+TEST_F(ContextPaneTest, RemotesErrorsAndLoading) {
+  GitRepo repo;
+  repo.commit_file("a", "a\n", "one");
+  auto snapshot = loaded(repo);
+  snapshot.view.context_pane.tab = app::ContextTab::Remotes;
+  snapshot.remotes.clear();
+  snapshot.view.context_pane.remotes_loading = true;
+  snapshot.view.context_pane.search.input_active = true;
+  auto d = draw(snapshot);
+  EXPECT_EQ(d.rows[3], "Loading repository context\u2026");
+  EXPECT_EQ(d.rows[4], "");  // no search row
+
+  snapshot.view.context_pane.remotes_loading = false;
+  snapshot.view.context_pane.search.input_active = false;
+  snapshot.remotes = {
+      {"origin", "origin", {"https://example.com/a.git"}, {"https://example.com/a.git"}, "0123456789abcdef"},
+      {"none", "none", {}, {}, "abc"},
+      {"split", "split", {"https://f.example/x"}, {"ssh://p.example/x"}, std::nullopt},
+  };
+  d = draw(snapshot);
+  EXPECT_EQ(d.rows[3], "\u25c6 origin  https://example.com/a.git \u00b7 branch tip 0123456");
+  EXPECT_EQ(d.rows[4], "\u25c6 none  (no fetch URL)");
+  EXPECT_EQ(d.rows[5], "\u25c6 split  fetch https://f.example/x  push ssh://p.example/x");
+
+  snapshot.view.context_pane.tab = app::ContextTab::Tags;
+  snapshot.view.context_pane.refs_failure = git::LoadFailure{"refs went wrong", std::nullopt, {}};
+  d = draw(snapshot);
+  EXPECT_EQ(d.rows[1], "HEAD main \u00b7 staged 0 \u00b7 c no staged changes \u00b7 A amend (confirm)");
+  EXPECT_EQ(d.rows[3], "Context data unavailable");
+  EXPECT_EQ(d.rows[4], "refs went wrong");
+}
+
+TEST_F(ContextPaneTest, DrawnRowsAreAsWideAsTheirMeasures) {
+  const std::vector<git::BranchRef> branches{
+      {"refs/heads/main", "main", "1", "origin/main", 0, 0, true},
+      {"refs/heads/t", "t\u65e5\u672c", "1", "up", 3, 2, false},
+      {"refs/heads/x", "x", "1", std::nullopt, 0, 0, false},
+  };
+  const std::vector<git::TagRef> tags{{"refs/tags/v", "v", "1234567890", "abcdef0123"}, {"refs/tags/s", "e\u0301", "12", "12"}};
+  const std::vector<git::remote::RemoteEntry> remotes{
+      {"o", "o", {"u"}, {"u"}, "0123456789"}, {"n", "n", {}, {}, std::nullopt}, {"p", "p", {"f"}, {"g"}, "short"}};
+  app::AppSnapshot snapshot;
+  const MatchSet none;
+  for (const auto& b : branches) {
+    EXPECT_EQ(tui::line_width(branch_row(b, snapshot, theme, none).line),
+              app::measure_branch_rows(std::span(&b, 1), 0))
+        << b.name;
+  }
+  for (const auto& t : tags) {
+    EXPECT_EQ(tui::line_width(tag_row(t, snapshot, theme, none).line), app::measure_tag_rows(std::span(&t, 1), 0));
+  }
+  for (const auto& r : remotes) {
+    EXPECT_EQ(tui::line_width(remote_row(r, snapshot, theme, none).line),
+              app::measure_remote_rows(std::span(&r, 1), 0))
+        << r.name;
+  }
+}
+
+TEST_F(ContextPaneTest, MatchedRowIsMarkedAndTheCursorBandStillRuns) {
+  GitRepo repo;
+  repo.commit_file("a", "a\n", "one");
+  auto snapshot = loaded(repo);
+  snapshot.view.context_pane.selected_branch = "refs/heads/main";
+  snapshot.view.context_pane.search.matches = {app::ContextSelection{app::ContextSelection::Branch{"refs/heads/main"}}};
+  const MatchSet matches(snapshot.view.context_pane.search.matches.begin(),
+                         snapshot.view.context_pane.search.matches.end());
+  const auto row = branch_row(snapshot.branches[0], snapshot, theme, matches);
+  EXPECT_EQ(row.line.style, theme::role_style(theme, theme::StyleRole::Marked));
+  const auto d = draw(snapshot);
+  const auto band = theme::role_style(theme, theme::StyleRole::RowCursor).bg;
+  ASSERT_TRUE(band.has_value());
+  EXPECT_EQ(d.buffer.cell(80, 3)->bg, *band);
+}
+
+}  // namespace
+}  // namespace ovix::ui::context
