@@ -65,8 +65,9 @@ TEST(CommandLine, BinaryExitStatusesAndStreams) {
       {{"a", "b"}, 2, "", false},
       {{"--verbose"}, 2, "", false},
       {{""}, 2, "", false},
-      {{"."}, 1, "", false},
-      {{}, 1, "", false},
+      // Not on a terminal (the streams are pipes): a silent success.
+      {{"."}, 0, "", true},
+      {{}, 0, "", true},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{test::ovix_binary().string()};
@@ -79,9 +80,6 @@ TEST(CommandLine, BinaryExitStatusesAndStreams) {
       EXPECT_NE(r.out.find(c.out), std::string::npos) << argv.back() << ": " << r.out;
     }
     EXPECT_EQ(r.err.empty(), c.err_empty) << argv.back() << ": " << r.err;
-    if (c.exit_code == 1) {
-      EXPECT_EQ(r.err, "ovix: the interactive interface is not built yet\n");
-    }
   }
 }
 

@@ -1,0 +1,154 @@
+#include "shell/event_loop.hpp"
+
+#include <optional>
+#include <variant>
+
+#include "platform/log.hpp"
+#include "shell/execute_effects.hpp"
+#include "shell/fault_hook.hpp"
+#include "shell/present_frame.hpp"
+
+namespace ovix::shell {
+
+namespace {
+
+namespace log = platform::log;
+using app::Action;
+using Outcome = std::expected<Flow, platform::IoError>;
+constexpr std::string_view kTarget = "ovix::shell";
+
+template <typename Duration>
+std::int64_t whole(Clock::duration elapsed) {
+  return static_cast<std::int64_t>(std::chrono::duration_cast<Duration>(elapsed).count());
+}
+
+bool search_input_active(const app::ViewState& view) {
+  if (view.push_picker) return view.push_picker->filter_editing;
+  switch (view.focused_pane) {
+    case app::Pane::Changes:
+      return view.changes_pane.search.input_active;
+    case app::Pane::Preview:
+      return view.preview_pane.search.input_active;
+    case app::Pane::History:
+      return view.history_pane.search.input_active;
+    case app::Pane::Context:
+      return view.context_pane.search.input_active;
+  }
+  return false;
+}
+
+// Step 1 of a turn: one frame, its status texts, and after the first frame the first refresh.
+Outcome draw(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& workers) {
+  auto t0 = Clock::now();
+  std::optional<PresentedFrame> presented;
+  {
+    auto snapshot = app.snapshot();
+    auto frame = present_frame(shell, snapshot);
+    if (!frame) return std::unexpected(frame.error());
+    presented = std::move(*frame);
+  }
+  auto now = Clock::now();
+  log::write(log::Level::Trace, kTarget, "frame rendered", {{"elapsed_us", whole<std::chrono::microseconds>(now - t0)}});
+  if (loop.first_frame) {
+    log::write(log::Level::Debug, kTarget, "first frame rendered",
+               {{"elapsed_ms", whole<std::chrono::milliseconds>(now - loop.started)}});
+  }
+  loop.hits = std::move(presented->hits);
+  loop.needs_redraw = false;
+  for (auto& text : presented->status_texts) {
+    auto flow = execute_effects(app, Action{Action::SetStatus{std::move(text)}}, shell, workers, loop.needs_redraw);
+    if (!flow || *flow == Flow::Quit) return flow;
+  }
+  if (loop.first_frame) {
+    fault_after_first_frame();
+    // No Git command runs before the first frame is on the screen: this starts discovery.
+    auto flow = execute_effects(app, Action{Action::Refresh{}}, shell, workers, loop.needs_redraw);
+    if (!flow || *flow == Flow::Quit) return flow;
+  }
+  loop.first_frame = false;
+  return Flow::Continue;
+}
+
+// Step 2: every result that arrived, applied in arrival order.
+Outcome drain(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& workers) {
+  while (auto result = workers.loads.try_recv()) {
+    auto flow = execute_effects(app, std::move(*result), shell, workers, loop.needs_redraw);
+    if (!flow || *flow == Flow::Quit) return flow;
+  }
+  return Flow::Continue;
+}
+
+// Step 5: one terminal event as at most one action.
+std::optional<Action> event_action(const terminal::Event& event, LoopState& loop, const app::App& app) {
+  if (const auto* key = std::get_if<tui::Key>(&event)) {
+    auto context = input_context(app);
+    return input::map_key_event(*key, context, loop.pending_keys);
+  }
+  if (const auto* mouse = std::get_if<terminal::MouseEvent>(&event)) {
+    return input::resolve_mouse_event(*mouse, app.view.layout_generation, loop.hits, app.view.focused_pane,
+                                      loop.pointer);
+  }
+  if (const auto* resize = std::get_if<terminal::ResizeEvent>(&event)) {
+    return Action{Action::Resize{resize->width, resize->height}};
+  }
+  // Focus changes are ignored, and so are pastes: pasted text never runs commands.
+  return std::nullopt;
+}
+
+// One turn; Quit or an error ends the loop.
+Outcome turn(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& workers, terminal::Input& input) {
+  if (loop.needs_redraw) {
+    auto flow = draw(loop, app, shell, workers);
+    if (!flow || *flow == Flow::Quit) return flow;
+  }
+  if (auto flow = drain(loop, app, shell, workers); !flow || *flow == Flow::Quit) return flow;
+  if (loop.needs_redraw) return Flow::Continue;
+
+  auto now = Clock::now();
+  if (now >= loop.tick_deadline) {
+    if (!loop.pending_keys.keys.empty()) loop.pending_keys.tick();
+    auto flow = execute_effects(app, Action{Action::Tick{}}, shell, workers, loop.needs_redraw);
+    loop.tick_deadline = now + kTickInterval;
+    return flow;
+  }
+  auto timeout = std::chrono::ceil<std::chrono::milliseconds>(loop.tick_deadline - now);
+  auto waited = input.wait_for_input(timeout);
+  if (!waited) return std::unexpected(waited.error());
+  if (!*waited) return Flow::Continue;
+  auto action = event_action(**waited, loop, app);
+  if (!action) return Flow::Continue;
+  return execute_effects(app, std::move(*action), shell, workers, loop.needs_redraw);
+}
+
+}  // namespace
+
+LoopState initial_loop_state(const app::App& app, Clock::time_point started) {
+  LoopState loop;
+  loop.tick_deadline = Clock::now() + kTickInterval;
+  loop.hits.generation = app.view.layout_generation;
+  loop.started = started;
+  return loop;
+}
+
+input::InputContext input_context(const app::App& app) {
+  const auto& view = app.view;
+  input::InputContext context;
+  context.bindings = app.config.settings.bindings;
+  if (view.composer) context.composer = view.composer->insert ? input::ComposerMode::Insert : input::ComposerMode::Normal;
+  context.search_input_active = search_input_active(view);
+  context.confirmation_open = view.confirmation.has_value();
+  context.prompt_open = view.name_prompt.has_value();
+  context.palette_open = view.palette_open;
+  return context;
+}
+
+std::expected<void, platform::IoError> run_event_loop(LoopState& loop, app::App& app, ShellTerminal& shell,
+                                                      Workers& workers, terminal::Input& input) {
+  for (;;) {
+    auto flow = turn(loop, app, shell, workers, input);
+    if (!flow) return std::unexpected(flow.error());
+    if (*flow == Flow::Quit) return {};
+  }
+}
+
+}  // namespace ovix::shell

@@ -1,0 +1,91 @@
+#include "shell/execute_effects.hpp"
+
+#include <utility>
+
+#include "tasks/perform_load.hpp"
+
+namespace ovix::shell {
+
+namespace {
+
+using app::Effect;
+using Result = std::expected<Flow, platform::IoError>;
+
+// Gives the terminal back and takes it again at once; the process is not stopped. The screen is
+// cleared and drawn anew whatever the terminal showed meanwhile.
+Result suspend(ShellTerminal& shell, bool& needs_redraw) {
+  if (auto released = shell.modes.release(); !released) return std::unexpected(released.error());
+  auto acquired = shell.modes.acquire();
+  if (shell.modes.acquired) shell.forget_sent_metadata();
+  // A failed clear says more than a failed acquire: the terminal is in an unknown state.
+  if (auto cleared = shell.terminal.clear(); !cleared) return std::unexpected(cleared.error());
+  if (!acquired) return std::unexpected(acquired.error());
+  needs_redraw = true;
+  return Flow::Continue;
+}
+
+Result apply_terminal_settings(const Effect::ApplyTerminalSettings& effect, ShellTerminal& shell, bool& needs_redraw) {
+  shell.theme = effect.settings.theme;
+  auto applied = shell.modes.apply_input_settings(effect.settings.mouse_capture, effect.settings.seamless_pane_controls);
+  if (!applied) return std::unexpected(applied.error());
+  needs_redraw = true;
+  return Flow::Continue;
+}
+
+Result start_load(const Effect& effect, Workers& workers) {
+  if (auto started = workers.loads.start(effect); !started) return std::unexpected(started.error());
+  return Flow::Continue;
+}
+
+Result perform(const Effect& effect, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
+  switch (effect.kind()) {
+    case Effect::Redraw::kKind:
+      needs_redraw = true;
+      return Flow::Continue;
+    case Effect::DiscoverRepository::kKind:
+    case Effect::LoadHistoryPage::kKind:
+    case Effect::LoadCommitDetails::kKind:
+    case Effect::LoadCommitFiles::kKind:
+    case Effect::LoadRefs::kKind:
+    case Effect::LoadRemotes::kKind:
+      return start_load(effect, workers);
+    // Diff preparation, repository changes, synchronisation, configuration jobs, the sibling
+    // terminal's pane commands and the clipboard are accepted and not performed yet.
+    case Effect::PrepareDiff::kKind:
+    case Effect::RunMutation::kKind:
+    case Effect::StartSync::kKind:
+    case Effect::CancelFetch::kKind:
+    case Effect::InteractiveSync::kKind:
+    case Effect::LoadConfig::kKind:
+    case Effect::PersistTrust::kKind:
+    case Effect::SavePreviewPreferences::kKind:
+    case Effect::PaneCommand::kKind:
+    case Effect::CopyToClipboard::kKind:
+    case Effect::CancelDiff::kKind:
+      return Flow::Continue;
+    case Effect::ApplyTerminalSettings::kKind:
+      return apply_terminal_settings(std::get<Effect::ApplyTerminalSettings>(effect.value), shell, needs_redraw);
+    case Effect::Quit::kKind:
+      return Flow::Quit;
+    case Effect::Suspend::kKind:
+      return suspend(shell, needs_redraw);
+  }
+  return Flow::Continue;
+}
+
+}  // namespace
+
+Result perform_effects(const app::Effects& effects, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
+  for (const auto& effect : effects) {
+    auto flow = perform(effect, shell, workers, needs_redraw);
+    if (!flow || *flow == Flow::Quit) return flow;
+  }
+  return Flow::Continue;
+}
+
+Result execute_effects(app::App& app, app::Action action, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
+  app::Effects effects = app.apply(std::move(action));
+  return perform_effects(effects, shell, workers, needs_redraw);
+}
+
+}  // namespace ovix::shell

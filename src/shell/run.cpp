@@ -1,0 +1,107 @@
+#include "shell/run.hpp"
+
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "app/app.hpp"
+#include "config/cli.hpp"
+#include "config/user_config.hpp"
+#include "platform/log.hpp"
+#include "platform/process_registry.hpp"
+#include "shell/event_loop.hpp"
+#include "shell/shell_terminal.hpp"
+#include "shell/workers.hpp"
+#include "startup/diagnostic_log.hpp"
+#include "startup/repository_path.hpp"
+#include "terminal/color_support.hpp"
+#include "terminal/input.hpp"
+#include "terminal/modes.hpp"
+#include "terminal/ulmar/detect.hpp"
+#include "tui/fd_backend.hpp"
+
+namespace ovix::shell {
+
+namespace {
+
+namespace log = platform::log;
+using startup::StartupError;
+
+// Git children must not outlive the run: once the workers are gone, every child group still
+// registered is killed, before the terminal is given back.
+struct ChildGroupsKiller {
+  ChildGroupsKiller() = default;
+  ChildGroupsKiller(const ChildGroupsKiller&) = delete;
+  ChildGroupsKiller& operator=(const ChildGroupsKiller&) = delete;
+  ~ChildGroupsKiller() { platform::kill_all_process_groups(); }
+};
+
+StartupError terminal_error(platform::IoError error) { return StartupError{StartupError::Terminal{std::move(error)}}; }
+
+}  // namespace
+
+std::expected<void, StartupError> run(int argc, const char* const* argv) {
+  const auto started = Clock::now();
+
+  config::CliParse parsed = config::parse_command_line(argc, argv);
+  if (auto* answer = std::get_if<config::CliAnswer>(&parsed)) {
+    return std::unexpected(StartupError{StartupError::Argument{std::move(*answer)}});
+  }
+  if (auto* usage = std::get_if<config::CliUsageError>(&parsed)) {
+    return std::unexpected(StartupError{StartupError::Argument{std::move(*usage)}});
+  }
+  const auto& cli = std::get<config::Cli>(parsed);
+
+  if (auto opened = startup::open_diagnostic_log(); !opened) return std::unexpected(opened.error());
+
+  auto repository = startup::repository_path(cli.repo);
+  if (!repository) return std::unexpected(repository.error());
+  log::write(log::Level::Info, "ovix::startup", "startup validated", {{"repository", *repository}});
+
+  const bool input_is_terminal = ::isatty(STDIN_FILENO) == 1;
+  const bool output_is_terminal = ::isatty(STDOUT_FILENO) == 1;
+  if (!input_is_terminal || !output_is_terminal) return {};
+
+  const auto depth = terminal::detect_color_support();
+  const auto config_path = config::user_config_path();
+  auto loaded = config::load_user_config(config_path, depth);
+  const auto capabilities = terminal::ulmar::detect();
+  const auto& settings = loaded.state.settings;
+  if (log::enabled(log::Level::Debug, "ovix::shell")) {
+    log::write(log::Level::Debug, "ovix::shell", "terminal input configuration",
+               {{"mouse_capture", settings.mouse_capture},
+                {"seamless_pane_controls", settings.seamless_pane_controls},
+                {"pane_navigation", capabilities.pane_navigation},
+                {"pane_resize", capabilities.pane_resize}});
+  }
+
+  // From here on every object restores what it took when it is dropped; the order of the
+  // declarations below is the reverse of the tear-down.
+  auto modes = terminal::TerminalModes::open(capabilities, settings.mouse_capture, settings.seamless_pane_controls);
+  if (!modes) return std::unexpected(terminal_error(modes.error()));
+  std::optional<ShellTerminal> shell;
+  // Resizes, SIGTERM and SIGHUP reach the loop through the input's self-pipe; it goes just before
+  // the modes are left.
+  auto input = terminal::Input::open();
+  if (!input) return std::unexpected(terminal_error(input.error()));
+  shell.emplace(tui::Terminal(std::make_unique<tui::FdBackend>(STDOUT_FILENO)), std::move(*modes), settings.theme,
+                capabilities);
+
+  ChildGroupsKiller child_groups;
+  Workers workers;
+  app::App app(*repository, std::move(loaded.state));
+
+  auto size = shell->terminal.size();
+  if (!size) return std::unexpected(terminal_error(size.error()));
+  // The start-up resize only sizes the record: none of its effects is performed.
+  (void)app.apply(app::Action{app::Action::Resize{size->width, size->height}});
+
+  LoopState loop = initial_loop_state(app, started);
+  auto ended = run_event_loop(loop, app, *shell, workers, *input);
+  if (!ended) return std::unexpected(terminal_error(ended.error()));
+  return {};
+}
+
+}  // namespace ovix::shell

@@ -1,0 +1,179 @@
+#include "shell/execute_effects.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/present_frame.hpp"
+#include "theme/theme.hpp"
+#include "tui/memory_backend.hpp"
+
+namespace ovix::shell {
+namespace {
+
+using Log = std::vector<std::string>;
+using Result = std::expected<void, platform::IoError>;
+using app::Effect;
+
+// One log for the mode switches and the toolkit's writes, so that their order shows; a step named
+// in `failures` fails every time.
+struct Recorder {
+  Log log;
+  std::map<std::string, bool> failures;
+
+  Result step(std::string name) {
+    log.push_back(name);
+    if (!failures.contains(name)) return {};
+    return std::unexpected(platform::IoError::other(name + " failed"));
+  }
+};
+
+class RecordingModes final : public terminal::TerminalBackend {
+ public:
+  explicit RecordingModes(std::shared_ptr<Recorder> recorder) : recorder_(std::move(recorder)) {}
+  Result set_raw_mode(bool on) override { return recorder_->step(on ? "raw on" : "raw off"); }
+  Result set_alternate_screen(bool on) override { return recorder_->step(on ? "alt on" : "alt off"); }
+  Result set_cursor_hidden(bool hidden) override { return recorder_->step(hidden ? "cursor hide" : "cursor show"); }
+  Result set_mouse_capture(bool on) override { return recorder_->step(on ? "mouse on" : "mouse off"); }
+  Result write_sequence(std::string_view) override { return recorder_->step("sequence"); }
+
+ private:
+  std::shared_ptr<Recorder> recorder_;
+};
+
+// The toolkit's screen: records a clear (the erase sequence) or a frame.
+class RecordingScreen final : public tui::Backend {
+ public:
+  explicit RecordingScreen(std::shared_ptr<Recorder> recorder) : recorder_(std::move(recorder)) {}
+  std::expected<tui::Size, platform::IoError> size() override { return tui::Size{120, 40}; }
+  Result write(std::string_view bytes) override {
+    std::string name = bytes.find("\x1b[2J") != std::string_view::npos && bytes.size() < 32 ? "clear" : "frame";
+    auto done = recorder_->step(name);
+    if (done && name == "frame") frames += std::string(bytes);
+    return done;
+  }
+  std::string frames;
+
+ private:
+  std::shared_ptr<Recorder> recorder_;
+};
+
+struct ShellFixture : testing::Test {
+  std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+  RecordingScreen* screen = nullptr;
+  std::optional<ShellTerminal> shell;
+  Workers workers;
+  bool needs_redraw = false;
+
+  void SetUp() override {
+    auto modes = terminal::TerminalModes::open({}, /*mouse_capture=*/true, false,
+                                               std::make_shared<RecordingModes>(recorder));
+    ASSERT_TRUE(modes.has_value());
+    auto backend = std::make_unique<RecordingScreen>(recorder);
+    screen = backend.get();
+    shell.emplace(tui::Terminal(std::move(backend)), std::move(*modes), theme::Theme{}, terminal::TerminalCapabilities{});
+    recorder->log.clear();
+  }
+
+  std::expected<Flow, platform::IoError> perform(app::Effects effects) {
+    return perform_effects(effects, *shell, workers, needs_redraw);
+  }
+};
+
+using ExecuteEffects = ShellFixture;
+
+TEST_F(ExecuteEffects, QuitStopsTheListAfterWhatCameBefore) {
+  auto flow = perform({Effect{Effect::Redraw{}}, Effect{Effect::Quit{}}, Effect{Effect::Suspend{}}});
+  ASSERT_TRUE(flow.has_value());
+  EXPECT_EQ(*flow, Flow::Quit);
+  EXPECT_TRUE(needs_redraw);
+  EXPECT_EQ(recorder->log, Log{}) << "the suspend after the quit ran";
+}
+
+TEST_F(ExecuteEffects, SuspendReleasesAcquiresAndClearsInOrder) {
+  auto flow = perform({Effect{Effect::Suspend{}}});
+  ASSERT_TRUE(flow.has_value()) << flow.error().display_with_step();
+  EXPECT_EQ(*flow, Flow::Continue);
+  EXPECT_TRUE(needs_redraw);
+  EXPECT_EQ(recorder->log, (Log{"mouse off", "cursor show", "alt off", "raw off", "raw on", "alt on", "cursor hide",
+                                "mouse on", "clear"}));
+  EXPECT_TRUE(shell->modes.acquired);
+}
+
+TEST_F(ExecuteEffects, SuspendErrorsComeInTheirOrder) {
+  struct Case {
+    std::vector<std::string> failing;
+    std::string error;  // the message of the error that ends the run
+    bool cleared;
+  } cases[] = {
+      {{"raw off"}, "raw off failed", false},               // a failed release ends it at once
+      {{"alt on"}, "alt on failed", true},                  // a failed acquire is reported after the clear
+      {{"alt on", "clear"}, "clear failed", true},          // and a failed clear wins over it
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    for (const auto& name : c.failing) recorder->failures[name] = true;
+    needs_redraw = false;
+    auto flow = perform({Effect{Effect::Suspend{}}, Effect{Effect::Redraw{}}});
+    ASSERT_FALSE(flow.has_value()) << c.error;
+    EXPECT_EQ(flow.error().message, c.error);
+    EXPECT_FALSE(needs_redraw) << c.error << ": the effects after a failure are dropped";
+    bool cleared = std::find(recorder->log.begin(), recorder->log.end(), "clear") != recorder->log.end();
+    EXPECT_EQ(cleared, c.cleared) << c.error;
+    recorder->failures.clear();
+  }
+}
+
+TEST_F(ExecuteEffects, ApplyTerminalSettingsReplacesTheThemeAndSwitchesMouseCapture) {
+  config::Settings settings = config::default_settings(theme::ColorDepth::NoColor);
+  settings.mouse_capture = false;
+  ASSERT_NE(settings.theme, shell->theme);
+  auto flow = perform({Effect{Effect::ApplyTerminalSettings{settings}}});
+  ASSERT_TRUE(flow.has_value());
+  EXPECT_EQ(shell->theme, settings.theme);
+  EXPECT_EQ(recorder->log, Log{"mouse off"});
+  EXPECT_FALSE(shell->modes.mouse_captured);
+  EXPECT_TRUE(needs_redraw);
+
+  recorder->failures["mouse on"] = true;
+  settings.mouse_capture = true;
+  needs_redraw = false;
+  flow = perform({Effect{Effect::ApplyTerminalSettings{settings}}});
+  ASSERT_FALSE(flow.has_value());
+  EXPECT_FALSE(needs_redraw);
+}
+
+TEST_F(ExecuteEffects, TheStartUpResizeAsksForNothingTheShellWouldPerform) {
+  app::App app("/wt", {});
+  auto effects = app.apply(app::Action{app::Action::Resize{120, 40}});
+  EXPECT_EQ(app.view.terminal_width, 120);
+  auto flow = perform(effects);
+  ASSERT_TRUE(flow.has_value());
+  EXPECT_EQ(*flow, Flow::Continue);
+  EXPECT_EQ(recorder->log, Log{});
+}
+
+TEST_F(ExecuteEffects, PresentFrameDrawsTheSnapshotAndKeepsItsHitMap) {
+  app::App app("/wt", {});
+  (void)app.apply(app::Action{app::Action::Resize{120, 40}});
+  auto presented = present_frame(*shell, app.snapshot());
+  ASSERT_TRUE(presented.has_value()) << presented.error().display_with_step();
+  EXPECT_EQ(presented->hits.generation, app.view.layout_generation);
+  EXPECT_FALSE(presented->hits.entries.empty());
+  EXPECT_TRUE(presented->status_texts.empty());
+  EXPECT_NE(screen->frames.find("Quit"), std::string::npos);
+  EXPECT_EQ(recorder->log, Log{"frame"});
+
+  SetUp();  // a fresh terminal: the next frame is written whole
+  recorder->failures["frame"] = true;
+  auto failed = present_frame(*shell, app.snapshot());
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().message, "frame failed");
+}
+
+}  // namespace
+}  // namespace ovix::shell
