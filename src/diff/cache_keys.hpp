@@ -2,14 +2,19 @@
 
 // The keys the diff preparation caches its stages under. A key equals another only when every
 // field does, so a reloaded repository (a new context generation) or changed contents miss.
+// Hashing feeds the same fields through the stable hasher's writers, the syntax key through the
+// diff key's own writer, so hash and equality cannot disagree.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "git/diff/diff_request.hpp"
 #include "git/diff/language.hpp"
+#include "git/diff/stable_hasher.hpp"
 
 namespace ovix::diff {
 
@@ -44,4 +49,28 @@ struct SyntaxCacheKey {
   friend bool operator==(const SyntaxCacheKey&, const SyntaxCacheKey&) = default;
 };
 
+// The repository path's bytes, the request, the context generation.
+void hash_into(git::diff::StableHasher& hasher, const DiffCacheKey& key);
+// The file id, the language byte (255 for none), each fingerprint as a presence byte and value.
+void hash_into(git::diff::StableHasher& hasher, const FileSyntaxKey& key);
+// The diff key, the file count, each file key.
+void hash_into(git::diff::StableHasher& hasher, const SyntaxCacheKey& key);
+
+template <typename Key>
+std::uint64_t stable_hash(const Key& key) {
+  git::diff::StableHasher hasher;
+  hash_into(hasher, key);
+  return hasher.finish();
+}
+
 }  // namespace ovix::diff
+
+template <>
+struct std::hash<ovix::diff::DiffCacheKey> {
+  std::size_t operator()(const ovix::diff::DiffCacheKey& key) const { return ovix::diff::stable_hash(key); }
+};
+
+template <>
+struct std::hash<ovix::diff::SyntaxCacheKey> {
+  std::size_t operator()(const ovix::diff::SyntaxCacheKey& key) const { return ovix::diff::stable_hash(key); }
+};

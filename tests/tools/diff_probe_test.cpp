@@ -1,15 +1,16 @@
 // The diff probe as a developer runs it.
 #include <gtest/gtest.h>
 
+#include "support/git_repo.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ovix::test {
 namespace {
 
-Captured probe(std::vector<std::string> args) {
+Captured probe(std::vector<std::string> args, const std::optional<std::filesystem::path>& cwd = std::nullopt) {
   args.insert(args.begin(), tool("ovix-diff-probe").string());
-  return capture(args);
+  return capture(args, cwd);
 }
 
 TEST(DiffProbe, LangPrintsOneLanguageOrDashPerPath) {
@@ -104,6 +105,74 @@ TEST(DiffProbe, HighlightPrintsTheSpansOfAFile) {
   const auto ini = probe({"highlight", "Ini", (dir / "t.env").string()});
   EXPECT_EQ(ini.exit_code, 1);
   EXPECT_EQ(ini.out, "error: the Ini parser rejected its bundled grammar\n");
+}
+
+TEST(DiffProbe, IntralinePrintsTheChangedRangesOfAPair) {
+  const std::string a(1000, 'a');
+  struct Case {
+    std::string old_text;
+    std::string new_text;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"ab", "ba", "old 0-1\nnew 1-2\n"},
+      {"aq", "xyza", "old 0-2\nnew 0-4\n"},
+      {"ab", "xyzab", "old -\nnew 0-3\n"},
+      {"", "abc", "old -\nnew 0-3\n"},
+      {"e\xCC\x81x", "e\xCC\x80x", "old 0-3\nnew 0-3\n"},
+      {a, a.substr(1) + "b", "old 999-1000\nnew 999-1000\n"},
+      {a + "a", a.substr(1) + "b", "old 0-1001\nnew 0-1000\n"},
+  };
+  for (const Case& c : cases) {
+    const auto run = probe({"intraline", c.old_text, c.new_text});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.out) << c.old_text.substr(0, 10) << " -> " << c.new_text.substr(0, 10);
+  }
+  EXPECT_EQ(probe({"intraline", "a"}).exit_code, 2);
+}
+
+TEST(DiffProbe, SyntaxPreparesEachFileOfARepositoryDiff) {
+  GitRepo repo;
+  repo.sh(
+      "printf 'fn main() {}\\n' > m.rs && printf 'hello\\n' > notes.txt && printf 'x = \"\\351\"\\n' > lat1.py &&"
+      " seq 1 60000 > many.py && awk 'BEGIN { for (i = 0; i < 210000; i++) print \"// c\" }' > big.rs &&"
+      " printf 'a = 1\\n' > s.ini && git add -A && git commit -qm base &&"
+      " printf 'fn main() { }\\n' > m.rs && printf 'hello there\\n' > notes.txt && printf 'x = \"\\352\"\\n' > lat1.py &&"
+      " sed -i 's/^30000$/thirty/' many.py && sed -i '100000s/c/d/' big.rs && printf 'a = 2\\n' > s.ini &&"
+      " printf 'fn f() {}\\n' > n.rs");
+  const auto all = probe({"syntax", "."}, repo.path());
+  EXPECT_EQ(all.exit_code, 0) << all.err;
+  const std::string failed = "Failed(|the Ini parser rejected its bundled grammar|)";
+  EXPECT_EQ(all.out,
+            "big.rs HighlightedFromPatch(Rust) old=too-large:1048576 new=too-large:1048576\n"
+            "lat1.py Unhighlighted[NotUtf8,NotUtf8] old=lines:1 new=lines:1\n"
+            "m.rs Highlighted(Rust) old=lines:1 new=lines:1\n"
+            "many.py Highlighted(Python) old=too-many-lines:50000 new=too-many-lines:50000\n"
+            "notes.txt Unhighlighted[NoLanguage] old=lines:1 new=lines:1\n"
+            "s.ini Unhighlighted[" + failed + "," + failed + "] old=lines:1 new=lines:1\n");
+
+  const auto untracked = probe({"syntax", ".", "--", "n.rs"}, repo.path());
+  EXPECT_EQ(untracked.out, "n.rs Highlighted(Rust) old=absent new=lines:1\n") << untracked.err;
+
+  const auto lines = probe({"syntax", ".", "--lines", "--", "m.rs"}, repo.path());
+  EXPECT_EQ(lines.out,
+            "m.rs Highlighted(Rust) old=lines:1 new=lines:1\n"
+            "  del 1 - |fn main() {}| spans=keyword@0-2,function@3-7,punctuation.bracket@7-9,"
+            "punctuation.bracket@10-12\n"
+            "  add - 1 |fn main() { }| spans=keyword@0-2,function@3-7,punctuation.bracket@7-9,"
+            "punctuation.bracket@10-11,punctuation.bracket@12-13\n")
+      << lines.err;
+  // The too-large sides were highlighted from their own patch lines.
+  const auto all_lines = probe({"syntax", ".", "--lines"}, repo.path());
+  EXPECT_NE(all_lines.out.find("  del 100000 - |// c| spans=comment@0-4\n  add - 100000 |// d| spans=comment@0-4\n"),
+            std::string::npos)
+      << all_lines.out.substr(0, 2000);
+
+  EXPECT_EQ(probe({"syntax"}).exit_code, 2);
+  EXPECT_EQ(probe({"syntax", ".", "--cached", "--commit", "HEAD"}, repo.path()).exit_code, 2);
+  const auto outside = probe({"syntax", (repo.path() / "missing").string()});
+  EXPECT_EQ(outside.exit_code, 1);
+  EXPECT_TRUE(outside.out.starts_with("error: ")) << outside.out;
 }
 
 }  // namespace

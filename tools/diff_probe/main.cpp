@@ -5,24 +5,39 @@
 //   highlight LANG FILE        one "<start> <end> <name>" line per span of the file's text
 //   sweep NAME:START:END:PATTERN:LAYER...
 //                              the same for these raw captures, given in collection order
+//   intraline OLD NEW          the changed byte ranges of the pair: "old <s>-<e>..." (or "old -")
+//                              and the same for "new"
+//   syntax ROOT [--cached | --commit REV | --range A B | --stash N] [--ws] [--lines] [-- PATH...]
+//                              acquires the diff as the Preview does and prepares its syntax: per
+//                              file "<path> <status> old=<side> new=<side>"; with --lines each
+//                              patch line as "  <kind> <old> <new> |<text>| spans=<name>@<s>-<e>,..."
 #include <signal.h>
+
+#include <fmt/format.h>
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "diff/intraline/compute_intraline.hpp"
 #include "diff/syntax/capture_sweep.hpp"
 #include "diff/syntax/highlight_config.hpp"
 #include "diff/syntax/highlight_source.hpp"
 #include "diff/syntax/language.hpp"
 #include "diff/syntax/language_queries.hpp"
+#include "diff/syntax/prepare_diff_syntax.hpp"
+#include "git/diff/acquire_exact_diff.hpp"
+#include "git/load_failure.hpp"
+#include "git/stash/stash_entry.hpp"
 #include "platform/fatal_signals.hpp"
 #include "platform/file_read.hpp"
 #include "platform/utf8.hpp"
+#include "probe_text/escape.hpp"
 
 namespace {
 
@@ -34,7 +49,10 @@ constexpr std::string_view kUsage =
     "       ovix-diff-probe query LANG [--inline]\n"
     "       ovix-diff-probe compile LANG [--inline]\n"
     "       ovix-diff-probe highlight LANG FILE\n"
-    "       ovix-diff-probe sweep NAME:START:END:PATTERN:LAYER...\n";
+    "       ovix-diff-probe sweep NAME:START:END:PATTERN:LAYER...\n"
+    "       ovix-diff-probe intraline OLD NEW\n"
+    "       ovix-diff-probe syntax ROOT [--cached | --commit REV | --range A B | --stash N] [--ws] [--lines] "
+    "[-- PATH...]\n";
 
 int usage() {
   std::fputs(kUsage.data(), stderr);
@@ -150,6 +168,177 @@ int run_sweep(std::span<const std::string_view> args) {
   return 0;
 }
 
+std::string ranges_text(const std::vector<ovix::git::diff::ByteRange>& ranges) {
+  if (ranges.empty()) return " -";
+  std::string out;
+  for (const auto& range : ranges) out += fmt::format(" {}-{}", range.start, range.end);
+  return out;
+}
+
+int run_intraline(std::span<const std::string_view> args) {
+  using ovix::git::diff::DiffLine;
+  using ovix::git::diff::LineKind;
+  if (args.size() != 2) return usage();
+  ovix::git::diff::ExactDiff diff;
+  ovix::git::diff::DiffHunk hunk;
+  DiffLine& removed = hunk.lines.emplace_back();
+  removed.text = args[0];
+  removed.kind = LineKind::Removed;
+  DiffLine& added = hunk.lines.emplace_back();
+  added.text = args[1];
+  added.kind = LineKind::Added;
+  diff.files.emplace_back().hunks.push_back(std::move(hunk));
+  ovix::diff::intraline::compute_intraline(diff);
+  const auto& lines = diff.files[0].hunks[0].lines;
+  std::printf("old%s\nnew%s\n", ranges_text(lines[0].ranges).c_str(), ranges_text(lines[1].ranges).c_str());
+  return 0;
+}
+
+using ovix::git::diff::FileSyntaxStatus;
+using ovix::git::diff::SyntaxNotice;
+using ovix::git::diff::SyntaxSide;
+using ovix::probe_text::escape;
+
+std::string notice_text(const SyntaxNotice& notice) {
+  switch (notice.kind()) {
+    case SyntaxNotice::Kind::NoLanguage: return "NoLanguage";
+    case SyntaxNotice::Kind::OldSideUnavailable: return "OldSideUnavailable";
+    case SyntaxNotice::Kind::NewSideUnavailable: return "NewSideUnavailable";
+    case SyntaxNotice::Kind::SideTooLarge:
+      return fmt::format("SideTooLarge({})", std::get<SyntaxNotice::SideTooLarge>(notice.value).limit);
+    case SyntaxNotice::Kind::NotUtf8: return "NotUtf8";
+    case SyntaxNotice::Kind::Failed:
+      return "Failed(|" + escape(std::get<SyntaxNotice::Failed>(notice.value).message) + "|)";
+  }
+  return "?";
+}
+
+std::string status_text(const FileSyntaxStatus& status) {
+  switch (status.kind()) {
+    case FileSyntaxStatus::Kind::NotPrepared: return "NotPrepared";
+    case FileSyntaxStatus::Kind::Highlighted:
+      return fmt::format("Highlighted({})",
+                         ovix::git::diff::language_name(std::get<FileSyntaxStatus::Highlighted>(status.value).language));
+    case FileSyntaxStatus::Kind::HighlightedFromPatch:
+      return fmt::format("HighlightedFromPatch({})", ovix::git::diff::language_name(
+                                                         std::get<FileSyntaxStatus::HighlightedFromPatch>(status.value).language));
+    case FileSyntaxStatus::Kind::Unhighlighted: {
+      std::string out = "Unhighlighted[";
+      const auto& notices = std::get<FileSyntaxStatus::Unhighlighted>(status.value).notices;
+      for (std::size_t k = 0; k < notices.size(); ++k) out += (k == 0 ? "" : ",") + notice_text(notices[k]);
+      return out + "]";
+    }
+  }
+  return "?";
+}
+
+std::string side_text(const SyntaxSide& side) {
+  switch (side.kind()) {
+    case SyntaxSide::Kind::Lines: return fmt::format("lines:{}", std::get<SyntaxSide::Lines>(side.value).lines->size());
+    case SyntaxSide::Kind::Absent: return "absent";
+    case SyntaxSide::Kind::TooLarge: return fmt::format("too-large:{}", std::get<SyntaxSide::TooLarge>(side.value).limit);
+    case SyntaxSide::Kind::TooManyLines:
+      return fmt::format("too-many-lines:{}", std::get<SyntaxSide::TooManyLines>(side.value).limit);
+    case SyntaxSide::Kind::Unavailable:
+      return "unavailable:|" + escape(std::get<SyntaxSide::Unavailable>(side.value).message) + "|";
+  }
+  return "?";
+}
+
+std::string number_text(const std::optional<std::uint32_t>& number) { return number ? std::to_string(*number) : "-"; }
+
+void print_patch_line(const ovix::git::diff::DiffLine& line) {
+  static constexpr std::string_view kKinds[] = {"ctx", "add", "del", "eol"};
+  std::string spans;
+  for (const auto& span : line.spans) {
+    spans += fmt::format("{}{}@{}-{}", spans.empty() ? "" : ",", span.name, span.start, span.end);
+  }
+  std::printf("  %s %s %s |%s| spans=%s\n", std::string(kKinds[static_cast<std::size_t>(line.kind)]).c_str(),
+              number_text(line.old_number).c_str(), number_text(line.new_number).c_str(), escape(line.text).c_str(),
+              spans.empty() ? "-" : spans.c_str());
+}
+
+// The target options as a Preview request; the stash number is resolved once the root is known.
+struct SyntaxArgs {
+  std::filesystem::path root;
+  ovix::git::diff::DiffRequest request{{}, {ovix::git::diff::DiffTarget::Worktree{}}, 3, false};
+  std::optional<std::uint64_t> stash;
+  bool lines = false;
+};
+
+std::optional<SyntaxArgs> read_syntax_args(std::span<const std::string_view> args) {
+  using ovix::git::diff::DiffTarget;
+  SyntaxArgs out;
+  bool have_root = false;
+  bool target_set = false;
+  auto choose = [&](DiffTarget target) {
+    if (target_set) return false;
+    out.request.target = std::move(target);
+    return target_set = true;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--") {
+      for (++i; i < args.size(); ++i) out.request.paths.emplace_back(std::string(args[i]));
+    } else if (a == "--ws") {
+      out.request.ignore_whitespace = true;
+    } else if (a == "--lines") {
+      out.lines = true;
+    } else if (a == "--cached") {
+      if (!choose({DiffTarget::Index{}})) return std::nullopt;
+    } else if (a == "--commit" && has_value) {
+      if (!choose({DiffTarget::Commit{std::string(args[++i])}})) return std::nullopt;
+    } else if (a == "--range" && i + 2 < args.size()) {
+      const std::string from(args[i + 1]);
+      const std::string to(args[i + 2]);
+      i += 2;
+      if (!choose({DiffTarget::Range{from, to}})) return std::nullopt;
+    } else if (a == "--stash" && has_value) {
+      std::uint64_t n = 0;
+      if (!read_number(args[++i], n) || !choose({DiffTarget::Stash{}})) return std::nullopt;
+      out.stash = n;
+    } else if (!have_root && !a.starts_with("--")) {
+      out.root = std::string(a);
+      have_root = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!have_root) return std::nullopt;
+  return out;
+}
+
+int run_syntax(std::span<const std::string_view> raw_args) {
+  auto args = read_syntax_args(raw_args);
+  if (!args) return usage();
+  const auto settings = ovix::git::diff::diff_job_settings();
+  const ovix::platform::CancelToken cancel;
+  if (args->stash) {
+    auto stashes = ovix::git::stash::list_stashes(args->root, settings, cancel);
+    if (!stashes) return fail(ovix::git::stash_failure(stashes.error()).message);
+    if (*args->stash >= stashes->size()) return fail(fmt::format("no stash entry {}", *args->stash));
+    const auto& entry = (*stashes)[*args->stash];
+    args->request.target = {ovix::git::diff::DiffTarget::Stash{entry.key, entry.first_parent}};
+  }
+  auto diff = ovix::git::diff::acquire_exact_diff(args->root, args->request, settings, cancel);
+  if (!diff) return fail(diff.error().display());
+  const auto contents = std::move(diff->contents);
+  auto prepared = syntax::prepare_diff_syntax(std::move(*diff), contents, {args->root, args->request, 0}, cancel);
+  if (!prepared) return fail(prepared.error().display());
+  for (const auto& file : prepared->diff.files) {
+    const auto& path = file.new_path ? file.new_path : file.old_path;
+    std::printf("%s %s old=%s new=%s\n", path ? escape(path->native()).c_str() : "-",
+                status_text(file.syntax_state).c_str(), side_text(file.syntax->old_side).c_str(),
+                side_text(file.syntax->new_side).c_str());
+    if (!args->lines) continue;
+    for (const auto& hunk : file.hunks) {
+      for (const auto& line : hunk.lines) print_patch_line(line);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +353,8 @@ int main(int argc, char** argv) {
     if (command == "compile") return run_compile(args);
     if (command == "highlight") return run_highlight(args);
     if (command == "sweep") return run_sweep(args);
+    if (command == "intraline") return run_intraline(args);
+    if (command == "syntax") return run_syntax(args);
     return usage();
   } catch (const std::exception& error) {
     return fail(error.what());
