@@ -182,6 +182,26 @@ TEST(UpdatePreviewDiff, PreviewMotionsAndHunkSteps) {
   EXPECT_EQ(offset.horizontal, 1);
 }
 
+TEST(UpdatePreviewDiff, SearchingTheRowsScrollsToTheFirstMatch) {
+  GitRepo repo;
+  modified_b_and_c(repo);
+  AppHarness harness(repo);
+  // Rows: b.txt header, Change 1 of 1, "ÄRGER", c.txt header, Change 1 of 1, "x".
+  harness.apply({"!answer " + newest_diff(harness) +
+                 " diff file \"b.txt\" modified hunk 1 \"\u00c4RGER\" file \"c.txt\" modified hunk 2 \"x\""});
+  // Letters outside ASCII fold too.
+  harness.apply({"FocusPane(preview)", "SearchOpen", "SearchChar(0xe4)", "SearchChar('r')"});
+  EXPECT_EQ(harness.fields({"view.preview_pane.search.matches", "view.scroll_offsets.preview"}),
+            (Lines{"view.preview_pane.search.matches=[2]", "view.scroll_offsets.preview=0,2"}));
+  harness.apply({"SearchBackspace", "SearchBackspace", "SearchChar('C')", "SearchChar('.')"});
+  EXPECT_EQ(harness.fields({"view.preview_pane.search.matches", "view.scroll_offsets.preview"}),
+            (Lines{"view.preview_pane.search.matches=[3]", "view.scroll_offsets.preview=0,3"}));
+  harness.apply({"Escape", "Escape"});
+  EXPECT_EQ(harness.fields({"view.preview_pane.search.query", "view.preview_pane.search.matches", "view.focused_pane"}),
+            (Lines{"view.preview_pane.search.query=\"\"", "view.preview_pane.search.matches=[]",
+                   "view.focused_pane=preview"}));
+}
+
 TEST(UpdatePreviewDiff, ProbeStepsTheHunksOfAPreloadedFile) {
   GitRepo repo;
   repo.commit_file("b.txt", "b\n", "init");

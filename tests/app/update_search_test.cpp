@@ -22,6 +22,7 @@ Lines names(const Lines& effects) {
 
 void two_files(GitRepo& repo) {
   repo.commit_file("README", "r\n", "Initial import");
+  repo.sh("git branch topic");
   repo.sh("mkdir src && echo m > src/main.rs && echo l > src/lib.rs && echo x > Makefile");
 }
 
@@ -62,6 +63,14 @@ TEST(UpdateSearch, TypingErasingAndClosing) {
         "PrepareDiff"},
        {"view.changes_pane.search.current_match=0", "view.changes_pane.cursor=file(\"src/lib.rs\")"}},
       {"stepping with no matches declines", {"SearchStep(next)"}, {}, {}},
+      {"an empty query matches nothing", {"SearchOpen", "SearchChar('s')", "SearchBackspace"},
+       {"Redraw", "Redraw", "PrepareDiff", "Redraw"},
+       {"view.changes_pane.search.matches=[]", "view.changes_pane.search.current_match=none"}},
+      {"the Context search selects the matching branch",
+       {"FocusPane(context)", "SearchOpen", "SearchChar('T')", "SearchChar('o')"},
+       {"Redraw", "PrepareDiff", "Redraw", "Redraw", "Redraw"},
+       {"view.context_pane.search.matches=[branch(\"refs/heads/topic\")]",
+        "view.context_pane.selected_branch=\"refs/heads/topic\""}},
       {"the History search finds the root commit by its subject",
        {"FocusPane(history)", "SearchOpen", "SearchChar('I')", "SearchChar('N')", "SearchChar('I')",
         "SearchChar('T')", "SearchChar('I')", "SearchChar('A')", "SearchChar('L')"},
