@@ -40,6 +40,29 @@ bool App::search_action(const Action& action) {
   auto& preview = view.preview_pane.search;
   auto& history_search = view.history_pane.search;
   auto& context = view.context_pane.search;
+  // Changes the line being edited (the push filter first, then the panes in a fixed order, not by
+  // focus) and recomputes what it finds; false when no line is being edited.
+  auto edit = [&](auto&& change) {
+    if (picker && picker->filter_editing) {
+      change(picker->filter);
+      picker->refilter();
+    } else if (changes.input_active) {
+      change(changes.query);
+      refresh_changes_matches(true);
+    } else if (preview.input_active) {
+      change(preview.query);
+      refresh_preview_matches(true);
+    } else if (history_search.input_active) {
+      change(history_search.query);
+      refresh_history_matches(true);
+    } else if (context.input_active) {
+      change(context.query);
+      refresh_context_matches(true);
+    } else {
+      return false;
+    }
+    return true;
+  };
   switch (action.tag()) {
     case A::SearchOpen::kTag:
       clear_key_state();
@@ -56,47 +79,9 @@ bool App::search_action(const Action& action) {
       return true;
     case A::SearchChar::kTag: {
       const std::uint32_t c = std::get<A::SearchChar>(action.value).character;
-      if (!printable(c)) return false;
-      if (picker && picker->filter_editing) {
-        platform::append_utf8(picker->filter, c);
-        picker->refilter();
-      } else if (changes.input_active) {
-        platform::append_utf8(changes.query, c);
-        refresh_changes_matches(true);
-      } else if (preview.input_active) {
-        platform::append_utf8(preview.query, c);
-        refresh_preview_matches(true);
-      } else if (history_search.input_active) {
-        platform::append_utf8(history_search.query, c);
-        refresh_history_matches(true);
-      } else if (context.input_active) {
-        platform::append_utf8(context.query, c);
-        refresh_context_matches(true);
-      } else {
-        return false;
-      }
-      return true;
+      return printable(c) && edit([c](std::string& text) { platform::append_utf8(text, c); });
     }
-    case A::SearchBackspace::kTag:
-      if (picker && picker->filter_editing) {
-        pop_character(picker->filter);
-        picker->refilter();
-      } else if (changes.input_active) {
-        pop_character(changes.query);
-        refresh_changes_matches(true);
-      } else if (preview.input_active) {
-        pop_character(preview.query);
-        refresh_preview_matches(true);
-      } else if (history_search.input_active) {
-        pop_character(history_search.query);
-        refresh_history_matches(true);
-      } else if (context.input_active) {
-        pop_character(context.query);
-        refresh_context_matches(true);
-      } else {
-        return false;
-      }
-      return true;
+    case A::SearchBackspace::kTag: return edit(pop_character);
     case A::SearchSubmit::kTag:
       if (changes.input_active || preview.input_active || history_search.input_active || context.input_active) {
         leave_search_inputs();

@@ -13,12 +13,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines names(const Lines& effects) {
-  Lines out;
-  for (const auto& e : effects) out.push_back(e.substr(0, e.find('(')));
-  return out;
-}
-
 struct Case {
   const char* what;
   Lines lines;
@@ -30,10 +24,8 @@ void run_cases(const GitRepo& repo, std::span<const Case> cases, std::uint16_t w
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     AppHarness harness(repo, width, height);
-    EXPECT_EQ(names(harness.apply(c.lines)), c.effects);
-    Lines fields;
-    for (const auto& f : c.fields) fields.push_back(f.substr(0, f.find('=')));
-    EXPECT_EQ(harness.fields(fields), c.fields);
+    EXPECT_EQ(effect_names(harness.apply(c.lines)), c.effects);
+    EXPECT_EQ(fields_like(harness, c.fields), c.fields);
   }
 }
 
@@ -142,7 +134,7 @@ TEST(UpdateMotion, PickersAndDialogsTakeTheKeysFirst) {
   EXPECT_EQ(view.remote_picker->selected, 0u);
   EXPECT_EQ(view.changes_pane.cursor, (model::path_tree::TreeRow{model::path_tree::RowKind::File, "a.txt"}));
   view.remote_picker = app::RemotePicker{};
-  EXPECT_EQ(names(harness.apply({"Motion(bottom)"})), Lines{"Redraw"});
+  EXPECT_EQ(effect_names(harness.apply({"Motion(bottom)"})), Lines{"Redraw"});
   EXPECT_EQ(view.remote_picker->selected, 0u);
   view.remote_picker.reset();
 

@@ -13,12 +13,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines names(const Lines& effects) {
-  Lines out;
-  for (const auto& e : effects) out.push_back(e.substr(0, e.find('(')));
-  return out;
-}
-
 // "#N" of the newest pending diff preparation.
 std::string newest_diff(const AppHarness& harness) {
   const auto pending = harness.pending();
@@ -44,7 +38,7 @@ TEST(UpdatePreviewDiff, AcceptingPreparedDiffs) {
     SCOPED_TRACE("the newest answer is shown with the hunk cursor on its first hunk");
     AppHarness harness(repo);
     const Lines out = harness.apply({"!answer " + newest_diff(harness) + " " + kTwoFiles});
-    EXPECT_EQ(names(out), (Lines{"< DiffPrepared", "Redraw"}));
+    EXPECT_EQ(effect_names(out), (Lines{"< DiffPrepared", "Redraw"}));
     EXPECT_EQ(harness.fields({"view.preview_pane.loading", "view.preview_pane.hunk_cursor",
                               "view.preview_pane.presentation", "view.preview_pane.error"}),
               (Lines{"view.preview_pane.loading=false", "view.preview_pane.hunk_cursor=101",
@@ -55,7 +49,7 @@ TEST(UpdatePreviewDiff, AcceptingPreparedDiffs) {
     AppHarness harness(repo);
     const std::string older = newest_diff(harness);
     harness.apply({"Motion(down)"});
-    EXPECT_EQ(names(harness.apply({"!answer " + older + " " + kTwoFiles})), (Lines{"< DiffPrepared"}));
+    EXPECT_EQ(effect_names(harness.apply({"!answer " + older + " " + kTwoFiles})), (Lines{"< DiffPrepared"}));
     EXPECT_EQ(harness.fields({"view.preview_pane.loading", "view.preview_pane.presentation"}),
               (Lines{"view.preview_pane.loading=true", "view.preview_pane.presentation=none"}));
   }
@@ -76,7 +70,7 @@ TEST(UpdatePreviewDiff, AcceptingPreparedDiffs) {
   {
     SCOPED_TRACE("a Command failure is shown with its text");
     AppHarness harness(repo);
-    EXPECT_EQ(names(harness.apply({"!answer " + newest_diff(harness) + " failed Command \"diff failed\""})),
+    EXPECT_EQ(effect_names(harness.apply({"!answer " + newest_diff(harness) + " failed Command \"diff failed\""})),
               (Lines{"< DiffPrepared", "Redraw"}));
     EXPECT_EQ(harness.fields({"view.preview_pane.loading", "view.preview_pane.error", "view.preview_pane.hunk_cursor"}),
               (Lines{"view.preview_pane.loading=false", "view.preview_pane.error=\"diff failed\"",
@@ -85,7 +79,7 @@ TEST(UpdatePreviewDiff, AcceptingPreparedDiffs) {
   {
     SCOPED_TRACE("a cancelled one is not shown");
     AppHarness harness(repo);
-    EXPECT_EQ(names(harness.apply({"!answer " + newest_diff(harness) + " failed Cancelled \"cancelled\""})),
+    EXPECT_EQ(effect_names(harness.apply({"!answer " + newest_diff(harness) + " failed Cancelled \"cancelled\""})),
               (Lines{"< DiffPrepared"}));
     EXPECT_EQ(harness.fields({"view.preview_pane.loading", "view.preview_pane.error"}),
               (Lines{"view.preview_pane.loading=false", "view.preview_pane.error=none"}));
@@ -133,9 +127,7 @@ TEST(UpdatePreviewDiff, TheHunkCursorAndSelectionAcrossDiffs) {
     // A scope change is a new request: ask again for the same file, then answer.
     harness.apply({"Motion(down)", "Motion(up)"});
     harness.apply({"!answer " + newest_diff(harness) + " " + c.answer});
-    Lines fields;
-    for (const auto& f : c.fields) fields.push_back(f.substr(0, f.find('=')));
-    EXPECT_EQ(harness.fields(fields), c.fields);
+    EXPECT_EQ(fields_like(harness, c.fields), c.fields);
   }
 }
 
@@ -280,7 +272,7 @@ TEST(UpdatePreviewDiff, OpenDiffTargetSwitchesSidesOnlyForTwoSidedFiles) {
   };
   // Unfocused it only focuses the Preview: still the working tree.
   Lines out = harness.apply({"OpenDiffTarget"});
-  EXPECT_EQ(names(out), Lines{"Redraw"});
+  EXPECT_EQ(effect_names(out), Lines{"Redraw"});
   EXPECT_EQ(harness.app().view.focused_pane, app::Pane::Preview);
   out = harness.apply({"OpenDiffTarget"});
   EXPECT_EQ(target_of(out), "target=index");

@@ -14,12 +14,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines names(const Lines& effects) {
-  Lines out;
-  for (const auto& e : effects) out.push_back(e.substr(0, e.find('(')));
-  return out;
-}
-
 void two_files(GitRepo& repo) {
   repo.commit_file("README", "r\n", "Initial import");
   repo.sh("git branch topic");
@@ -80,10 +74,8 @@ TEST(UpdateSearch, TypingErasingAndClosing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     AppHarness harness(repo);
-    EXPECT_EQ(names(harness.apply(c.lines)), c.effects);
-    Lines fields;
-    for (const auto& f : c.fields) fields.push_back(f.substr(0, f.find('=')));
-    EXPECT_EQ(harness.fields(fields), c.fields);
+    EXPECT_EQ(effect_names(harness.apply(c.lines)), c.effects);
+    EXPECT_EQ(fields_like(harness, c.fields), c.fields);
   }
 }
 
@@ -115,7 +107,7 @@ TEST(UpdateSearch, PushFilterAndPicker) {
   view.push_picker = picker;
 
   // Stepping wraps in both directions.
-  EXPECT_EQ(names(harness.apply({"SearchStep(previous)"})), Lines{"Redraw"});
+  EXPECT_EQ(effect_names(harness.apply({"SearchStep(previous)"})), Lines{"Redraw"});
   EXPECT_EQ(view.push_picker->selected, 2u);
   harness.apply({"SearchStep(next)"});
   EXPECT_EQ(view.push_picker->selected, 0u);
