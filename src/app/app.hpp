@@ -138,6 +138,41 @@ struct App {
   void request_preview(Effects& effects);
   void scroll_to(Pane pane, ScrollAxis axis, std::uint16_t offset);
 
+  // Motions with a count, in whatever holds the keys (update_motion.cpp).
+  void scroll(MotionKind motion);
+  void move_changes_cursor(MotionKind motion, std::uint16_t count);
+  void extend_changes_range();
+  void clear_selection_set();  // the cursor stays
+  void move_history_cursor(MotionKind motion, std::uint16_t count);
+  void move_context_cursor(MotionKind motion, std::uint16_t count);
+  void select_context_item(const ContextSelection& selection);
+
+  // The search lines and each pane's matches (update_search.cpp). The flag moves the cursor to,
+  // selects or scrolls to the current match.
+  bool search_action(const Action& action);
+  bool search_step(Step step);
+  void refresh_changes_matches(bool move_cursor = false);
+  void refresh_preview_matches(bool scroll = false);
+  bool refresh_history_matches(bool select = false);
+  bool refresh_context_matches(bool select = false);
+
+  // The prepared diff in the Preview and its geometry (update_preview_diff.cpp).
+  Effects diff_prepared(Action::DiffPrepared result);
+  void restore_hunk_cursor();
+  void extend_hunk_range();
+  // Screen lines per presentation row while word wrap is on.
+  std::optional<std::vector<std::uint64_t>> preview_row_heights() const;
+  // The screen line of the Preview on which presentation row `row` starts, capped at 65535.
+  std::uint16_t preview_display_line(std::size_t row) const;
+  // Rows for diff text in the Preview pane, at least 1.
+  std::uint16_t preview_text_rows() const;
+  void move_preview(MotionKind motion, std::uint16_t count);
+  bool step_hunk(Step step);
+  bool open_diff_target();
+
+  // The Escape that peels one layer (update_escape.cpp).
+  bool escape_generic();
+
   // Scroll offsets that keep a selection in view (update_offsets.cpp).
   void changes_offset();
   void keep_cursor_visible();
@@ -172,7 +207,6 @@ struct App {
   Effects activate_context_item();
   Effects apply_mutation_result(git::mutation::MutationTaskEvent event);
   Effects apply_synchronization_result(SyncTaskEvent event);
-  Effects diff_prepared(Action::DiffPrepared result);
   Effects config_loaded(Action::ConfigLoaded result);
   Effects preview_preferences_saved(Action::PreviewPreferencesSaved result);
   Effects trust();
@@ -180,8 +214,6 @@ struct App {
   Effects pane_commands_action(Action::OpenPaneCommands action);
   Effects run_command(std::uint8_t command);
   Effects palette_action(const Action& action);  // what an open palette makes of a key
-  void scroll(MotionKind motion);
-  bool step_hunk(Step step);
   Effects collapse_or_expand(Direction direction);
   Effects resize_pane(Direction direction);
   Effects step_divider(Direction direction);
@@ -202,14 +234,8 @@ struct App {
   bool toggle_visual_selection();
   bool toggle_selection_item();
   bool activate();
-  bool open_diff_target();
   void toggle_preference(std::uint8_t tag);
-  bool search_action(const Action& action);  // the search line's keys
   void toggle_palette();
-  bool escape_generic();
-  void refresh_changes_matches();
-  void refresh_history_matches();
-  void refresh_context_matches();
 
  private:
   Effects update(Action action);

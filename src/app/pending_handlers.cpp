@@ -26,8 +26,7 @@ Effects App::activate_context_item() { return {}; }
 Effects App::apply_mutation_result(git::mutation::MutationTaskEvent) { return {}; }
 Effects App::apply_synchronization_result(SyncTaskEvent) { return {}; }
 
-// Diff results, configuration, trust, clipboard.
-Effects App::diff_prepared(Action::DiffPrepared) { return {}; }
+// Configuration, trust, clipboard.
 Effects App::config_loaded(Action::ConfigLoaded) { return {}; }
 Effects App::preview_preferences_saved(Action::PreviewPreferencesSaved) { return {}; }
 Effects App::trust() { return {}; }
@@ -39,28 +38,13 @@ Effects App::run_command(std::uint8_t) { return {}; }
 Effects App::palette_action(const Action&) { return {}; }
 void App::toggle_palette() {}
 
-// Motions, hunks and the search line.
-void App::scroll(MotionKind) { clear_key_state(); }
-bool App::step_hunk(Step) { return false; }
-bool App::search_action(const Action&) { return false; }
-// Without a matcher the only matches known are those of an empty query: none.
-void App::refresh_changes_matches() {
-  if (view.changes_pane.search.query.empty()) view.changes_pane.search = {{}, {}, {}, view.changes_pane.search.input_active};
-}
-void App::refresh_history_matches() {
-  if (view.history_pane.search.query.empty()) view.history_pane.search = {{}, {}, {}, view.history_pane.search.input_active};
-}
-void App::refresh_context_matches() {
-  if (view.context_pane.search.query.empty()) view.context_pane.search = {{}, {}, {}, view.context_pane.search.input_active};
-}
-
 // Tree folding, the divider and pane sizes.
 Effects App::collapse_or_expand(Direction direction) { return navigate_pane(direction); }
 Effects App::resize_pane(Direction) { return {}; }
 Effects App::step_divider(Direction) { return {}; }
 Effects App::resize_divider_to(std::uint16_t) { return {}; }
 
-// Pointer and keyboard selections, activation, the Preview's toggles, the Escape fallback.
+// Pointer and keyboard selections, activation, the Preview's toggles.
 bool App::select_change(SelectionMode, const model::path_tree::TreeRow&) { return false; }
 bool App::select_hunk(SelectionMode, std::uint64_t) { return false; }
 bool App::select_commit(bool, const std::string&) { return false; }
@@ -77,8 +61,6 @@ bool App::choose_push_destination_row(const std::string&, const std::string&) { 
 bool App::toggle_visual_selection() { return false; }
 bool App::toggle_selection_item() { return false; }
 bool App::activate() { return false; }
-bool App::open_diff_target() { return false; }
 void App::toggle_preference(std::uint8_t) {}
-bool App::escape_generic() { return false; }
 
 }  // namespace ovix::app

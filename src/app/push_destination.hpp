@@ -22,6 +22,10 @@ struct PushDestinationPicker {
   std::size_t selected = 0;  // index into visible
   bool filter_editing = false;
 
+  // Rebuilds `visible` from `filter` (a pair matches by its remote name or its branch; an empty
+  // filter keeps every pair) and selects the pair selected before, else the first.
+  void refilter();
+
   friend bool operator==(const PushDestinationPicker&, const PushDestinationPicker&) = default;
 };
 

@@ -1,6 +1,10 @@
 #include "git/utf8_text.hpp"
 
+#include <unicase.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "platform/utf8.hpp"
@@ -48,6 +52,16 @@ std::string ascii_lowercase(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
+}
+
+std::string unicode_lowercase(std::string_view text) {
+  std::size_t length = 0;
+  const auto* source = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::unique_ptr<std::uint8_t, decltype(&std::free)> lowered(
+      u8_tolower(source, text.size(), nullptr, nullptr, nullptr, &length), &std::free);
+  // Only ill-formed text or exhausted memory end here; ASCII folding still lets a search work.
+  if (lowered == nullptr) return ascii_lowercase(text);
+  return std::string(reinterpret_cast<const char*>(lowered.get()), length);
 }
 
 }  // namespace ovix::git

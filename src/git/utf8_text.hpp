@@ -17,4 +17,9 @@ std::string_view trim_unicode_whitespace(std::string_view text);
 // Git's English phrases whatever their case.
 std::string ascii_lowercase(std::string_view text);
 
+// Full Unicode lower-casing, independent of the process locale (no language tailoring), so the
+// same query finds the same entries everywhere. Text that is not valid UTF-8 is folded in ASCII
+// only.
+std::string unicode_lowercase(std::string_view text);
+
 }  // namespace ovix::git

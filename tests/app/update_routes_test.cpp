@@ -110,9 +110,12 @@ TEST(UpdateRoutes, EscapeQuitAndTheirConditions) {
               (Lines{"CancelFetch(path=\"" + repo.path().string() + "\", id=7)", "Redraw"}));
     EXPECT_EQ(app.view.status, "Fetch cancellation requested.");
     EXPECT_TRUE(app.view.confirmation.has_value());
-    // A push must finish: Escape falls through and declines.
+    // A push must finish: Escape falls through to the fallback, which closes the dialog and
+    // leaves the push running.
     std::get<app::SyncSlot::Running>(app.sync.value).cancellation_unavailable = true;
-    EXPECT_EQ(harness.apply({"Escape"}), Lines{});
+    EXPECT_EQ(harness.apply({"Escape"}), Lines{"Redraw"});
+    EXPECT_FALSE(app.view.confirmation.has_value());
+    EXPECT_TRUE(std::holds_alternative<app::SyncSlot::Running>(app.sync.value));
   }
   {
     // Quit while the focused pane's search is edited leaves every search input instead.

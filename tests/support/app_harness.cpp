@@ -64,4 +64,16 @@ void expect_update(const UpdateCase& c) {
   EXPECT_EQ(harness.fields(names), c.fields);
 }
 
+std::vector<std::string> effect_names(const std::vector<std::string>& effects) {
+  std::vector<std::string> out;
+  for (const auto& e : effects) out.push_back(e.substr(0, e.find('(')));
+  return out;
+}
+
+std::vector<std::string> fields_like(const AppHarness& harness, const std::vector<std::string>& expected) {
+  std::vector<std::string> names;
+  for (const auto& field : expected) names.push_back(field.substr(0, field.find('=')));
+  return harness.fields(names);
+}
+
 }  // namespace ovix::test

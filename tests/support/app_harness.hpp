@@ -53,4 +53,10 @@ struct UpdateCase {
 
 void expect_update(const UpdateCase& c);
 
+// The names of `describe` lines of effects, without their arguments.
+std::vector<std::string> effect_names(const std::vector<std::string>& effects);
+
+// The fields named in `expected` (`name=value` lines) as the record has them now.
+std::vector<std::string> fields_like(const AppHarness& harness, const std::vector<std::string>& expected);
+
 }  // namespace ovix::test

@@ -51,6 +51,10 @@ std::vector<std::string> command_lines(const app::App& app, std::optional<app::P
 // The effect lines an applied action prints: `#N describe(effect)`, or `(no effects)`.
 std::vector<std::string> effect_lines(const app::Effects& effects);
 
+// The result answering a pending diff preparation, from the rest of an `!answer #N` line:
+// `diff SPEC` (a prepared diff made by hand) or `failed KIND "TEXT"` (a Git failure class).
+std::expected<app::Action, std::string> diff_answer(const app::Effect::PrepareDiff& effect, std::string_view rest);
+
 // Runs script lines against one record. Blank lines and lines starting with `#` are skipped.
 // The effects that start work stay pending until performed (`!perform`, the loads this process
 // can run itself; `!perform #N` only the Nth) or answered (`!answer`); `!pending` lists them.

@@ -203,15 +203,20 @@ std::expected<std::vector<std::string>, std::string> ScriptRunner::perform(std::
 std::expected<std::vector<std::string>, std::string> ScriptRunner::answer_failed(std::string_view rest) {
   const auto words = words_of(rest);
   const std::string usage = "expected #N failed KIND \"TEXT\"";
-  if (words.size() < 4 || words[0].size() < 2 || words[0][0] != '#' || words[1] != "failed") {
-    return std::unexpected(usage);
-  }
+  if (words.size() < 2 || words[0].size() < 2 || words[0][0] != '#') return std::unexpected(usage);
   std::size_t number = 0;
   for (char c : std::string_view(words[0]).substr(1)) {
     if (c < '0' || c > '9' || number > pending_.size()) return std::unexpected(usage);
     number = number * 10 + static_cast<std::size_t>(c - '0');
   }
   if (number == 0 || number > pending_.size()) return std::unexpected("no pending effect " + words[0]);
+  if (const auto* prepare = std::get_if<app::Effect::PrepareDiff>(&pending_[number - 1].value)) {
+    auto action = diff_answer(*prepare, rest.substr(rest.find(words[0]) + words[0].size()));
+    if (!action) return std::unexpected(action.error());
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(number - 1));
+    return answer(std::move(*action));
+  }
+  if (words.size() < 4 || words[1] != "failed") return std::unexpected(usage);
   const auto kind = std::ranges::find(kFailureKinds, words[2]);
   if (kind == kFailureKinds.end()) return std::unexpected("unknown failure kind " + words[2]);
   auto text = final_text(rest);

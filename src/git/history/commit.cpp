@@ -1,38 +1,12 @@
 #include "git/history/commit.hpp"
 
-#include <unicase.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <utility>
 
 #include "git/history/history_fields.hpp"
 #include "git/record_fields.hpp"
+#include "git/utf8_text.hpp"
 
 namespace ovix::git::history {
-
-namespace {
-
-// Full Unicode lower-casing, independent of the process locale (no language tailoring), so the
-// same query finds the same commits everywhere.
-std::string unicode_lower(const std::string& text) {
-  std::size_t length = 0;
-  const auto* source = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::unique_ptr<std::uint8_t, decltype(&std::free)> lowered(
-      u8_tolower(source, text.size(), nullptr, nullptr, nullptr, &length), &std::free);
-  if (lowered == nullptr) {
-    // Only ill-formed text or exhausted memory end here; ASCII folding still lets a search work.
-    std::string out = text;
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-  }
-  return std::string(reinterpret_cast<const char*>(lowered.get()), length);
-}
-
-}  // namespace
 
 std::string Commit::search_text() const {
   std::string text = id;
@@ -45,7 +19,7 @@ std::string Commit::search_text() const {
   text += author_name;
   text += ' ';
   text += subject;
-  return unicode_lower(text);
+  return unicode_lowercase(text);
 }
 
 std::vector<std::string> ref_names(std::string_view decorations) {
