@@ -110,7 +110,7 @@ TEST(UpdateLoads, StaleResultsChangeNothing) {
   const std::vector<UpdateCase> cases = {
       {"an older repository load after a newer one",
        modified_b,
-       {"Refresh", "Refresh", "!answer #2 failed Io \"old\""},
+       {"Refresh", "Refresh", "!answer #3 failed Io \"old\""},
        {"CancelDiff", "DiscoverRepository(path=\"$\", id=2)", "Redraw", "CancelDiff",
         "DiscoverRepository(path=\"$\", id=3)", "Redraw", "< RepositoryLoaded(path=\"$\", failure=\"old\", id=2)"},
        {"repository=ready(paths=1, head=branch(\"main\"))", "repository_loading=true"}},
@@ -134,9 +134,9 @@ TEST(UpdateLoads, ARemoteListAnsweringAfterARefreshChangesNothing) {
   GitRepo repo;
   modified_b(repo);
   AppHarness harness(repo);
-  // Pending after the preload: the preview; the refresh adds its discovery, whose installed load
-  // asks for the remotes again.
-  harness.apply({"Refresh", "!perform #2"});
+  // Pending after the preload: the preview and the configuration; the refresh adds its discovery,
+  // whose installed load asks for the remotes again.
+  harness.apply({"Refresh", "!perform #3"});
   const auto pending = harness.pending();
   const auto remotes = std::ranges::find_if(pending, [](const std::string& e) { return e.starts_with("LoadRemotes("); });
   ASSERT_NE(remotes, pending.end());

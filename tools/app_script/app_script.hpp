@@ -99,6 +99,8 @@ class ScriptRunner {
 // Brings the runner's record to what start-up and the first loads give: `Refresh`, then every
 // load it asks for performed in turn (`!perform`), then the configuration load, output dropped; what cannot be performed here
 // stays pending. The error is the message of a failed repository load.
-std::expected<void, std::string> preload(ScriptRunner& runner);
+// Without `load_config` the configuration load stays pending (the tests' records keep the
+// configuration they were started with).
+std::expected<void, std::string> preload(ScriptRunner& runner, bool load_config = true);
 
 }  // namespace ovix::app_script

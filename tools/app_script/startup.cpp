@@ -18,11 +18,12 @@ app::App start_app(std::filesystem::path worktree, config::ConfigState config, s
   return app;
 }
 
-std::expected<void, std::string> preload(ScriptRunner& runner) {
+std::expected<void, std::string> preload(ScriptRunner& runner, bool load_config) {
   for (const std::string_view line : {"Refresh", "!perform"}) {
     if (auto ran = runner.run_line(line); !ran) return std::unexpected(ran.error());
   }
   // The configuration of the repository just loaded, as the shell's configuration job loads it.
+  if (!load_config) return {};
   const auto& pending = runner.pending();
   const auto config = std::ranges::find_if(pending, [](const app::Effect& e) { return e.is<app::Effect::LoadConfig>(); });
   if (config != pending.end()) {
