@@ -187,7 +187,8 @@ struct App {
   void restore_history_selection(Effects& effects);
   void request_context_lists(Effects& effects);
 
-  // Handlers whose behaviour comes later; they decline for now (pending_handlers.cpp).
+  // The other handlers, each in the update_*.cpp file of its concern; those still to be written
+  // decline in pending_handlers.cpp.
   Effects toggle_stage();
   Effects discard_selection();
   Effects request_commit();
@@ -236,6 +237,18 @@ struct App {
   bool activate();
   void toggle_preference(std::uint8_t tag);
   void toggle_palette();
+
+  // The marked sets (update_selection.cpp). A toggled key starts the anchor when there is none.
+  void toggle_selection_key(const model::path_tree::TreeRow& row);
+  // The Changes rows, or the Preview's actionable hunks, from the anchor to the cursor.
+  void extend_changes_range();
+  void extend_hunk_range();
+  // What the copy command copies from the focused pane's selection; none when nothing is.
+  std::optional<std::string> selection_clipboard_text() const;
+
+  // The composer on an empty title in INSERT mode, with the staged changes as they are now
+  // (update_commit.cpp).
+  Effects open_commit_composer(bool amend);
 
  private:
   Effects update(Action action);

@@ -8,8 +8,6 @@ namespace ovix::app {
 // Mutations and synchronisation.
 Effects App::toggle_stage() { return {}; }
 Effects App::discard_selection() { return {}; }
-Effects App::request_commit() { return {}; }
-Effects App::request_amend() { return {}; }
 Effects App::request_fetch() { return {}; }
 Effects App::request_pull() { return {}; }
 Effects App::open_push_destination_picker() { return {}; }
@@ -25,42 +23,5 @@ Effects App::choose_push_destination() { return {}; }
 Effects App::activate_context_item() { return {}; }
 Effects App::apply_mutation_result(git::mutation::MutationTaskEvent) { return {}; }
 Effects App::apply_synchronization_result(SyncTaskEvent) { return {}; }
-
-// Configuration, trust, clipboard.
-Effects App::config_loaded(Action::ConfigLoaded) { return {}; }
-Effects App::preview_preferences_saved(Action::PreviewPreferencesSaved) { return {}; }
-Effects App::trust() { return {}; }
-Effects App::copy_identity() { return {}; }
-
-// The palette and the pane commands; the palette cannot open yet.
-Effects App::pane_commands_action(Action::OpenPaneCommands) { return {}; }
-Effects App::run_command(std::uint8_t) { return {}; }
-Effects App::palette_action(const Action&) { return {}; }
-void App::toggle_palette() {}
-
-// Tree folding, the divider and pane sizes.
-Effects App::collapse_or_expand(Direction direction) { return navigate_pane(direction); }
-Effects App::resize_pane(Direction) { return {}; }
-Effects App::step_divider(Direction) { return {}; }
-Effects App::resize_divider_to(std::uint16_t) { return {}; }
-
-// Pointer and keyboard selections, activation, the Preview's toggles.
-bool App::select_change(SelectionMode, const model::path_tree::TreeRow&) { return false; }
-bool App::select_hunk(SelectionMode, std::uint64_t) { return false; }
-bool App::select_commit(bool, const std::string&) { return false; }
-bool App::select_commit_file(const std::string&, const model::path_tree::TreeRow&) { return false; }
-Effects App::toggle_commit_files(const std::string&) { return {}; }
-bool App::select_branch(const std::string&) { return false; }
-bool App::select_tag(const std::string&) { return false; }
-bool App::select_stash(const git::stash::StashKey&) { return false; }
-bool App::select_stash_file(const git::stash::StashKey&, const model::path_tree::TreeRow&) { return false; }
-bool App::toggle_stash_files(const git::stash::StashKey&) { return false; }
-bool App::select_remote_entry(const std::string&) { return false; }
-bool App::choose_remote_row(const std::string&) { return false; }
-bool App::choose_push_destination_row(const std::string&, const std::string&) { return false; }
-bool App::toggle_visual_selection() { return false; }
-bool App::toggle_selection_item() { return false; }
-bool App::activate() { return false; }
-void App::toggle_preference(std::uint8_t) {}
 
 }  // namespace ovix::app

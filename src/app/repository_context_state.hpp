@@ -30,6 +30,7 @@ struct RepositoryContextState {
   struct Bare {
     std::filesystem::path repository;  // as the user gave it
     git::repository::HeadState head;
+    std::filesystem::path git_dir{};  // as discovery found it; the configuration is read for it
     friend bool operator==(const Bare&, const Bare&) = default;
   };
   struct Unavailable {

@@ -308,6 +308,11 @@ Effects App::view_path(Action action) {
 
   if (!same_cursor(cursor_before, view.changes_pane.cursor)) view.preview_pane.staged_side = false;
   Effects effects{{Effect::Redraw{}}};
+  if (action.tag() >= A::ToggleDiffLayout::kTag && action.tag() <= A::ToggleWordWrap::kTag) {
+    // The toggled preferences are the configuration's now, and are saved for the next run.
+    config.settings.preview = view.preview_pane.preferences;
+    push_effect(effects, {Effect::SavePreviewPreferences{view.preview_pane.preferences}});
+  }
   if (!preview_request_eq(request_before, preview_request())) request_preview(effects);
   if (commit_before != view.history_pane.selected_commit) request_commit_details(effects);
   restore_history_selection(effects);

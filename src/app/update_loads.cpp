@@ -95,7 +95,7 @@ void App::apply_repository_loaded(std::expected<RepositoryLoad, git::LoadFailure
     } else if (auto* ready = std::get_if<RepositoryLoad::Ready>(&outcome->value)) {
       repository = {S::Ready{std::move(ready->context)}};
     } else if (auto* bare = std::get_if<RepositoryLoad::Bare>(&outcome->value)) {
-      repository = {S::Bare{worktree_path, std::move(bare->discovery.head)}};
+      repository = {S::Bare{worktree_path, std::move(bare->discovery.head), bare->discovery.git_dir}};
     } else {
       repository = {S::NotRepository{}};
     }

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   const ColorDepth depth = options->depth.value_or(terminal::detect_color_support());
   app::App app =
       app_script::start_app(options->repo, app_script::startup_config(depth), options->width, options->height);
-  app_script::ScriptRunner runner(app);
+  app_script::ScriptRunner runner(app, depth);
   if (options->preload) {
     if (auto loaded = app_script::preload(runner); !loaded) {
       std::cout << "error: preload: " << app::syntax::quote_text(loaded.error()) << '\n';

@@ -20,6 +20,7 @@
 
 #include "app/app.hpp"
 #include "app/frame_layout.hpp"
+#include "config/writer_lock.hpp"
 #include "theme/color_depth.hpp"
 
 namespace ovix::app_script {
@@ -57,7 +58,8 @@ std::expected<app::Action, std::string> diff_answer(const app::Effect::PrepareDi
 
 // Runs script lines against one record. Blank lines and lines starting with `#` are skipped.
 // The effects that start work stay pending until performed (`!perform`, the loads this process
-// can run itself; `!perform #N` only the Nth) or answered (`!answer`); `!pending` lists them.
+// can run itself; `!perform #N` only the Nth, which may also be a configuration load, trust write
+// or preview-preference save) or answered (`!answer`); `!pending` lists them.
 class ScriptRunner {
  public:
   // A `!name ARGS...` command of a caller (a render probe adds its own): the lines to print, or
@@ -65,7 +67,9 @@ class ScriptRunner {
   using Command =
       std::function<std::expected<std::vector<std::string>, std::string>(app::App&, std::span<const std::string>)>;
 
-  explicit ScriptRunner(app::App& app);
+  // Configuration effects are performed for the user file the record's configuration was loaded
+  // from, at `depth`.
+  explicit ScriptRunner(app::App& app, theme::ColorDepth depth = theme::ColorDepth::TrueColor);
 
   app::App& app() { return app_; }
   // The effects waiting to be performed or answered, oldest first.
@@ -89,13 +93,18 @@ class ScriptRunner {
   std::expected<std::vector<std::string>, std::string> shell(std::string_view rest);
 
   app::App& app_;
+  std::optional<std::filesystem::path> user_path_;
+  theme::ColorDepth depth_;
+  config::ConfigWriterLock writer_lock_;
   std::map<std::string, Command, std::less<>> commands_;
   std::vector<app::Effect> pending_;
 };
 
 // Brings the runner's record to what start-up and the first loads give: `Refresh`, then every
-// load it asks for performed in turn (`!perform`), output dropped; what cannot be performed here
+// load it asks for performed in turn (`!perform`), then the configuration load, output dropped; what cannot be performed here
 // stays pending. The error is the message of a failed repository load.
-std::expected<void, std::string> preload(ScriptRunner& runner);
+// Without `load_config` the configuration load stays pending (the tests' records keep the
+// configuration they were started with).
+std::expected<void, std::string> preload(ScriptRunner& runner, bool load_config = true);
 
 }  // namespace ovix::app_script

@@ -14,6 +14,7 @@
 #include "app/action_words.hpp"
 #include "app/value_syntax.hpp"
 #include "app_script/app_script.hpp"
+#include "tasks/perform_config.hpp"
 #include "tasks/perform_load.hpp"
 
 namespace ovix::app_script {
@@ -58,6 +59,9 @@ std::expected<std::string, std::string> final_text(std::string_view rest) {
   return value->text;
 }
 
+// What `!perform` can run in this process: the loads and the configuration effects.
+bool performs(const app::Effect& effect) { return tasks::performs_load(effect) || tasks::performs_config(effect); }
+
 // The result a load job sends when its service fails with `failure`.
 std::optional<std::vector<app::Action>> failed_result(const app::Effect& effect, const git::LoadFailure& failure) {
   using A = app::Action;
@@ -97,7 +101,8 @@ std::vector<std::string> effect_lines(const app::Effects& effects) {
   return out;
 }
 
-ScriptRunner::ScriptRunner(app::App& app) : app_(app) {
+ScriptRunner::ScriptRunner(app::App& app, theme::ColorDepth depth)
+    : app_(app), user_path_(app.config.user_path), depth_(depth) {
   add_command("dump", [](app::App& a, std::span<const std::string> args) { return dump_lines(a, args); });
   add_command(
       "layout",
@@ -166,7 +171,8 @@ std::vector<std::string> ScriptRunner::answer(app::Action action) {
 }
 
 std::expected<std::vector<std::string>, std::string> ScriptRunner::perform(std::string_view rest) {
-  // `!perform #N` performs that one pending load; plain `!perform` every load until none is left.
+  // `!perform #N` performs that one pending load or configuration effect; plain `!perform` every
+  // load until none is left (a configuration write happens only when asked for by number).
   const auto words = words_of(rest);
   if (words.size() > 1) return std::unexpected("!perform takes at most one #N");
   std::optional<std::size_t> only;
@@ -179,8 +185,8 @@ std::expected<std::vector<std::string>, std::string> ScriptRunner::perform(std::
       number = number * 10 + static_cast<std::size_t>(c - '0');
     }
     if (number == 0 || number > pending_.size()) return std::unexpected("no pending effect " + words[0]);
-    if (!tasks::performs_load(pending_[number - 1])) {
-      return std::unexpected("pending effect " + words[0] + " is not a load");
+    if (!performs(pending_[number - 1])) {
+      return std::unexpected("pending effect " + words[0] + " is not performed here");
     }
     only = number - 1;
   }
@@ -192,8 +198,13 @@ std::expected<std::vector<std::string>, std::string> ScriptRunner::perform(std::
     if (next == pending_.end()) return out;
     const app::Effect effect = std::move(*next);
     pending_.erase(next);
-    auto results = tasks::perform_load(effect, cancel);
-    for (auto& action : *results) {
+    std::vector<app::Action> results;
+    if (tasks::performs_load(effect)) {
+      results = std::move(*tasks::perform_load(effect, cancel));
+    } else {
+      results.push_back(std::move(*tasks::perform_config(effect, user_path_, depth_, writer_lock_)));
+    }
+    for (auto& action : results) {
       for (auto& line : answer(std::move(action))) out.push_back(std::move(line));
     }
     if (only) return out;

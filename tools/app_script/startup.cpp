@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "app_script/app_script.hpp"
@@ -16,8 +18,16 @@ app::App start_app(std::filesystem::path worktree, config::ConfigState config, s
   return app;
 }
 
-std::expected<void, std::string> preload(ScriptRunner& runner) {
+std::expected<void, std::string> preload(ScriptRunner& runner, bool load_config) {
   for (const std::string_view line : {"Refresh", "!perform"}) {
+    if (auto ran = runner.run_line(line); !ran) return std::unexpected(ran.error());
+  }
+  // The configuration of the repository just loaded, as the shell's configuration job loads it.
+  if (!load_config) return {};
+  const auto& pending = runner.pending();
+  const auto config = std::ranges::find_if(pending, [](const app::Effect& e) { return e.is<app::Effect::LoadConfig>(); });
+  if (config != pending.end()) {
+    const std::string line = "!perform #" + std::to_string(config - pending.begin() + 1);
     if (auto ran = runner.run_line(line); !ran) return std::unexpected(ran.error());
   }
   if (const auto* failed = std::get_if<app::RepositoryContextState::Unavailable>(&runner.app().repository.value)) {
