@@ -16,7 +16,6 @@ Effects App::request_interactive_handoff() { return {}; }
 Effects App::repository_operation_action(git::repository::OperationAction) { return {}; }
 Effects App::context_item_command(ContextCommand) { return {}; }
 Effects App::submit_name_prompt(std::uint32_t) { return {}; }
-Effects App::submit_commit_composer(const composer::ComposerCommand&) { return {}; }
 Effects App::confirm() { return {}; }
 Effects App::select_remote() { return {}; }
 Effects App::choose_push_destination() { return {}; }

@@ -29,4 +29,12 @@ tui::Rect render_dialog_frame(tui::Buffer& buf, const theme::Theme& theme, tui::
   return tui::Block::inner(area);
 }
 
+void push_modal_entry(HitEntries& hits, tui::Rect area, std::uint8_t layer) {
+  hits.push_back({HitTarget{HitTarget::Modal{}}, area, std::nullopt, false, false, layer});
+}
+
+void push_button_entry(HitEntries& hits, tui::Rect rect, ButtonId id, std::uint8_t layer) {
+  hits.push_back({HitTarget{HitTarget::Button{id}}, rect, std::nullopt, true, false, layer});
+}
+
 }  // namespace ovix::ui

@@ -7,6 +7,10 @@
 #include "platform/log.hpp"
 #include "theme/role_style.hpp"
 #include "tui/paragraph.hpp"
+#include "ui/choosers.hpp"
+#include "ui/command_palette.hpp"
+#include "ui/commit_editor.hpp"
+#include "ui/dialogs.hpp"
 #include "ui/footer.hpp"
 #include "ui/pane.hpp"
 #include "ui/route_tabs.hpp"
@@ -183,8 +187,18 @@ HitMap render_frame(tui::Frame& frame, const app::AppSnapshot& snapshot, const t
   render_status_row(buf, snapshot, theme, layout.status, hits);
   render_footer(buf, snapshot, theme, layout.footer, hits);
 
-  // The overlays themselves are drawn over this by their own renderers; the frame beneath dims.
-  if (overlay_open(snapshot)) buf.set_style(area, theme::role_style(theme, StyleRole::Backdrop));
+  // The frame beneath the overlays dims; each overlay is drawn over the ones before it.
+  if (overlay_open(snapshot)) {
+    buf.set_style(area, theme::role_style(theme, StyleRole::Backdrop));
+    if (snapshot.view.palette_open) render_command_palette(buf, snapshot, theme, area, hits);
+    render_mutation_failure(buf, snapshot, theme, area, hits);
+    render_sync_failure(buf, snapshot, theme, area, hits);
+    render_confirmation(buf, snapshot, theme, area, hits);
+    render_commit_editor(frame, snapshot, theme, area, hits);
+    render_name_prompt(buf, snapshot, theme, area, hits);
+    render_remote_chooser(buf, snapshot, theme, area, hits);
+    render_push_chooser(buf, snapshot, theme, area, hits);
+  }
 
   return HitMap{std::move(hits), snapshot.view.layout_generation};
 }

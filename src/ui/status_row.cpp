@@ -51,30 +51,29 @@ constexpr std::array<std::string_view, 5> kSyncOperations{
 };
 static_assert(kSyncOperations.size() == static_cast<std::size_t>(git::remote::SyncKind::ForceWithLease) + 1);
 
-std::string_view sync_operation(git::remote::SyncKind kind) { return kSyncOperations[static_cast<std::size_t>(kind)]; }
 
 std::optional<StatusMessage> sync_line(const app::SyncSlot& slot) {
   using Slot = app::SyncSlot;
   if (const auto* queued = std::get_if<Slot::Queued>(&slot.value)) {
     return StatusMessage{
-        fmt::format("QUEUED \u00b7 {} \u00b7 {}", sync_operation(queued->summary.kind), queued->summary.remote),
+        fmt::format("QUEUED \u00b7 {} \u00b7 {}", sync_operation_text(queued->summary.kind), queued->summary.remote),
         S::Info};
   }
   if (const auto* running = std::get_if<Slot::Running>(&slot.value)) {
     return StatusMessage{
         fmt::format(
-            "RUNNING \u00b7 {} \u00b7 {} \u00b7 {} \u00b7 {}", sync_operation(running->summary.kind),
+            "RUNNING \u00b7 {} \u00b7 {} \u00b7 {} \u00b7 {}", sync_operation_text(running->summary.kind),
             running->summary.remote, git::remote::sync_progress_text(running->progress),
             running->cancellation_unavailable ? "must finish or report an uncertain outcome" : "Esc cancels fetch"),
         S::Info};
   }
   if (const auto* done = std::get_if<Slot::Succeeded>(&slot.value)) {
-    return StatusMessage{fmt::format("SUCCESS \u00b7 {} \u00b7 {}", sync_operation(done->success.request.kind),
+    return StatusMessage{fmt::format("SUCCESS \u00b7 {} \u00b7 {}", sync_operation_text(done->success.request.kind),
                                      done->success.request.remote),
                          S::Success};
   }
   if (const auto* failed = std::get_if<Slot::Failed>(&slot.value)) {
-    return StatusMessage{fmt::format("FAILED \u00b7 {} \u00b7 {}", sync_operation(failed->outcome.request.kind),
+    return StatusMessage{fmt::format("FAILED \u00b7 {} \u00b7 {}", sync_operation_text(failed->outcome.request.kind),
                                      failed->outcome.failure_kind.debug_text()),
                          S::Error};
   }
@@ -107,7 +106,7 @@ std::optional<StatusMessage> mutation_line(const app::MutationSlot& slot) {
   if (const auto* failed = std::get_if<Slot::Failed>(&slot.value)) {
     const auto& o = failed->outcome;
     return StatusMessage{fmt::format("FAILED \u00b7 {} \u00b7 {}", describe_mutation(o.kind, o.sub_kind),
-                                     kMutationFailures[static_cast<std::size_t>(o.failure_class)]),
+                                     mutation_failure_name(o.failure_class)),
                          S::Error};
   }
   return std::nullopt;
@@ -194,6 +193,14 @@ void render_status_row(tui::Buffer& buf, const app::AppSnapshot& snapshot, const
   if (badge_area.width != 0) {
     hits.push_back({HitTarget{HitTarget::Button{ButtonId::TrustBadge}}, badge_area, std::nullopt, true, false, 3});
   }
+}
+
+std::string_view sync_operation_text(git::remote::SyncKind kind) {
+  return kSyncOperations[static_cast<std::size_t>(kind)];
+}
+
+std::string_view mutation_failure_name(git::mutation::MutationFailureClass failure) {
+  return kMutationFailures[static_cast<std::size_t>(failure)];
 }
 
 }  // namespace ovix::ui

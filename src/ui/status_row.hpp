@@ -29,4 +29,11 @@ StatusMessage status_message(const app::AppSnapshot& snapshot);
 void render_status_row(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme, tui::Rect area,
                        HitEntries& hits);
 
+// "fetch", "pull configured upstream", ...: what a synchronisation kind does, as the status row
+// and the failure dialog name it.
+std::string_view sync_operation_text(git::remote::SyncKind kind);
+
+// "InvalidScope", "StaleIdentity", ...: a mutation failure class as shown to the user.
+std::string_view mutation_failure_name(git::mutation::MutationFailureClass failure);
+
 }  // namespace ovix::ui

@@ -87,5 +87,58 @@ TEST_F(RenderProbe, BytesHoldOnlyOurOwnSequences) {
   EXPECT_NE(run.out.find("style 0 0 "), std::string::npos);
 }
 
+TEST_F(RenderProbe, SampleOverlays) {
+  repo_.commit_file("a.txt", "1\n", "first");
+  repo_.sh("echo x > a.txt && echo y > b.txt && git add b.txt && echo z > c.txt && git add c.txt && rm -f c.txt");
+  const auto help = probe({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("sync-failed:KIND"), std::string::npos);
+  EXPECT_EQ(probe({"--overlay", "nothing"}).exit_code, 2);
+
+  const auto discard = probe({"--overlay", "confirm-discard"});
+  ASSERT_EQ(discard.exit_code, 0) << discard.err;
+  const auto d = lines(discard.out);
+  EXPECT_NE(d[3].find(" Confirm destructive operation "), std::string::npos) << d[3];
+  EXPECT_NE(d[5].find("Exact scope: 3 path(s)"), std::string::npos) << d[5];
+  EXPECT_NE(d[7].find("  a.txt"), std::string::npos) << d[7];
+  EXPECT_NE(d[11].find("y/Enter confirms"), std::string::npos) << d[11];
+
+  const auto failed = probe({"--overlay", "mutation-failed:Command", "--at", "40,12"});
+  ASSERT_EQ(failed.exit_code, 0) << failed.err;
+  const auto f = lines(failed.out);
+  std::string text;
+  for (std::size_t y = 3; y < 22; ++y) text += f[y] + "\n";
+  EXPECT_NE(text.find("Exit code: Some(128)"), std::string::npos) << text;
+  EXPECT_NE(text.find("stderr:"), std::string::npos);
+  EXPECT_NE(text.find("  first line "), std::string::npos);
+  EXPECT_NE(text.find("  second line "), std::string::npos);
+  EXPECT_TRUE(f.back().starts_with("at 40,12 hit=") && f.back().ends_with(" modal wheel=none")) << f.back();
+
+  const auto timed = probe({"--overlay", "sync-failed:TimedOut", "--hits"});
+  ASSERT_EQ(timed.exit_code, 0) << timed.err;
+  EXPECT_EQ(timed.out.find("DialogCancel"), std::string::npos);
+  const auto credentials = probe({"--overlay", "sync-failed:CredentialsRequired"});
+  EXPECT_NE(credentials.out.find("I Credentials"), std::string::npos) << credentials.out;
+  EXPECT_NE(credentials.out.find("Esc Close"), std::string::npos);
+  const auto rejected = probe({"--overlay", "sync-failed:NonFastForward"});
+  EXPECT_NE(rejected.out.find("F Force with lease"), std::string::npos) << rejected.out;
+
+  const auto prompt = probe({"--overlay", "prompt:branch:feature", "--hits"});
+  ASSERT_EQ(prompt.exit_code, 0) << prompt.err;
+  EXPECT_NE(lines(prompt.out)[9].find("> feature_"), std::string::npos) << lines(prompt.out)[9];
+  EXPECT_NE(prompt.out.find("layer=12 click=1 wheel=0 PromptConfirm"), std::string::npos);
+
+  const auto three = probe({"--overlay", "remote-chooser:3", "--hits"});
+  EXPECT_NE(lines(three.out)[8].find(" Choose remote to fetch "), std::string::npos) << three.out;
+  EXPECT_NE(lines(three.out)[11].find("\u25b6 remote01"), std::string::npos) << three.out;
+  // Twenty candidates with the selection below the first sixteen: the list scrolls to show it.
+  const auto twenty = probe({"--overlay", "remote-chooser:20:18"});
+  const auto t = lines(twenty.out);
+  EXPECT_NE(t[1].find(" Choose remote to fetch "), std::string::npos) << twenty.out;
+  EXPECT_NE(t[19].find("\u25b6 remote19"), std::string::npos) << twenty.out;
+  EXPECT_NE(probe({"--overlay", "push-chooser:0"}).out.find("No destinations match the filter."),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace ovix::test

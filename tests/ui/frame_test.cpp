@@ -268,12 +268,18 @@ TEST_F(FrameTest, AnOpenOverlayDimsTheWholeFrame) {
   snapshot.view.palette_open = true;
   const auto dimmed = capture_frame(snapshot, theme, {80, 24});
   const auto backdrop = theme::role_style(theme, theme::StyleRole::Backdrop);
-  for (std::size_t i = 0; i < plain.buffer.cells().size(); ++i) {
-    tui::Cell expected = plain.buffer.cells()[i];
-    expected.patch(backdrop);
-    ASSERT_EQ(dimmed.buffer.cells()[i], expected) << i;
+  // The palette covers (1, 1) to (78, 22); everything around it is the frame beneath, dimmed.
+  const tui::Rect palette{1, 1, 78, 22};
+  for (std::uint16_t y = 0; y < 24; ++y) {
+    for (std::uint16_t x = 0; x < 80; ++x) {
+      if (palette.contains(x, y)) continue;
+      tui::Cell expected = *plain.buffer.cell(x, y);
+      expected.patch(backdrop);
+      ASSERT_EQ(*dimmed.buffer.cell(x, y), expected) << x << "," << y;
+    }
   }
-  EXPECT_EQ(plain.rows, dimmed.rows);
+  EXPECT_EQ(plain.rows[0], dimmed.rows[0]);
+  EXPECT_EQ(plain.rows[23], dimmed.rows[23]);
 }
 
 TEST_F(FrameTest, SplitLayoutRecordsTheDivider) {

@@ -1,8 +1,9 @@
 // `ovix-render-probe PATH [--size WxH] [--first] [--script FILE] [--hits] [--at X,Y]... [--styles]
-// [--bytes] [--cursor]`: builds and loads the application record for PATH as `ovix-app-probe
-// --preload` does (with --first, only as far as start-up's resize: the first frame), runs the
-// script's lines against it (their output to standard error), and draws one frame. Standard output
-// holds the frame's rows as a terminal shows them, then what the options ask for.
+// [--bytes] [--cursor] [--overlay NAME[:ARG]...]...`: builds and loads the application record for
+// PATH as `ovix-app-probe --preload` does (with --first, only as far as start-up's resize: the
+// first frame), runs the script's lines against it (their output to standard error), puts the
+// sample overlays asked for into it, and draws one frame. Standard output holds the frame's rows
+// as a terminal shows them, then what the options ask for.
 #include <signal.h>
 
 #include <fmt/format.h>
@@ -21,6 +22,7 @@
 #include "app_script/app_script.hpp"
 #include "platform/fatal_signals.hpp"
 #include "probe_text/escape.hpp"
+#include "sample_overlay.hpp"
 #include "terminal/color_support.hpp"
 #include "tui/memory_backend.hpp"
 #include "tui/terminal.hpp"
@@ -34,7 +36,7 @@ using ui::HitTarget;
 
 constexpr std::string_view kUsage =
     "usage: ovix-render-probe PATH [--size WxH] [--first] [--script FILE] [--hits] [--at X,Y]... [--styles] "
-    "[--bytes] [--cursor]\n";
+    "[--bytes] [--cursor] [--overlay NAME[:ARG]...]...\n";
 
 struct Point {
   std::uint16_t x = 0;
@@ -52,6 +54,8 @@ struct Options {
   bool styles = false;
   bool bytes = false;
   bool cursor = false;
+  bool help = false;
+  std::vector<std::string> overlays;
 };
 
 std::optional<std::uint16_t> number(std::string_view text) {
@@ -76,7 +80,7 @@ std::optional<Options> read_options(const std::vector<std::string_view>& args) {
   bool have_path = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    const bool takes_value = arg == "--size" || arg == "--script" || arg == "--at";
+    const bool takes_value = arg == "--size" || arg == "--script" || arg == "--at" || arg == "--overlay";
     if (takes_value && i + 1 == args.size()) return std::nullopt;
     if (arg == "--size") {
       const auto size = pair(args[++i], 'x');
@@ -89,6 +93,11 @@ std::optional<Options> read_options(const std::vector<std::string_view>& args) {
       const auto point = pair(args[++i], ',');
       if (!point) return std::nullopt;
       out.at.push_back(*point);
+    } else if (arg == "--overlay") {
+      out.overlays.emplace_back(args[++i]);
+    } else if (arg == "--help") {
+      out.help = true;
+      return out;
     } else if (arg == "--first") {
       out.first = true;
     } else if (arg == "--hits") {
@@ -241,6 +250,10 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
+  if (options->help) {
+    std::cout << kUsage << render_probe::kOverlayHelp;
+    return 0;
+  }
   app::App app = app_script::start_app(options->path, app_script::startup_config(terminal::detect_color_support()),
                                        options->width, options->height);
   app_script::ScriptRunner runner(app);
@@ -257,6 +270,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (runner.run(in, std::cerr) != 0) return 1;
+  }
+
+  for (const auto& overlay : options->overlays) {
+    if (!render_probe::put_sample_overlay(app, overlay)) {
+      std::cerr << "unknown overlay: " << probe_text::escape(overlay) << '\n' << render_probe::kOverlayHelp;
+      return 2;
+    }
   }
 
   const app::AppSnapshot snapshot = app.snapshot();

@@ -26,6 +26,8 @@ struct TextField {
 
 enum class ComposerField : std::uint8_t { Title = 0, Body = 1 };
 
+struct ComposerCommand;
+
 struct Composer {
   TextField title;  // always exactly one line
   TextField body;
@@ -36,6 +38,13 @@ struct Composer {
   ComposerField active = ComposerField::Title;
   bool pending_d = false;  // a first `d` was typed in NORMAL mode
   bool pending_g = false;  // a first `g` was typed in NORMAL mode
+
+  // Applies an editing command (operations 0 to 11) to the active field; whether it was handled.
+  // An unhandled command changes nothing but the pending d/g flags. SwitchField, Submit and
+  // Cancel belong to the application and are never handled here.
+  bool apply(const ComposerCommand& command);
+
+  TextField& active_field() { return active == ComposerField::Title ? title : body; }
 
   friend bool operator==(const Composer&, const Composer&) = default;
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+// The dialogs' own escaping of untrusted text: every control and every character outside
+// printable ASCII is shown as a visible escape, stricter than the toolkit's replacement.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tui/span.hpp"
+
+namespace ovix::ui {
+
+// \t \r \n, a backslash before \ ' and ", \u{hex} for everything outside 0x20-0x7E.
+std::string escape_dialog_text(std::string_view text);
+
+// "  {path}" per path, the path's text decoded lossily and escaped.
+void dialog_path_lines(std::vector<tui::Line>& lines, const std::vector<std::filesystem::path>& paths);
+
+// "  {line}" per line of `text` (split at LF, a CR before it dropped, nothing after a final LF),
+// escaped.
+void dialog_text_lines(std::vector<tui::Line>& lines, std::string_view text);
+
+}  // namespace ovix::ui
