@@ -240,9 +240,6 @@ struct App {
 
   // The marked sets (update_selection.cpp). A toggled key starts the anchor when there is none.
   void toggle_selection_key(const model::path_tree::TreeRow& row);
-  // The Changes rows, or the Preview's actionable hunks, from the anchor to the cursor.
-  void extend_changes_range();
-  void extend_hunk_range();
   // What the copy command copies from the focused pane's selection; none when nothing is.
   std::optional<std::string> selection_clipboard_text() const;
 

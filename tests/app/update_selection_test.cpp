@@ -164,7 +164,7 @@ void show_diff(app::App& app, git::diff::ExactDiff diff) {
   auto presentation = std::make_shared<diff::DiffPresentation>();
   presentation->rows = rows;
   app.view.preview_pane.presentation =
-      app::PreviewPresentation{std::make_shared<diff::PreparedDiff>(diff::PreparedDiff{std::move(diff)}), presentation};
+      app::PreviewPresentation{std::make_shared<diff::PreparedDiff>(diff::PreparedDiff{std::move(diff), {}}), presentation};
 }
 
 // Three hunks far apart in one file, modified in the working tree.
