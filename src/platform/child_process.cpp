@@ -188,13 +188,17 @@ std::expected<ChildProcess, SpawnError> ChildProcess::spawn(const SpawnRequest& 
     pid_t pid = ::clone(&exec_child, static_cast<char*>(stack) + kChildStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD,
                         &plan);
     int clone_error = errno;
+    // The group is known before any signal can reach us again: a fatal one arriving between the
+    // start and the registration would otherwise leave the group's processes running.
+    if (pid >= 0) {
+      enroll_run(pid);
+      register_process_group(pid);
+    }
     set_thread_mask(&saved, nullptr);
     ::munmap(stack, kChildStackSize);
     if (pid < 0) return std::unexpected(start_error(clone_error));
     child.pid_ = pid;
     child.reaped_ = false;
-    enroll_run(pid);
-    register_process_group(pid);
   }
 
   stdin_child.reset();

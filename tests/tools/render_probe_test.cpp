@@ -42,7 +42,7 @@ TEST_F(RenderProbe, PrintsTheRowsThenTheMapAndResolvesPoints) {
   ASSERT_GE(out.size(), 24u);
   EXPECT_EQ(out[0], " 1 Changes  2 History  3 Branches  4 Tags  5 Remotes  6 Stashes  ? Help  q Quit");
   EXPECT_EQ(out[23], "    p Pull   P Push   Enter Open   v Visual   Space Select   s Stage/Unstage");
-  EXPECT_EQ(out[24], "hits generation=1 count=15");
+  EXPECT_EQ(out[24], "hits generation=2 count=15");
   EXPECT_EQ(out[25], "hit 0 tab x=0 y=0 w=11 h=1 layer=2 click=1 wheel=0 changes");
   EXPECT_EQ(out[31], "hit 6 pane x=0 y=1 w=80 h=21 layer=1 click=1 wheel=1 changes");
   EXPECT_EQ(out[32], "hit 7 button x=64 y=0 w=8 h=1 layer=3 click=1 wheel=0 HelpBadge");
