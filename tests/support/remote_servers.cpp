@@ -103,6 +103,10 @@ if [ "$1" = "-G" ]; then exit 0; fi
 case $(cat "$here/mode") in
   hostkey) echo "Host key verification failed." >&2; exit 255;;
   denied) echo "git@fakehost: Permission denied (publickey)." >&2; exit 255;;
+  prompt)
+    printf 'Are you sure you want to continue connecting (yes/no/[fingerprint])? ' > /dev/tty
+    read answer < /dev/tty
+    [ "$answer" = yes ] || exit 255;;
 esac
 for last; do :; done
 exec /bin/sh -c "$last"
@@ -116,6 +120,8 @@ const char* mode_word(FakeSsh::Mode mode) {
       return "denied\n";
     case FakeSsh::Mode::Serve:
       return "serve\n";
+    case FakeSsh::Mode::Prompt:
+      return "prompt\n";
   }
   return "serve\n";
 }

@@ -34,10 +34,11 @@ class HttpGitServer {
 // `ssh [options] fakehost COMMAND`; what it does is its mode: Hostkey prints "Host key
 // verification failed." and Denied "git@fakehost: Permission denied (publickey).", both with
 // status 255; Serve runs COMMAND here, so `ssh://fakehost/<absolute path>` reaches a local
-// repository. `ssh -G` (Git asking which ssh this is) answers as OpenSSH does.
+// repository; Prompt asks ssh's host-key question on /dev/tty and serves after "yes" (status 255
+// otherwise). `ssh -G` (Git asking which ssh this is) answers as OpenSSH does.
 class FakeSsh {
  public:
-  enum class Mode { Hostkey, Denied, Serve };
+  enum class Mode { Hostkey, Denied, Serve, Prompt };
   explicit FakeSsh(Mode mode);
 
   void set_mode(Mode mode) const;

@@ -11,6 +11,8 @@
 // `progress=` line per report and then the result block (see sync_print.hpp).
 // `--cancel-after-progress` raises the cancel flag at the first progress value of Git;
 // `--between CMD` runs `/bin/sh -c CMD` in the worktree after planning and before the run.
+// `interactive KIND REPO ...` (KIND one of the four, arguments as above) runs the plan with the
+// terminal handed to Git, the interrupt and quit keys held off as the application holds them.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 
 #include "app/action_words.hpp"
 #include "git/remote/remote_listing.hpp"
+#include "git/remote/interactive_sync.hpp"
 #include "git/remote/sync_arguments.hpp"
 #include "git/remote/synchronization.hpp"
 #include "git/repository/repository_error.hpp"
@@ -25,6 +28,7 @@
 #include "load_failure_print.hpp"
 #include "mutation_print.hpp"
 #include "model/repository_load.hpp"
+#include "platform/foreground_child.hpp"
 #include "probe.hpp"
 #include "sync_print.hpp"
 #include "tasks/sync_job.hpp"
@@ -34,6 +38,9 @@ namespace {
 
 using git::remote::SyncKind;
 using git::remote::SyncRequest;
+
+// Set by `interactive` before it hands over to one of the four subcommands.
+bool run_interactively = false;
 
 struct PlanArgs {
   GitOptions options;
@@ -76,6 +83,11 @@ void print_line(std::string_view key, std::string_view value) {
 
 int run_request(const SyncRequest& request, const PlanArgs& args, const platform::CancelToken& cancel) {
   if (args.between && !run_between(request.worktree, *args.between)) return 1;
+  if (run_interactively) {
+    std::fflush(stdout);
+    const platform::InterruptScope held_off;
+    return print_sync_result(git::remote::run_interactive_synchronization(request));
+  }
   const git::remote::ProgressReporter reporter = [&](const git::remote::SyncProgress& progress) {
     print_sync_progress(progress);
     if (args.cancel_after_progress && std::holds_alternative<git::remote::SyncProgress::Reported>(progress.value)) {
@@ -188,7 +200,21 @@ int run_force_with_lease(std::span<const std::string> args) {
   });
 }
 
+constexpr const char* kInteractiveUsage = "interactive fetch|pull|push|force-with-lease REPO ... [options]";
+
+int run_interactive(std::span<const std::string> args) {
+  if (args.empty()) return usage(kInteractiveUsage);
+  const auto rest = args.subspan(1);
+  run_interactively = true;
+  if (args[0] == "fetch") return run_fetch(rest);
+  if (args[0] == "pull") return run_pull(rest);
+  if (args[0] == "push") return run_push(rest);
+  if (args[0] == "force-with-lease") return run_force_with_lease(rest);
+  return usage(kInteractiveUsage);
+}
+
 const Registrar fetch_reg{"fetch", kFetchUsage, &run_fetch};
+const Registrar interactive_reg{"interactive", kInteractiveUsage, &run_interactive};
 const Registrar pull_reg{"pull", kPullUsage, &run_pull};
 const Registrar push_reg{"push", kPushUsage, &run_push};
 const Registrar lease_reg{"force-with-lease", kLeaseUsage, &run_force_with_lease};

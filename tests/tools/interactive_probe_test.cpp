@@ -1,0 +1,154 @@
+// The terminal hand-off from the shell: the probe in a real terminal (tmux on a private server),
+// Git prompting on it through an ssh stand-in and an HTTP remote, answered with typed keys.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/local_remote.hpp"
+#include "support/process.hpp"
+#include "support/remote_servers.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ovix::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// `ovix-git-probe interactive ARGS` in a 120x30 pane; its standard output goes to a file, its
+// standard error and Git's prompts to the pane.
+class HandOffInTmux {
+ public:
+  explicit HandOffInTmux(const std::string& arguments) {
+    socket_ = (dir_ / "tmux.sock").string();
+    // The shell shares the foreground group with the probe: it keeps itself alive through the
+    // interrupt key with a handler, which its children do not inherit.
+    dir_.write("run.sh", "trap : INT QUIT\nexport PATH=" + shell_quote(::getenv("PATH")) + "\n\"$1\" interactive " + arguments +
+                             " > result\necho status=$? >> result\nexec sleep 600\n");
+    tmux({"new-session", "-d", "-x", "120", "-y", "30", "-s", "probe",
+          "cd " + shell_quote(dir_.path().string()) + " && exec sh run.sh " +
+              shell_quote(tool("ovix-git-probe").string())});
+  }
+  ~HandOffInTmux() { tmux({"kill-server"}); }
+
+  std::string tmux(std::vector<std::string> args) const {
+    std::vector<std::string> argv = {"env", "-u", "TMUX", "tmux", "-S", socket_, "-f", "/dev/null"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const auto r = capture(argv);
+    if (r.exit_code != 0 && args[0] != "kill-server") ADD_FAILURE() << "tmux " << args[0] << ": " << r.err;
+    return r.out;
+  }
+  std::string screen() const { return tmux({"capture-pane", "-p", "-t", "probe"}); }
+  void type(const std::string& keys) const { tmux({"send-keys", "-t", "probe", "-l", keys}); }
+  void key(const std::string& name) const { tmux({"send-keys", "-t", "probe", name}); }
+
+  std::string result() const {
+    std::ifstream in(dir_ / "result");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  bool wait_until(const std::function<bool()>& done) const {
+    const auto guard = Clock::now() + 60s;  // only stops a broken run from hanging the suite
+    while (!done()) {
+      if (Clock::now() > guard) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+  bool wait_for_screen(const std::string& text) const {
+    return wait_until([&] { return screen().find(text) != std::string::npos; });
+  }
+  bool wait_for_result() const {
+    return wait_until([&] { return result().find("status=") != std::string::npos; });
+  }
+
+ private:
+  TempDir dir_;
+  std::string socket_;
+};
+
+// The process group of `pid` (field 5 of /proc/PID/stat; the command name before it is in
+// parentheses and may hold blanks).
+int group_of(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  std::string state;
+  int parent = 0;
+  int group = 0;
+  rest >> state >> parent >> group;
+  return group;
+}
+
+TEST(InteractiveProbe, HostKeyQuestionAnsweredOnTheTerminal) {
+  LocalRemote remote;
+  GitRepo a;
+  remote.add_clone(a, "origin", remote.path(), true);
+  a.sh("git remote add far " + shell_quote("ssh://fakehost" + remote.path()));
+  FakeSsh ssh(FakeSsh::Mode::Prompt);
+  HandOffInTmux t("fetch " + shell_quote(a.path().string()) + " far");
+  ASSERT_TRUE(t.wait_for_screen("Are you sure you want to continue connecting (yes/no/[fingerprint])?")) << t.screen();
+
+  // Git waits in this process's group, the terminal's foreground group.
+  const auto gits = processes_with_argument("--no-optional-locks");
+  const auto probes = processes_with_argument("interactive");
+  ASSERT_EQ(probes.size(), 1u);
+  ASSERT_FALSE(gits.empty());
+  for (int git : gits) EXPECT_EQ(group_of(git), group_of(probes[0]));
+
+  t.type("yes");
+  t.key("Enter");
+  ASSERT_TRUE(t.wait_for_result()) << t.screen();
+  EXPECT_NE(t.result().find("result=success\n"), std::string::npos) << t.result();
+  EXPECT_EQ(rev_parse(a, "refs/remotes/far/main"), rev_parse(remote.bare(), "main"));
+}
+
+TEST(InteractiveProbe, HttpCredentialsTypedAtGitsPromptsAndInterrupted) {
+  LocalRemote remote;
+  GitRepo a;
+  remote.add_clone(a, "origin", remote.path(), true);
+  const std::filesystem::path bare = remote.bare().path();
+  HttpGitServer server(bare.parent_path().string(), "alice", "s3cret");
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+  a.sh("git remote add web " + shell_quote(server.url(bare.filename().string())));
+
+  {
+    HandOffInTmux t("fetch " + shell_quote(a.path().string()) + " web");
+    ASSERT_TRUE(t.wait_for_screen("Username for '" + origin + "':")) << t.screen();
+    t.type("alice");
+    t.key("Enter");
+    ASSERT_TRUE(t.wait_for_screen("Password for 'http://alice@127.0.0.1:")) << t.screen();
+    t.type("s3cret");
+    t.key("Enter");
+    ASSERT_TRUE(t.wait_for_result()) << t.screen();
+    EXPECT_NE(t.result().find("result=success\n"), std::string::npos) << t.result();
+    EXPECT_EQ(t.screen().find("s3cret"), std::string::npos) << t.screen();
+  }
+
+  // The interrupt key at the prompt ends Git, not the probe: it prints its verdict and exits.
+  HandOffInTmux t("fetch " + shell_quote(a.path().string()) + " web");
+  ASSERT_TRUE(t.wait_for_screen("Username for '" + origin + "':")) << t.screen();
+  t.key("C-c");
+  ASSERT_TRUE(t.wait_for_result()) << t.screen();
+  EXPECT_NE(t.result().find("failure_kind=Command\n"), std::string::npos) << t.result();
+  EXPECT_NE(t.result().find("status=1\n"), std::string::npos) << t.result();
+}
+
+TEST(InteractiveProbe, RelayPrintsWhatItKept) {
+  const auto run = capture({tool("ovix-git-probe").string(), "relay", "--limit", "8"}, std::nullopt,
+                           "x https://u:p@h/r?q \x1b[31m\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "x https://h/r \xEF\xBF\xBD[31m\n");
+  EXPECT_EQ(run.out, "kept=x https:\ntruncated=true\n");
+}
+
+}  // namespace
+}  // namespace ovix::test
