@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <variant>
 
 #include "platform/fatal_signals.hpp"
 #include "platform/io_error.hpp"
 #include "platform/log.hpp"
+#include "platform/standard_error.hpp"
 #include "shell/run.hpp"
 #include "startup/startup_error.hpp"
 
@@ -50,10 +52,14 @@ int main(int argc, char** argv) {
   // Terminated, interrupted or crashing, ovix takes the Git children it runs with it.
   ovix::platform::kill_process_groups_on_fatal_signals();
   int status = 1;
+  // Our own words on standard error never interleave with Git's relayed diagnostics.
   try {
-    status = outcome_status(ovix::shell::run(argc, argv));
+    const auto outcome = ovix::shell::run(argc, argv);
+    const std::lock_guard lock(ovix::platform::standard_error_lock());
+    status = outcome_status(outcome);
   } catch (...) {
     // The unwinding has already given the terminal back.
+    const std::lock_guard lock(ovix::platform::standard_error_lock());
     std::fputs("ovix: terminal application panicked\n", stderr);
     status = 1;
   }
