@@ -34,6 +34,9 @@ class BreakableLock {
       if (held_.owns_lock() && std::uncaught_exceptions() > exceptions_at_entry_) owner_->poisoned_ = true;
     }
 
+    // False only for a guard that was moved from; passing one of those is a programming error.
+    bool holds() const noexcept { return held_.owns_lock(); }
+
     T& operator*() const noexcept { return owner_->value_; }
     T* operator->() const noexcept { return &owner_->value_; }
 

@@ -6,6 +6,7 @@
 #include "platform/log.hpp"
 #include "shell/execute_effects.hpp"
 #include "shell/fault_hook.hpp"
+#include "shell/load_effects.hpp"
 #include "shell/present_frame.hpp"
 
 namespace ovix::shell {
@@ -69,12 +70,15 @@ Outcome draw(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
   return Flow::Continue;
 }
 
-// Step 2: every result that arrived, applied in arrival order.
+// Step 2: every channel emptied in turn, each one's results applied in arrival order.
 Outcome drain(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& workers) {
-  while (auto result = workers.loads.try_recv()) {
-    auto flow = execute_effects(app, std::move(*result), shell, workers, loop.needs_redraw);
-    if (!flow || *flow == Flow::Quit) return flow;
+  const auto ends = [](const Outcome& flow) { return !flow || *flow == Flow::Quit; };
+  if (auto flow = drain_discovery(app, shell, workers, loop.needs_redraw); ends(flow)) return flow;
+  if (auto flow = drain_configuration(app, shell, workers, loop.needs_redraw, loop.pending_keys, loop.pointer);
+      ends(flow)) {
+    return flow;
   }
+  if (auto flow = drain_task_results(app, shell, workers, loop.needs_redraw); ends(flow)) return flow;
   return Flow::Continue;
 }
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "tasks/perform_load.hpp"
+#include "shell/load_effects.hpp"
 
 namespace ovix::shell {
 
@@ -32,8 +32,8 @@ Result apply_terminal_settings(const Effect::ApplyTerminalSettings& effect, Shel
   return Flow::Continue;
 }
 
-Result start_load(const Effect& effect, Workers& workers) {
-  if (auto started = workers.loads.start(effect); !started) return std::unexpected(started.error());
+Result start_background(const Effect& effect, Workers& workers) {
+  if (auto started = perform_background_effect(effect, workers); !started) return std::unexpected(started.error());
   return Flow::Continue;
 }
 
@@ -48,17 +48,17 @@ Result perform(const Effect& effect, ShellTerminal& shell, Workers& workers, boo
     case Effect::LoadCommitFiles::kKind:
     case Effect::LoadRefs::kKind:
     case Effect::LoadRemotes::kKind:
-      return start_load(effect, workers);
-    // Diff preparation, repository changes, synchronisation, configuration jobs, the sibling
+    case Effect::LoadConfig::kKind:
+    case Effect::PersistTrust::kKind:
+    case Effect::SavePreviewPreferences::kKind:
+      return start_background(effect, workers);
+    // Diff preparation, repository changes, synchronisation, the sibling
     // terminal's pane commands and the clipboard are accepted and not performed yet.
     case Effect::PrepareDiff::kKind:
     case Effect::RunMutation::kKind:
     case Effect::StartSync::kKind:
     case Effect::CancelFetch::kKind:
     case Effect::InteractiveSync::kKind:
-    case Effect::LoadConfig::kKind:
-    case Effect::PersistTrust::kKind:
-    case Effect::SavePreviewPreferences::kKind:
     case Effect::PaneCommand::kKind:
     case Effect::CopyToClipboard::kKind:
     case Effect::CancelDiff::kKind:

@@ -90,7 +90,7 @@ std::expected<void, StartupError> run(int argc, const char* const* argv) {
                 capabilities);
 
   ChildGroupsKiller child_groups;
-  Workers workers;
+  Workers workers(config_path, depth);
   app::App app(*repository, std::move(loaded.state));
 
   auto size = shell->terminal.size();

@@ -1,14 +1,37 @@
 #pragma once
 
 // All background-work machinery of a run, handed to every effect and every drain. Its members
-// are declared in start-up order, so that dropping it tears them down in the reverse order.
+// are declared in start-up order, so that dropping it tears them down in the reverse order: the
+// configuration writer first (it waits for the preview saves), the discovery slot last.
 
-#include "shell/load_jobs.hpp"
+#include <filesystem>
+#include <optional>
+
+#include "tasks/config_writer.hpp"
+#include "tasks/load_jobs.hpp"
+#include "theme/color_depth.hpp"
 
 namespace ovix::shell {
 
 struct Workers {
-  LoadJobs loads;
+  // `user_path` is the user configuration file as start-up located it.
+  explicit Workers(std::optional<std::filesystem::path> user_path = std::nullopt,
+                   theme::ColorDepth depth = theme::ColorDepth::TrueColor)
+      : discovery(tasks::spawn_repository_discovery),
+        history_page(tasks::spawn_history_page),
+        commit_details(tasks::spawn_commit_details),
+        commit_files(tasks::spawn_commit_files),
+        refs_and_stashes(tasks::spawn_refs, tasks::spawn_stashes),
+        remotes(tasks::spawn_remotes),
+        config(std::move(user_path), depth) {}
+
+  tasks::DiscoverySlot discovery;
+  tasks::HistoryPageSlot history_page;
+  tasks::CommitDetailsSlot commit_details;
+  tasks::CommitFilesSlot commit_files;
+  tasks::RefsAndStashesSlot refs_and_stashes;
+  tasks::RemotesSlot remotes;
+  tasks::ConfigWriter config;
 };
 
 }  // namespace ovix::shell

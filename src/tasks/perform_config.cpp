@@ -34,20 +34,25 @@ config::ConfigState persist_trust(const std::optional<std::filesystem::path>& us
   return state;
 }
 
-std::optional<std::string> save_preferences(const std::optional<std::filesystem::path>& user_path,
-                                            theme::ColorDepth depth, config::ConfigWriterLock& writer_lock,
-                                            const config::PreviewPreferences& preferences) {
+}  // namespace
+
+std::optional<Action::PreviewPreferencesSaved> perform_preview_save(
+    const std::optional<std::filesystem::path>& user_path, theme::ColorDepth depth,
+    config::ConfigWriterLock& writer_lock, const config::PreviewPreferences& preferences,
+    const std::function<bool()>& still_newest) {
   auto held = writer_lock.lock();
   if (!held) {
-    return "could not persist preview preferences because the configuration writer is unavailable: " + held.error();
+    return Action::PreviewPreferencesSaved{
+        "could not persist preview preferences because the configuration writer is unavailable: " + held.error()};
   }
-  if (!user_path) return "no writable platform user-config path is available";
+  if (!still_newest()) return std::nullopt;
+  if (!user_path) return Action::PreviewPreferencesSaved{"no writable platform user-config path is available"};
   auto saved = config::persist_preview_preferences(*held, *user_path, depth, preferences);
-  if (!saved) return "could not atomically persist preview preferences: " + saved.error().text;
-  return std::nullopt;
+  if (!saved) {
+    return Action::PreviewPreferencesSaved{"could not atomically persist preview preferences: " + saved.error().text};
+  }
+  return Action::PreviewPreferencesSaved{std::nullopt};
 }
-
-}  // namespace
 
 bool performs_config(const Effect& effect) {
   return effect.is<Effect::LoadConfig>() || effect.is<Effect::PersistTrust>() ||
@@ -64,7 +69,7 @@ std::optional<Action> perform_config(const Effect& effect, const std::optional<s
                                        persist_trust(user_path, depth, writer_lock, e->repository)}};
   }
   if (const auto* e = std::get_if<Effect::SavePreviewPreferences>(&effect.value)) {
-    return Action{Action::PreviewPreferencesSaved{save_preferences(user_path, depth, writer_lock, e->preferences)}};
+    return Action{*perform_preview_save(user_path, depth, writer_lock, e->preferences, [] { return true; })};
   }
   return std::nullopt;
 }

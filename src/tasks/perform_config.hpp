@@ -6,6 +6,7 @@
 // tests run it in place.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "app/action.hpp"
@@ -23,5 +24,13 @@ bool performs_config(const app::Effect& effect);
 std::optional<app::Action> perform_config(const app::Effect& effect,
                                           const std::optional<std::filesystem::path>& user_path,
                                           theme::ColorDepth depth, config::ConfigWriterLock& writer_lock);
+
+// A preview-preference save with the writer lock held throughout. Once the lock is held,
+// `still_newest` decides whether this save still writes: when it says no, nothing is written and
+// nothing is answered.
+std::optional<app::Action::PreviewPreferencesSaved> perform_preview_save(
+    const std::optional<std::filesystem::path>& user_path, theme::ColorDepth depth,
+    config::ConfigWriterLock& writer_lock, const config::PreviewPreferences& preferences,
+    const std::function<bool()>& still_newest);
 
 }  // namespace ovix::tasks

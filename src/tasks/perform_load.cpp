@@ -35,6 +35,20 @@ std::expected<T, git::LoadFailure> outcome(std::expected<T, E> result, Convert c
 
 }  // namespace
 
+Action::RefsLoaded perform_refs_half(const Effect::LoadRefs& request, app::RefsHalf half,
+                                     const platform::CancelToken& cancel) {
+  using Lists = Action::RefsLoaded::Lists;
+  auto to_lists = [](auto value) -> std::expected<Lists, git::LoadFailure> {
+    if (value) return Lists{std::move(*value)};
+    return std::unexpected(std::move(value.error()));
+  };
+  auto lists =
+      half == app::RefsHalf::BranchesAndTags
+          ? to_lists(outcome(git::load_refs(request.repository, list_settings(), cancel), git::refs_failure))
+          : to_lists(outcome(git::stash::load_stashes(request.repository, list_settings(), cancel), git::stash_failure));
+  return Action::RefsLoaded{half, std::move(lists), request.worktree, request.context_generation, request.request_id};
+}
+
 bool performs_load(const Effect& effect) {
   return effect.is<Effect::DiscoverRepository>() || effect.is<Effect::LoadHistoryPage>() ||
          effect.is<Effect::LoadCommitDetails>() || effect.is<Effect::LoadCommitFiles>() ||
@@ -67,19 +81,9 @@ std::optional<std::vector<Action>> perform_load(const Effect& effect, const plat
                                                           e->context_generation, e->request_id}}};
   }
   if (const auto* e = std::get_if<Effect::LoadRefs>(&effect.value)) {
-    using Lists = Action::RefsLoaded::Lists;
-    auto to_lists = [](auto value) -> std::expected<Lists, git::LoadFailure> {
-      if (value) return Lists{std::move(*value)};
-      return std::unexpected(std::move(value.error()));
-    };
-    auto refs = to_lists(outcome(git::load_refs(e->repository, list_settings(), cancel), git::refs_failure));
-    auto stashes =
-        to_lists(outcome(git::stash::load_stashes(e->repository, list_settings(), cancel), git::stash_failure));
     std::vector<Action> out;
-    out.push_back({Action::RefsLoaded{app::RefsHalf::BranchesAndTags, std::move(refs), e->worktree,
-                                      e->context_generation, e->request_id}});
-    out.push_back({Action::RefsLoaded{app::RefsHalf::Stashes, std::move(stashes), e->worktree,
-                                      e->context_generation, e->request_id}});
+    out.push_back({perform_refs_half(*e, app::RefsHalf::BranchesAndTags, cancel)});
+    out.push_back({perform_refs_half(*e, app::RefsHalf::Stashes, cancel)});
     return out;
   }
   if (const auto* e = std::get_if<Effect::LoadRemotes>(&effect.value)) {

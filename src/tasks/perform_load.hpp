@@ -21,4 +21,8 @@ bool performs_load(const app::Effect& effect);
 // not an effect this performs.
 std::optional<std::vector<app::Action>> perform_load(const app::Effect& effect, const platform::CancelToken& cancel);
 
+// One half of the refs load: the branches and tags, or the stashes.
+app::Action::RefsLoaded perform_refs_half(const app::Effect::LoadRefs& request, app::RefsHalf half,
+                                          const platform::CancelToken& cancel);
+
 }  // namespace ovix::tasks

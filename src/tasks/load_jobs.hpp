@@ -1,0 +1,59 @@
+#pragma once
+
+// The repository-load jobs: discovery, a history page, commit details, commit files, the two
+// halves of the refs pair and the remotes. Each `run_*` body performs its load with the job's
+// token (`perform_load`) and sends exactly one answer on its kind's channel, also when the body
+// throws: the answer is then a Command failure "background job failed: {}", so the job's slot is
+// freed. Each `spawn_*` starts its body on a detached job thread; they are the slots' starts.
+
+#include <expected>
+
+#include "app/action.hpp"
+#include "app/effect.hpp"
+#include "platform/cancel_token.hpp"
+#include "platform/io_error.hpp"
+#include "tasks/channel.hpp"
+#include "tasks/refs_and_stashes_slot.hpp"
+#include "tasks/work_slot.hpp"
+
+namespace ovix::tasks {
+
+using Started = std::expected<void, platform::IoError>;
+
+void run_repository_discovery(app::Effect::DiscoverRepository request, const platform::CancelToken& token,
+                              const Sender<app::Action::RepositoryLoaded>& sender);
+void run_history_page(app::Effect::LoadHistoryPage request, const platform::CancelToken& token,
+                      const Sender<app::Action::HistoryPageLoaded>& sender);
+void run_commit_details(app::Effect::LoadCommitDetails request, const platform::CancelToken& token,
+                        const Sender<app::Action::CommitDetailsLoaded>& sender);
+void run_commit_files(app::Effect::LoadCommitFiles request, const platform::CancelToken& token,
+                      const Sender<app::Action::CommitFilesLoaded>& sender);
+void run_refs(app::Effect::LoadRefs request, const platform::CancelToken& token,
+              const Sender<app::Action::RefsLoaded>& sender);
+void run_stashes(app::Effect::LoadRefs request, const platform::CancelToken& token,
+                 const Sender<app::Action::RefsLoaded>& sender);
+void run_remotes(app::Effect::LoadRemotes request, const platform::CancelToken& token,
+                 const Sender<app::Action::RemotesLoaded>& sender);
+
+Started spawn_repository_discovery(app::Effect::DiscoverRepository request, platform::CancelToken token,
+                                   Sender<app::Action::RepositoryLoaded> sender);
+Started spawn_history_page(app::Effect::LoadHistoryPage request, platform::CancelToken token,
+                           Sender<app::Action::HistoryPageLoaded> sender);
+Started spawn_commit_details(app::Effect::LoadCommitDetails request, platform::CancelToken token,
+                             Sender<app::Action::CommitDetailsLoaded> sender);
+Started spawn_commit_files(app::Effect::LoadCommitFiles request, platform::CancelToken token,
+                           Sender<app::Action::CommitFilesLoaded> sender);
+Started spawn_refs(app::Effect::LoadRefs request, platform::CancelToken token, Sender<app::Action::RefsLoaded> sender);
+Started spawn_stashes(app::Effect::LoadRefs request, platform::CancelToken token,
+                      Sender<app::Action::RefsLoaded> sender);
+Started spawn_remotes(app::Effect::LoadRemotes request, platform::CancelToken token,
+                      Sender<app::Action::RemotesLoaded> sender);
+
+// The single-flight slots of the load kinds, each made with its kind's start.
+using DiscoverySlot = WorkSlot<app::Effect::DiscoverRepository, app::Action::RepositoryLoaded>;
+using HistoryPageSlot = WorkSlot<app::Effect::LoadHistoryPage, app::Action::HistoryPageLoaded>;
+using CommitDetailsSlot = WorkSlot<app::Effect::LoadCommitDetails, app::Action::CommitDetailsLoaded>;
+using CommitFilesSlot = WorkSlot<app::Effect::LoadCommitFiles, app::Action::CommitFilesLoaded>;
+using RemotesSlot = WorkSlot<app::Effect::LoadRemotes, app::Action::RemotesLoaded>;
+
+}  // namespace ovix::tasks

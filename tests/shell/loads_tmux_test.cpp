@@ -1,0 +1,276 @@
+// The real ovix in tmux loading a live repository on background threads: what appears, that the
+// screen never waits on Git, single flight, quitting while Git hangs, a failing job, remotes and
+// the configuration jobs.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fake_program.hpp"
+#include "support/git_repo.hpp"
+#include "support/process.hpp"
+#include "support/tmux_session.hpp"
+
+namespace ovix::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TmuxOptions;
+using test::TmuxSession;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string real_git() {
+  std::string found = test::sh(fs::current_path(), "command -v git");
+  while (!found.empty() && (found.back() == '\n' || found.back() == '\r')) found.pop_back();
+  return found;
+}
+
+// A repository on `main` with one commit "init", a tag, a stash, a remote and a new file a.txt.
+const test::GitRepo& live_repository() {
+  static const test::GitRepo* repo = [] {
+    auto* r = new test::GitRepo("-b main");
+    r->commit_file("README.md", "hello\n", "init");
+    r->sh("git tag v1 && echo more >> README.md && git stash -q && "
+          "git remote add origin 'https://user:secret@example.com/team/r.git?token=abc' && echo a > a.txt");
+    return r;
+  }();
+  return *repo;
+}
+
+// Sends `key` and waits for `text`; digits wait a few ticks for a second digit first.
+void press_and_wait(TmuxSession& t, const std::string& key, const std::string& text) {
+  t.send_keys({key});
+  EXPECT_TRUE(t.wait_for_screen(text)) << key << " -> " << text << "\n" << t.screen();
+}
+
+TEST(LoadsInTmux, ALiveRepositoryLoadsEveryRoute) {
+  TmuxOptions options;
+  options.arguments = {live_repository().path().string()};
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen(" Changes · main ")) << t.screen() << t.file("err");
+  EXPECT_TRUE(t.wait_for_screen("a.txt")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("init")) << t.screen();
+  press_and_wait(t, "3", "main");
+  EXPECT_TRUE(contains(t.screen(), "Branches")) << t.screen();
+  press_and_wait(t, "4", "v1");
+  press_and_wait(t, "5", "origin");
+  EXPECT_TRUE(t.wait_for_screen("https://example.com/team/r.git")) << t.screen();
+  const std::string remotes = t.screen();
+  EXPECT_FALSE(contains(remotes, "secret")) << remotes;
+  EXPECT_FALSE(contains(remotes, "token")) << remotes;
+  press_and_wait(t, "6", "stash@{0}");
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+}
+
+TEST(LoadsInTmux, OutsideARepositoryAndACleanRepository) {
+  test::TempDir outside;
+  test::GitRepo clean;
+  clean.commit_file("README.md", "hello\n", "init");
+  struct Case {
+    fs::path path;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {outside.path(), {"Not inside a Git repository.", "Press r to retry."}},
+      {clean.path(), {"Working tree clean."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    TmuxOptions options;
+    options.arguments = {c.path.string()};
+    TmuxSession t(options);
+    for (const auto& text : c.texts) EXPECT_TRUE(t.wait_for_screen(text)) << text << "\n" << t.screen();
+    t.send_keys({"q"});
+    EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+  }
+}
+
+// A Git first in PATH that records every start, holds every `status` until `release` exists, and
+// notes a `status` that starts while an earlier held one is still alive, and any start before
+// the first frame was logged.
+struct FakeGit {
+  test::TempDir bin;
+  fs::path record = bin / "record";
+
+  FakeGit() {
+    const std::string b = bin.path().string();
+    test::write_script(bin, "git",
+                       "if [ -z \"$OVIX_LOG\" ] || ! grep -q 'first frame rendered' \"$OVIX_LOG\" 2>/dev/null; then\n"
+                       "  echo \"$*\" >> " + b + "/early\n"
+                       "fi\n"
+                       "echo \"$$ $*\" >> " + b + "/record\n"
+                       "case \" $* \" in *\" status \"*)\n"
+                       "  for p in $(cat " + b + "/held 2>/dev/null); do\n"
+                       "    if kill -0 $p 2>/dev/null; then echo \"$$ with $p\" >> " + b + "/overlap; fi\n"
+                       "  done\n"
+                       "  echo $$ >> " + b + "/held\n"
+                       "  while [ ! -e " + b + "/release ]; do sleep 0.05; done;;\n"
+                       "esac\n"
+                       "exec " + real_git() + " \"$@\"\n");
+  }
+  TmuxOptions options(const fs::path& repository) const {
+    TmuxOptions options;
+    options.arguments = {repository.string()};
+    options.environment.emplace_back("PATH", bin.path().string() + ":" + std::getenv("PATH"));
+    return options;
+  }
+  void release() const { bin.write("release", ""); }
+  std::vector<int> held() const { return test::read_pids(bin / "held"); }
+  std::vector<int> started() const {
+    std::vector<int> pids;
+    std::string text = bin.read("record");
+    for (std::size_t at = 0; at < text.size();) {
+      auto end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      pids.push_back(std::atoi(text.substr(at, end - at).c_str()));
+      at = end + 1;
+    }
+    return pids;
+  }
+  std::string file(const std::string& name) const { return fs::exists(bin / name) ? bin.read(name) : ""; }
+};
+
+TEST(LoadsInTmux, TheScreenNeverWaitsOnGitAndABurstOfRefreshesRunsOneStatusAtATime) {
+  FakeGit git;
+  TmuxSession t(git.options(live_repository().path()));
+  ASSERT_TRUE(t.wait_until([&] { return !git.held().empty(); })) << t.screen() << t.file("err");
+  // The first frame is up while `status` has not answered.
+  EXPECT_TRUE(t.wait_for_screen("Discovering repository")) << t.screen();
+  for (const std::string tab : {"Changes", "History", "Branches", "Tags", "Remotes", "Stashes"}) {
+    EXPECT_TRUE(contains(t.screen(), tab)) << tab;
+  }
+  EXPECT_EQ(git.file("early"), "");
+
+  // Keys are served meanwhile: the palette opens and closes, Tab moves the route.
+  press_and_wait(t, "?", "Quit");
+  const std::string palette = t.screen();
+  t.send_keys({"Escape"});
+  EXPECT_TRUE(t.wait_until([&] { return t.screen() != palette; })) << t.screen();
+  const std::string before_tab = t.screen();
+  t.send_keys({"Tab"});
+  EXPECT_TRUE(t.wait_until([&] { return t.screen() != before_tab; })) << t.screen();
+
+  // A burst of refreshes: each held `status` is cancelled before the next one starts.
+  for (int i = 0; i < 6; ++i) {
+    t.send_keys({"r"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  EXPECT_TRUE(t.wait_until([&] { return git.held().size() >= 2; })) << git.file("record");
+  EXPECT_EQ(git.file("overlap"), "");
+  git.release();
+  t.send_keys({"BTab"});
+  EXPECT_TRUE(t.wait_until([&] { return contains(t.screen(), " Changes · main "); })) << t.screen();
+  EXPECT_EQ(git.file("overlap"), "");
+  EXPECT_EQ(git.file("early"), "");
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+}
+
+TEST(LoadsInTmux, QuittingWhileStatusHangsEndsAtOnceAndLeavesNoGitBehind) {
+  for (const std::string way : {"q", "TERM"}) {
+    SCOPED_TRACE(way);
+    FakeGit git;
+    TmuxSession t(git.options(live_repository().path()));
+    ASSERT_TRUE(t.wait_until([&] { return !git.held().empty(); })) << t.screen() << t.file("err");
+    const auto asked = std::chrono::steady_clock::now();
+    if (way == "q") {
+      t.send_keys({"q"});
+    } else {
+      ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
+    }
+    EXPECT_EQ(t.wait_for_exit(), way == "q" ? 0 : 1) << t.file("err");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+    EXPECT_EQ(test::survivors(git.started()), std::vector<int>{});
+  }
+}
+
+TEST(LoadsInTmux, AThrowingHistoryJobShowsItsFailureAndFreesItsSlot) {
+#ifndef OVIX_FAULT_HOOKS
+  GTEST_SKIP() << "built without the fault hooks";
+#endif
+  TmuxOptions options;
+  options.arguments = {live_repository().path().string()};
+  options.environment.emplace_back("OVIX_FAULT", "job-throw:history");
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("background job failed: injected fault")) << t.screen() << t.file("err");
+  t.send_keys({"r"});
+  EXPECT_TRUE(t.wait_until([&] {
+    std::string screen = t.screen();
+    return contains(screen, "init") && !contains(screen, "background job failed");
+  })) << t.screen();
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+}
+
+TEST(LoadsInTmux, AListingErrorOfTheRemotesShowsOnTheRemotesTab) {
+  test::GitRepo repo;
+  repo.commit_file("README.md", "hello\n", "init");
+  repo.sh("for i in $(seq 1 65); do git remote add r$i https://example.com/$i.git; done");
+  TmuxOptions options;
+  options.arguments = {repo.path().string()};
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen(" Changes · ")) << t.screen() << t.file("err");
+  press_and_wait(t, "5", "repository has more than 64 remotes");
+  press_and_wait(t, "2", "init");
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+}
+
+TEST(LoadsInTmux, APreferenceChangedJustBeforeQuittingReachesTheFile) {
+  TmuxOptions options;
+  options.arguments = {live_repository().path().string()};
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen(" Changes · main ")) << t.screen() << t.file("err");
+  t.send_keys({"z", "q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+  const std::string user = t.file("config.toml");
+  EXPECT_TRUE(contains(user, "[preview]")) << user;
+  EXPECT_TRUE(contains(user, "word-wrap = true")) << user;
+}
+
+TEST(LoadsInTmux, WithoutAUserConfigPathASaveSaysItWasNotPersisted) {
+  TmuxOptions options;
+  options.arguments = {live_repository().path().string()};
+  options.environment.emplace_back("OVIX_CONFIG", "");
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen(" Changes · main ")) << t.screen() << t.file("err");
+  press_and_wait(t, "z", "Preview preferences were not persisted: no writable platform user-config path is available");
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+}
+
+TEST(LoadsInTmux, TrustingTheRepositoryAndReloadingItsConfiguration) {
+  test::GitRepo repo;
+  repo.commit_file("README.md", "hello\n", "init");
+  repo.dir().write(".ovix.toml", "[input]\nmouse-capture = true\n");
+  const fs::path canonical = fs::canonical(repo.path());
+  TmuxOptions options;
+  options.arguments = {repo.path().string()};
+  TmuxSession t(options);
+  const std::string banner = "UNTRUSTED · " + (canonical / ".ovix.toml").string() +
+                             " ignored for exact canonical repo " + canonical.string() + " · t/Trust";
+  ASSERT_TRUE(t.wait_for_screen(banner)) << t.screen() << t.file("err");
+  EXPECT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
+
+  t.send_keys({"t"});
+  EXPECT_TRUE(t.wait_until([&] { return !contains(t.screen(), "UNTRUSTED"); })) << t.screen();
+  const std::string user = t.file("config.toml");
+  EXPECT_TRUE(contains(user, "[trust]")) << user;
+  EXPECT_TRUE(contains(user, "\"" + canonical.string() + "\"")) << user;
+
+  repo.dir().write(".ovix.toml", "[input]\nmouse-capture = false\n");
+  t.send_keys({"r"});
+  EXPECT_EQ(t.wait_for_modes("1 0 0"), "1 0 0");
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+}
+
+}  // namespace
+}  // namespace ovix::shell
