@@ -7,6 +7,7 @@
 #include "shell/execute_effects.hpp"
 #include "shell/fault_hook.hpp"
 #include "shell/present_frame.hpp"
+#include "shell/queue_effects.hpp"
 
 namespace ovix::shell {
 
@@ -75,7 +76,7 @@ Outcome drain(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& wor
     auto flow = execute_effects(app, std::move(*result), shell, workers, loop.needs_redraw);
     if (!flow || *flow == Flow::Quit) return flow;
   }
-  return Flow::Continue;
+  return drain_queues(app, shell, workers, loop.needs_redraw);
 }
 
 // Step 5: one terminal event as at most one action.
