@@ -36,10 +36,14 @@ std::expected<ForegroundChild, IoError> ForegroundChild::spawn(const ForegroundR
   for (const auto& s : request.environment) {
     if (has_nul(s)) return std::unexpected(IoError::other("an environment entry held a NUL byte"));
   }
-  int err_pipe[2];
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) return std::unexpected(IoError::os("create pipe", errno));
-  Fd err_read(err_pipe[0]);
-  Fd err_write(err_pipe[1]);
+  Fd err_read;
+  Fd err_write;
+  if (request.stderr_pipe) {
+    int err_pipe[2];
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) return std::unexpected(IoError::os("create pipe", errno));
+    err_read.reset(err_pipe[0]);
+    err_write.reset(err_pipe[1]);
+  }
   Fd out_read;
   Fd out_write;
   if (request.stdout_pipe) {
@@ -51,7 +55,7 @@ std::expected<ForegroundChild, IoError> ForegroundChild::spawn(const ForegroundR
 
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_adddup2(&files, err_write.get(), STDERR_FILENO);
+  if (request.stderr_pipe) posix_spawn_file_actions_adddup2(&files, err_write.get(), STDERR_FILENO);
   if (request.stdout_pipe) posix_spawn_file_actions_adddup2(&files, out_write.get(), STDOUT_FILENO);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);

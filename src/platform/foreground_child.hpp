@@ -22,12 +22,13 @@ struct ForegroundRequest {
   std::vector<std::string> argv;         // argv[0] first
   std::vector<std::string> environment;  // the complete environment, "NAME=VALUE" entries
   bool stdout_pipe = false;              // false: standard output inherited
+  bool stderr_pipe = true;               // false: standard error inherited
 };
 
 class ForegroundChild {
  public:
   // Starts the child with default signal dispositions and an empty signal mask; standard input
-  // inherited, standard error always a pipe, standard output a pipe when asked.
+  // inherited, standard error and standard output each a pipe when asked.
   static std::expected<ForegroundChild, IoError> spawn(const ForegroundRequest& request);
 
   ForegroundChild(ForegroundChild&& other) noexcept;

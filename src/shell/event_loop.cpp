@@ -8,6 +8,7 @@
 #include "shell/fault_hook.hpp"
 #include "shell/load_effects.hpp"
 #include "shell/present_frame.hpp"
+#include "shell/queue_effects.hpp"
 
 namespace ovix::shell {
 
@@ -79,7 +80,7 @@ Outcome drain(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& wor
     return flow;
   }
   if (auto flow = drain_task_results(app, shell, workers, loop.needs_redraw); ends(flow)) return flow;
-  return Flow::Continue;
+  return drain_queues(app, shell, workers, loop.needs_redraw);
 }
 
 // Step 5: one terminal event as at most one action.

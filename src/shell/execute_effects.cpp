@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "shell/load_effects.hpp"
+#include "shell/queue_effects.hpp"
 
 namespace ovix::shell {
 
@@ -37,7 +38,8 @@ Result start_background(const Effect& effect, Workers& workers) {
   return Flow::Continue;
 }
 
-Result perform(const Effect& effect, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
+Result perform(app::App* app, const Effect& effect, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
+  if (performs_queue_effect(effect)) return perform_queue_effect(app, effect, shell, workers, needs_redraw);
   switch (effect.kind()) {
     case Effect::Redraw::kKind:
       needs_redraw = true;
@@ -52,15 +54,8 @@ Result perform(const Effect& effect, ShellTerminal& shell, Workers& workers, boo
     case Effect::PersistTrust::kKind:
     case Effect::SavePreviewPreferences::kKind:
       return start_background(effect, workers);
-    // Diff preparation, repository changes, synchronisation, the sibling
-    // terminal's pane commands and the clipboard are accepted and not performed yet.
+    // Diff preparation is accepted and not performed yet.
     case Effect::PrepareDiff::kKind:
-    case Effect::RunMutation::kKind:
-    case Effect::StartSync::kKind:
-    case Effect::CancelFetch::kKind:
-    case Effect::InteractiveSync::kKind:
-    case Effect::PaneCommand::kKind:
-    case Effect::CopyToClipboard::kKind:
     case Effect::CancelDiff::kKind:
       return Flow::Continue;
     case Effect::ApplyTerminalSettings::kKind:
@@ -69,6 +64,17 @@ Result perform(const Effect& effect, ShellTerminal& shell, Workers& workers, boo
       return Flow::Quit;
     case Effect::Suspend::kKind:
       return suspend(shell, needs_redraw);
+    default:  // the queue effects, above
+      return Flow::Continue;
+  }
+  return Flow::Continue;
+}
+
+Result perform_all(app::App* app, const app::Effects& effects, ShellTerminal& shell, Workers& workers,
+                   bool& needs_redraw) {
+  for (const auto& effect : effects) {
+    auto flow = perform(app, effect, shell, workers, needs_redraw);
+    if (!flow || *flow == Flow::Quit) return flow;
   }
   return Flow::Continue;
 }
@@ -76,16 +82,12 @@ Result perform(const Effect& effect, ShellTerminal& shell, Workers& workers, boo
 }  // namespace
 
 Result perform_effects(const app::Effects& effects, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
-  for (const auto& effect : effects) {
-    auto flow = perform(effect, shell, workers, needs_redraw);
-    if (!flow || *flow == Flow::Quit) return flow;
-  }
-  return Flow::Continue;
+  return perform_all(nullptr, effects, shell, workers, needs_redraw);
 }
 
 Result execute_effects(app::App& app, app::Action action, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
   app::Effects effects = app.apply(std::move(action));
-  return perform_effects(effects, shell, workers, needs_redraw);
+  return perform_all(&app, effects, shell, workers, needs_redraw);
 }
 
 }  // namespace ovix::shell

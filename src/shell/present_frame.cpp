@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "shell/frame_metadata.hpp"
 #include "ui/frame.hpp"
 
 namespace ovix::shell {
@@ -17,6 +18,9 @@ std::expected<PresentedFrame, platform::IoError> present_frame(ShellTerminal& sh
   // encoded for it.
   auto size = shell.terminal.size();
   if (!size) return std::unexpected(size.error());
+  auto status_texts = send_frame_metadata(shell, snapshot, presented.hits, {size->width, size->height});
+  if (!status_texts) return std::unexpected(status_texts.error());
+  presented.status_texts = std::move(*status_texts);
   return presented;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "shell/queues.hpp"
 #include "tasks/config_writer.hpp"
 #include "tasks/load_jobs.hpp"
 #include "theme/color_depth.hpp"
@@ -14,15 +15,17 @@
 namespace ovix::shell {
 
 struct Workers {
-  // `user_path` is the user configuration file as start-up located it.
+  // `user_path` is the user configuration file as start-up located it; `queues` carries the
+  // services the change and synchronisation jobs call.
   explicit Workers(std::optional<std::filesystem::path> user_path = std::nullopt,
-                   theme::ColorDepth depth = theme::ColorDepth::TrueColor)
+                   theme::ColorDepth depth = theme::ColorDepth::TrueColor, Queues queues = Queues())
       : discovery(tasks::spawn_repository_discovery),
         history_page(tasks::spawn_history_page),
         commit_details(tasks::spawn_commit_details),
         commit_files(tasks::spawn_commit_files),
         refs_and_stashes(tasks::spawn_refs, tasks::spawn_stashes),
         remotes(tasks::spawn_remotes),
+        queues(std::move(queues)),
         config(std::move(user_path), depth) {}
 
   tasks::DiscoverySlot discovery;
@@ -31,6 +34,7 @@ struct Workers {
   tasks::CommitFilesSlot commit_files;
   tasks::RefsAndStashesSlot refs_and_stashes;
   tasks::RemotesSlot remotes;
+  Queues queues;
   tasks::ConfigWriter config;
 };
 

@@ -230,6 +230,13 @@ Result TerminalModes::claim_pane_controls() {
   return written;
 }
 
+Result TerminalModes::write_decoration(std::string_view bytes) {
+  if (!acquired || bytes.empty()) return {};
+  if (auto written = backend_->write_sequence(bytes); !written) return written;
+  decorations_pending = true;
+  return {};
+}
+
 Result TerminalModes::release_pane_controls() {
   if (!pane_controls_claimed) return {};
   if (pane_capability(capabilities)) {

@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <memory>
+#include <string_view>
 
 #include "platform/io_error.hpp"
 #include "terminal/backend.hpp"
@@ -60,6 +61,11 @@ class TerminalModes {
   std::expected<void, platform::IoError> send_pane_command(ulmar::PaneCommand kind, ulmar::PaneDirection direction);
   std::expected<void, platform::IoError> claim_pane_controls();
   std::expected<void, platform::IoError> release_pane_controls();
+
+  // Writes one sequence that follows a frame (shapes, working directory, progress) or a clipboard
+  // copy, through the same writer as the modes. Nothing while released or for an empty sequence;
+  // a written one marks the decorations pending, so that leaving the modes clears them.
+  std::expected<void, platform::IoError> write_decoration(std::string_view bytes);
 
  private:
   TerminalModes(const TerminalCapabilities& capabilities, bool mouse_capture, bool seamless_pane_controls,

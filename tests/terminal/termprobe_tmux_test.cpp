@@ -69,6 +69,8 @@ class ProbeInTmux {
     return seen;
   }
 
+  std::string screen() const { return tmux({"capture-pane", "-p", "-t", "probe"}); }
+
   std::string file(const std::string& name) const {
     std::ifstream in(dir_ / name);
     std::stringstream s;
@@ -155,6 +157,36 @@ TEST(TermProbeInTmux, KeymapModeLogsWhatEachKeyMapsTo) {
   EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
   EXPECT_TRUE(t.wait_for_log("key q -> Quit")) << t.file("log");
   EXPECT_EQ(t.file("err"), "");
+}
+
+// The terminal handed to a child the way the interactive synchronisation hands it to Git: the
+// child gets the normal screen and what is typed, Ctrl-C at its prompt ends the child alone, and
+// the probe takes the terminal back each time.
+TEST(TermProbeInTmux, HandOffGivesTheTerminalToTheChildAndTakesItBack) {
+  ProbeInTmux t("--handoff sh -c 'read x; echo got=$x'");
+  ASSERT_TRUE(t.wait_until([&] { return t.probe_pid() > 0; })) << t.file("log") << t.file("err");
+  EXPECT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
+
+  t.tmux({"send-keys", "-t", "probe", "h"});
+  EXPECT_EQ(t.wait_for_modes("0 0 1"), "0 0 1");
+  t.tmux({"send-keys", "-t", "probe", "-l", "hello"});
+  t.tmux({"send-keys", "-t", "probe", "Enter"});
+  ASSERT_TRUE(t.wait_for_log("handoff exit=0")) << t.file("log") << t.file("err");
+  EXPECT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
+
+  t.tmux({"send-keys", "-t", "probe", "h"});
+  EXPECT_EQ(t.wait_for_modes("0 0 1"), "0 0 1");
+  t.tmux({"send-keys", "-t", "probe", "C-c"});
+  ASSERT_TRUE(t.wait_for_log("handoff exit=130")) << t.file("log") << t.file("err");
+  EXPECT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
+  t.tmux({"send-keys", "-t", "probe", "x"});
+  ASSERT_TRUE(t.wait_for_log("key x")) << t.file("log");
+
+  t.tmux({"send-keys", "-t", "probe", "q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+  EXPECT_NE(t.screen().find("got=hello"), std::string::npos) << t.screen();
+  EXPECT_FALSE(t.file("before").empty());
+  EXPECT_EQ(t.file("after"), t.file("before"));
 }
 
 // However the probe ends, the pane comes back with its modes and terminal attributes.

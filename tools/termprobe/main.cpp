@@ -1,12 +1,18 @@
-// ovix-termprobe LOGFILE [--keymap [CONFIG]]: takes the terminal as ovix does (raw mode, alternate
-// screen, hidden cursor, mouse capture, bracketed paste) and appends one line per decoded event to
-// LOGFILE. `q` quits. The first line is "started pid N", so a driver knows when the terminal is
+// ovix-termprobe LOGFILE [--keymap [CONFIG] | --handoff PROGRAM [ARGS...]]: takes the terminal
+// as ovix does (raw mode, alternate screen, hidden cursor, mouse capture, bracketed paste) and
+// appends one line per decoded event to LOGFILE. `q` quits. The first line is "started pid N", so a driver knows when the terminal is
 // taken and whom to signal; an input error is logged as "error: TEXT" and ends the run with
 // status 1.
 //
 // With --keymap each key's line goes on with what the key mapper makes of it with no overlay
 // open: " -> ACTION", " -> pending" while a multi-key binding is half typed, or " -> none". The
 // bindings are those of CONFIG, loaded as the user file is (none without CONFIG).
+//
+// With --handoff, `h` hands the terminal to PROGRAM as the interactive synchronisation hands it to
+// Git: the modes are left, PROGRAM runs in the foreground with the terminal as its standard
+// streams while the interrupt and quit keys reach only it, and the modes are taken back. The log
+// then says "handoff exit=N" (N the exit code, or 128 + the signal that ended it) or
+// "handoff error: TEXT", and the probe goes on.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,11 +30,15 @@
 #include "config/config_state.hpp"
 #include "config/user_config.hpp"
 #include "input/key_input.hpp"
+#include "platform/environment.hpp"
 #include "platform/fatal_signals.hpp"
+#include "platform/foreground_child.hpp"
+#include "platform/program_lookup.hpp"
 #include "platform/terminal_writer.hpp"
 #include "terminal/color_support.hpp"
 #include "terminal/input.hpp"
 #include "terminal/modes.hpp"
+#include "terminal/run_released.hpp"
 #include "terminal/ulmar/detect.hpp"
 
 namespace {
@@ -59,7 +69,34 @@ struct Keymap {
   }
 };
 
-int run(int log_fd, std::optional<Keymap> keymap) {
+bool is_key(const Event& event, char32_t c) {
+  const auto* k = std::get_if<ovix::tui::Key>(&event);
+  return k != nullptr && *k == ovix::tui::char_key(c);
+}
+
+// PROGRAM with the terminal, to its end.
+std::expected<int, ovix::platform::IoError> run_child(const std::vector<std::string>& argv) {
+  auto executable = ovix::platform::find_program(argv.front());
+  if (!executable) return std::unexpected(executable.error());
+  ovix::platform::ForegroundRequest request;
+  request.executable = *executable;
+  request.argv = argv;
+  for (auto entry : ovix::platform::current_environment()) request.environment.emplace_back(entry);
+  request.stderr_pipe = false;
+  auto child = ovix::platform::ForegroundChild::spawn(request);
+  if (!child) return std::unexpected(child.error());
+  auto status = child->wait();
+  if (!status) return std::unexpected(status.error());
+  return status->code ? *status->code : 128 + status->signal;
+}
+
+std::string handoff(TerminalModes& modes, const std::vector<std::string>& argv) {
+  auto exit = run_released(modes, [&] { return run_child(argv); });
+  if (!exit) return "handoff error: " + exit.error().display_with_step();
+  return "handoff exit=" + std::to_string(*exit);
+}
+
+int run(int log_fd, std::optional<Keymap> keymap, const std::vector<std::string>& handoff_argv) {
   auto modes = TerminalModes::open(ulmar::detect(), /*mouse_capture=*/true, /*seamless_pane_controls=*/false);
   if (!modes) {
     append_line(log_fd, "error: " + modes.error().display_with_step());
@@ -84,6 +121,7 @@ int run(int log_fd, std::optional<Keymap> keymap) {
     if (const auto* key = std::get_if<ovix::tui::Key>(&**waited); key != nullptr && keymap) line += keymap->map(*key);
     append_line(log_fd, std::move(line));
     if (is_quit(**waited)) return 0;
+    if (!handoff_argv.empty() && is_key(**waited, U'h')) append_line(log_fd, handoff(*modes, handoff_argv));
   }
 }
 
@@ -93,10 +131,13 @@ int main(int argc, char** argv) {
   // As ovix does: whatever ends the probe takes any child process group with it.
   ovix::platform::kill_process_groups_on_fatal_signals();
   const bool keymap_mode = argc >= 3 && std::string_view(argv[2]) == "--keymap";
-  if (argc != 2 && !(keymap_mode && argc <= 4)) {
-    std::fprintf(stderr, "usage: ovix-termprobe LOGFILE [--keymap [CONFIG]]\n");
+  const bool handoff_mode = argc >= 4 && std::string_view(argv[2]) == "--handoff";
+  if (argc != 2 && !(keymap_mode && argc <= 4) && !handoff_mode) {
+    std::fprintf(stderr, "usage: ovix-termprobe LOGFILE [--keymap [CONFIG] | --handoff PROGRAM [ARGS...]]\n");
     return 2;
   }
+  std::vector<std::string> handoff_argv;
+  if (handoff_mode) handoff_argv.assign(argv + 3, argv + argc);
   std::optional<Keymap> keymap;
   if (keymap_mode) {
     keymap.emplace();
@@ -117,7 +158,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ovix-termprobe: cannot open %s: %s\n", argv[1], std::strerror(errno));
     return 2;
   }
-  int status = run(log_fd, std::move(keymap));  // the modes and the input are gone when it returns
+  int status = run(log_fd, std::move(keymap), handoff_argv);  // the modes and the input are gone when it returns
   ::close(log_fd);
   return status;
 }

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/app_snapshot.hpp"
 #include "terminal/capabilities.hpp"
 #include "terminal/sequence_error.hpp"
 #include "terminal/size.hpp"
 #include "theme/style_role.hpp"
 #include "theme/theme.hpp"
 #include "tui/style.hpp"
+#include "ui/hit_map.hpp"
 
 namespace ovix::terminal::ulmar {
 
@@ -48,6 +50,12 @@ bool theme_paints_shapes(const theme::Theme& theme);
 // terminal's foreground (none). Taken from the palette or the built-in theme before any fitting
 // to the colour depth: the terminal paints shapes in full colour.
 std::optional<tui::Rgb> shape_color(const theme::Theme& theme, theme::StyleRole role);
+
+// At most 256 shapes under the frame's tabs, badges, dialog and prompt buttons, footer chips and
+// scrollbars, in the order of the hit entries; entries at or below the topmost modal layer are
+// covered by it and get none.
+std::vector<GridShape> build_grid_shapes(const app::AppSnapshot& snapshot, std::span<const ui::HitEntry> entries,
+                                         const theme::Theme& theme);
 
 // The sequences to write for this frame's shapes, in order: the empty frame when the size
 // changed, then the new frame unless the terminal already shows it. Nothing when shapes are not
