@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "app/hunk_rows.hpp"
+#include "app/preview_geometry.hpp"
 #include "diff/render/measure.hpp"
 #include "tui/saturating.hpp"
 
@@ -107,21 +108,8 @@ std::optional<std::vector<std::uint64_t>> App::preview_row_heights() const {
   const auto* rows = rows_of(preview.presentation);
   const auto area = layout().pane(Pane::Preview);
   if (!preview.preferences.word_wrap || !area || rows == nullptr) return std::nullopt;
-  const std::uint16_t gutter = diff::render::gutter_width(preview.presentation->presentation->largest_line_number);
-  const std::uint16_t text_rows = preview_text_rows();
-  std::vector<std::uint64_t> heights(rows->size());
-  // The scroll bar takes a column only when the wrapped text overflows, and the text wraps
-  // narrower with it: the first assumption that its own result confirms holds.
-  for (const std::uint16_t bar : {0, 1}) {
-    const std::uint16_t width = tui::sat_sub(tui::sat_sub(area->width, static_cast<std::uint16_t>(2 + bar)), gutter);
-    std::uint64_t total = 0;
-    for (std::size_t i = 0; i < rows->size(); ++i) {
-      heights[i] = diff::render::wrapped_line_count((*rows)[i], width);
-      total += heights[i];
-    }
-    if (bar == 1 || total <= text_rows) break;
-  }
-  return heights;
+  return preview_geometry(*preview.presentation->presentation, tui::sat_sub(area->width, 2), preview_text_rows(), true)
+      .heights;
 }
 
 std::uint16_t App::preview_display_line(std::size_t row) const {
@@ -176,21 +164,7 @@ std::uint16_t App::preview_text_rows() const {
   if (preview.search.input_active || !preview.search.query.empty()) rows = tui::sat_sub(rows, 1);
   const auto* diff_rows = rows_of(preview.presentation);
   if (!preview.preferences.word_wrap && diff_rows != nullptr) {
-    // The horizontal bar takes a row when the widest row does not fit, and the vertical bar a
-    // column when the rows left do not fit; settle both from off.
-    const std::uint16_t widest = diff::render::content_width(*preview.presentation->presentation);
-    bool horizontal = false;
-    bool vertical = false;
-    for (;;) {
-      const std::uint16_t left = horizontal ? tui::sat_sub(rows, 1) : rows;
-      const bool next_vertical = diff_rows->size() > left;
-      const bool next_horizontal =
-          widest > tui::sat_sub(tui::sat_sub(area->width, 2), static_cast<std::uint16_t>(next_vertical ? 1 : 0));
-      if (next_vertical == vertical && next_horizontal == horizontal) break;
-      vertical = next_vertical;
-      horizontal = next_horizontal;
-    }
-    if (horizontal) rows = tui::sat_sub(rows, 1);
+    rows = preview_geometry(*preview.presentation->presentation, tui::sat_sub(area->width, 2), rows, false).list_height;
   }
   return std::max<std::uint16_t>(rows, 1);
 }

@@ -15,6 +15,7 @@
 #include "tui/text.hpp"
 #include "ui/list_view.hpp"
 #include "ui/preview_details.hpp"
+#include "ui/preview_rows.hpp"
 
 namespace ovix::ui {
 
@@ -161,11 +162,7 @@ void render_detail_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, cons
                  false);
     return;
   }
-  // The rows themselves are drawn by the diff row renderer; until it is here the row area keeps
-  // the Panel fill.
-  const app::SearchLineState search{pane.search.query, pane.search.current_match, pane.search.matches.size(),
-                                    pane.search.input_active};
-  if (search.shown()) draw_search_row(buf, theme, body, search);
+  render_preview_rows(buf, snapshot, theme, body, hits);
 }
 
 }  // namespace ovix::ui

@@ -9,6 +9,7 @@
 
 #include "app/value_syntax.hpp"
 #include "app_script/app_script.hpp"
+#include "diff/render/build_rows.hpp"
 
 namespace ovix::app_script {
 
@@ -64,37 +65,6 @@ std::optional<std::uint64_t> number_of(std::string_view word) {
     n = n * 10 + static_cast<std::uint64_t>(c - '0');
   }
   return n;
-}
-
-// The rows of the patch view: per file "{path} · {status}", per hunk "Change {} of {}" and one
-// context row per text, numbered from 1 in each hunk.
-diff::DiffPresentation rows_of(const git::diff::ExactDiff& exact) {
-  auto rows = std::make_shared<std::vector<diff::DiffRow>>();
-  std::uint32_t largest = 0;
-  auto add = [&rows](std::uint64_t file, std::optional<std::uint64_t> hunk, std::string text, diff::RowKind kind) {
-    diff::DiffRow& row = rows->emplace_back();
-    row.file = file;
-    row.hunk = hunk;
-    row.text = std::move(text);
-    row.kind = kind;
-    return &row;
-  };
-  for (const auto& file : exact.files) {
-    const auto& path = file.new_path ? *file.new_path : *file.old_path;
-    add(file.id, std::nullopt, fmt::format("{} · {}", path.native(), git::diff::status_word(file.status)),
-        diff::RowKind::FileHeader);
-    for (std::size_t h = 0; h < file.hunks.size(); ++h) {
-      const auto& hunk = file.hunks[h];
-      add(file.id, hunk.id, fmt::format("Change {} of {}", h + 1, file.hunks.size()), diff::RowKind::HunkHeader);
-      for (const auto& line : hunk.lines) {
-        diff::DiffRow* row = add(file.id, hunk.id, line.text, diff::RowKind::Context);
-        row->old_number = line.old_number;
-        row->new_number = line.new_number;
-        largest = std::max(largest, line.new_number.value_or(0));
-      }
-    }
-  }
-  return {{}, std::move(rows), largest};
 }
 
 // `file "PATH" STATUS (hunk ID "TEXT"...)...`, `no-identity`, `truncated`, in any order.
@@ -168,7 +138,7 @@ std::expected<app::Action, std::string> diff_answer(const app::Effect::PrepareDi
   if (rest.starts_with("diff")) {
     auto exact = diff_of(effect.request.request, rest.substr(4));
     if (!exact) return std::unexpected(exact.error());
-    auto presentation = std::make_shared<diff::DiffPresentation>(rows_of(*exact));
+    auto presentation = std::make_shared<diff::DiffPresentation>(diff::render::build_diff_rows(*exact, {}));
     result.outcome = app::PreviewPresentation{std::make_shared<diff::PreparedDiff>(std::move(*exact)),
                                               std::move(presentation)};
     return app::Action{std::move(result)};

@@ -11,6 +11,17 @@
 //                              acquires the diff as the Preview does and prepares its syntax: per
 //                              file "<path> <status> old=<side> new=<side>"; with --lines each
 //                              patch line as "  <kind> <old> <new> |<text>| spans=<name>@<s>-<e>,..."
+//   rows [--intraline] [--whole-file] [--detail] TARGET...
+//                              the Preview rows of the prepared diff: "<Kind> <old> <new> <H|-> |<text>|"
+//                              (with --detail " role=... spans=<capture>:<class>@<s>-<e>,... ranges=..."),
+//                              then "largest=<n>"
+//   render --width W --height H [--wrap] [--scroll N] [--hoff N] [--cursor-hunk I] [--select-hunk I]...
+//          [--mark ROW]... [--theme NAME] [--depth D] [--styles] [--intraline] [--whole-file] TARGET...
+//                              the rows drawn into a W x H buffer, each screen line as "|...|"
+//                              (with --styles its runs "  <x0>-<x1> fg= bg= add= sub="), then
+//                              "content_width=<n>"
+//   styles [--theme NAME] [--depth D] NAME...
+//                              the style of a role (DiffAdded) or a capture (capture:keyword)
 #include <signal.h>
 
 #include <fmt/format.h>
@@ -25,6 +36,7 @@
 #include <vector>
 
 #include "diff/intraline/compute_intraline.hpp"
+#include "rows_cmd.hpp"
 #include "diff/syntax/capture_sweep.hpp"
 #include "diff/syntax/highlight_config.hpp"
 #include "diff/syntax/highlight_source.hpp"
@@ -52,7 +64,8 @@ constexpr std::string_view kUsage =
     "       ovix-diff-probe sweep NAME:START:END:PATTERN:LAYER...\n"
     "       ovix-diff-probe intraline OLD NEW\n"
     "       ovix-diff-probe syntax ROOT [--cached | --commit REV | --range A B | --stash N] [--ws] [--lines] "
-    "[-- PATH...]\n";
+    "[-- PATH...]\n"
+    "       ovix-diff-probe rows|render|styles ... (see rows/render/styles usage)\n";
 
 int usage() {
   std::fputs(kUsage.data(), stderr);
@@ -339,6 +352,29 @@ int run_syntax(std::span<const std::string_view> raw_args) {
   return 0;
 }
 
+// The target arguments of `syntax` taken through acquisition, syntax and intra-line preparation;
+// an empty error for arguments that do not read.
+std::expected<ovix::diff::PreparedDiff, std::string> prepare_target(std::span<const std::string_view> raw_args) {
+  auto args = read_syntax_args(raw_args);
+  if (!args || args->lines) return std::unexpected(std::string());
+  const auto settings = ovix::git::diff::diff_job_settings();
+  const ovix::platform::CancelToken cancel;
+  if (args->stash) {
+    auto stashes = ovix::git::stash::list_stashes(args->root, settings, cancel);
+    if (!stashes) return std::unexpected(ovix::git::stash_failure(stashes.error()).message);
+    if (*args->stash >= stashes->size()) return std::unexpected(fmt::format("no stash entry {}", *args->stash));
+    const auto& entry = (*stashes)[*args->stash];
+    args->request.target = {ovix::git::diff::DiffTarget::Stash{entry.key, entry.first_parent}};
+  }
+  auto diff = ovix::git::diff::acquire_exact_diff(args->root, args->request, settings, cancel);
+  if (!diff) return std::unexpected(diff.error().display());
+  const auto contents = std::move(diff->contents);
+  auto prepared = syntax::prepare_diff_syntax(std::move(*diff), contents, {args->root, args->request, 0}, cancel);
+  if (!prepared) return std::unexpected(prepared.error().display());
+  ovix::diff::intraline::compute_intraline(prepared->diff);
+  return std::move(*prepared);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -355,6 +391,9 @@ int main(int argc, char** argv) {
     if (command == "sweep") return run_sweep(args);
     if (command == "intraline") return run_intraline(args);
     if (command == "syntax") return run_syntax(args);
+    if (command == "rows") return ovix::diff_probe::run_rows(args, prepare_target);
+    if (command == "render") return ovix::diff_probe::run_render(args, prepare_target);
+    if (command == "styles") return ovix::diff_probe::run_styles(args);
     return usage();
   } catch (const std::exception& error) {
     return fail(error.what());

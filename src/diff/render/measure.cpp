@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "diff/render/text_walk.hpp"
 #include "tui/saturating.hpp"
 #include "tui/text.hpp"
 
@@ -29,17 +30,13 @@ std::uint64_t wrapped_line_count(const DiffRow& row, std::uint16_t width) {
   // The column entries as the wrapped layout places them: a tab expands to the next multiple of
   // four columns (counted across wrapped lines), a grapheme wider than a line takes one line.
   std::vector<std::uint16_t> entries;
-  std::uint64_t column = 0;
-  for (const auto& g : tui::graphemes(row.text)) {
-    if (g.length == 1 && row.text[g.offset] == '\t') {
-      const auto tab = static_cast<std::uint16_t>(4 - column % 4);
-      entries.insert(entries.end(), tab, 1);
-      column += tab;
-      continue;
+  walk_text(row.text, [&](const TextCell& cell) {
+    if (cell.tab) {
+      entries.insert(entries.end(), cell.width, 1);
+    } else {
+      entries.push_back(std::min(width, cell.width));
     }
-    entries.push_back(std::min<std::uint16_t>(width, g.width));
-    column += g.width;
-  }
+  });
   std::uint64_t lines = 1;
   std::uint16_t used = 0;
   for (const std::uint16_t e : entries) {

@@ -104,21 +104,23 @@ void render_context_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, con
   }
 
   const MatchSet matches(pane.search.matches.begin(), pane.search.matches.end());
-  std::vector<ContextListRow> rows = tab_rows(snapshot, theme, matches);
-  if (rows.empty() && tab_loading(pane)) {
+  const std::size_t row_count = tab_row_count(snapshot);
+  if (row_count == 0 && tab_loading(pane)) {
     draw_message(buf, theme, list_area, app::context_list_loading(), false);
     return;
   }
 
-  const ListGeometry geometry = list_geometry(list_area, rows.size(), offsets.vertical, search.shown());
+  const ListGeometry geometry = list_geometry(list_area, row_count, offsets.vertical, search.shown());
+  // Only the rows on screen are built.
+  const std::vector<ContextListRow> rows = tab_rows(snapshot, theme, matches, geometry.offset, geometry.visible());
   std::vector<tui::Line> lines;
   lines.reserve(geometry.visible());
-  for (std::size_t r = 0; r < geometry.visible(); ++r) lines.push_back(rows[geometry.offset + r].line);
+  for (std::size_t r = 0; r < geometry.visible(); ++r) lines.push_back(rows[r].line);
   draw_list_lines(buf, theme, geometry, std::move(lines), offsets.horizontal);
 
   const auto selected = app::App::selection_identity(pane);
   for (std::size_t r = 0; r < geometry.visible(); ++r) {
-    const ContextListRow& row = rows[geometry.offset + r];
+    const ContextListRow& row = rows[r];
     const tui::Rect rect = geometry.row_rect(r);
     if (selected && *selected == row.key) lay_cursor_band(buf, theme, rect);
     hits.push_back({target_of(row.key), rect, std::nullopt, true, false, 3});

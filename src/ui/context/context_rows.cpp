@@ -1,10 +1,13 @@
 #include "ui/context/context_rows.hpp"
 
+#include <algorithm>
+#include <memory>
 #include <tuple>
 #include <utility>
 
 #include "app/app.hpp"
 #include "app/context_rows.hpp"
+#include "app/file_tree_memo.hpp"
 #include "model/path_tree/row_prefix.hpp"
 #include "theme/role_style.hpp"
 #include "ui/row_line.hpp"
@@ -96,23 +99,84 @@ std::vector<ContextListRow> stash_rows(std::span<const git::stash::StashEntry> s
   return out;
 }
 
-std::vector<ContextListRow> tab_rows(const app::AppSnapshot& snapshot, const theme::Theme& theme,
-                                     const MatchSet& matches) {
+namespace {
+
+// The expanded stash's tree: the memo's when it was built from these paths, else made here.
+std::shared_ptr<const app::FileTreeMemo> stash_tree(const git::stash::StashEntry& stash,
+                                                    const app::AppSnapshot& snapshot) {
+  if (snapshot.expanded_trees) {
+    for (const auto& kept : snapshot.expanded_trees->stashes) {
+      if (kept.key == stash.key && kept.paths == stash.paths) return kept.tree;
+    }
+  }
+  return app::file_tree_memo(app::stash_file_rows(stash));
+}
+
+// Rows [first, first + count) of a list whose row i is make(i).
+template <class Make>
+std::vector<ContextListRow> window(std::size_t size, std::size_t first, std::size_t count, Make make) {
   std::vector<ContextListRow> out;
+  const std::size_t end = first + std::min(count, size - std::min(first, size));
+  out.reserve(end - std::min(first, end));
+  for (std::size_t i = first; i < end; ++i) out.push_back(make(i));
+  return out;
+}
+
+}  // namespace
+
+std::size_t tab_row_count(const app::AppSnapshot& snapshot) {
+  switch (snapshot.view.context_pane.tab) {
+    case app::ContextTab::Branches: return snapshot.branches.size();
+    case app::ContextTab::Tags: return snapshot.tags.size();
+    case app::ContextTab::Remotes: return snapshot.remotes.size();
+    case app::ContextTab::Stashes: break;
+  }
+  std::size_t n = 0;
+  for (const auto& stash : snapshot.stashes) {
+    ++n;
+    if (snapshot.view.context_pane.expanded_stashes.contains(stash.key)) n += stash_tree(stash, snapshot)->rows.size();
+  }
+  return n;
+}
+
+std::vector<ContextListRow> tab_rows(const app::AppSnapshot& snapshot, const theme::Theme& theme,
+                                     const MatchSet& matches, std::size_t first, std::size_t count) {
   switch (snapshot.view.context_pane.tab) {
     case app::ContextTab::Branches:
-      out.reserve(snapshot.branches.size());
-      for (const auto& b : snapshot.branches) out.push_back(branch_row(b, snapshot, theme, matches));
-      break;
+      return window(snapshot.branches.size(), first, count,
+                    [&](std::size_t i) { return branch_row(snapshot.branches[i], snapshot, theme, matches); });
     case app::ContextTab::Tags:
-      out.reserve(snapshot.tags.size());
-      for (const auto& t : snapshot.tags) out.push_back(tag_row(t, snapshot, theme, matches));
-      break;
+      return window(snapshot.tags.size(), first, count,
+                    [&](std::size_t i) { return tag_row(snapshot.tags[i], snapshot, theme, matches); });
     case app::ContextTab::Remotes:
-      out.reserve(snapshot.remotes.size());
-      for (const auto& r : snapshot.remotes) out.push_back(remote_row(r, snapshot, theme, matches));
-      break;
-    case app::ContextTab::Stashes: out = stash_rows(snapshot.stashes, snapshot, theme, matches); break;
+      return window(snapshot.remotes.size(), first, count,
+                    [&](std::size_t i) { return remote_row(snapshot.remotes[i], snapshot, theme, matches); });
+    case app::ContextTab::Stashes: break;
+  }
+  std::vector<ContextListRow> out;
+  std::size_t at = 0;  // the index of the next row
+  const auto wanted = [&] { return at >= first && out.size() < count; };
+  for (const auto& stash : snapshot.stashes) {
+    if (out.size() >= count) break;
+    const bool expanded = snapshot.view.context_pane.expanded_stashes.contains(stash.key);
+    if (wanted()) {
+      ContextListRow row = styled_row({ContextSelection::Stash{stash.key}}, app::stash_row_text(stash, expanded),
+                                      snapshot, theme, matches);
+      row.toggle = stash.key;
+      out.push_back(std::move(row));
+    }
+    ++at;
+    if (!expanded) continue;
+    const auto tree = stash_tree(stash, snapshot);
+    const std::size_t size = tree->rows.size();
+    // Skip the file rows before the window without styling them.
+    std::size_t i = first > at ? std::min(first - at, size) : 0;
+    at += i;
+    for (; i < size && out.size() < count; ++i, ++at) {
+      out.push_back(render_tree_file_row({ContextSelection::StashFile{tree->rows[i], stash.key}}, tree->rows[i],
+                                         tree->prefixes[i], theme));
+    }
+    at += size - i;
   }
   return out;
 }

@@ -37,8 +37,13 @@ std::vector<ContextListRow> stash_rows(std::span<const git::stash::StashEntry> s
 // The file rows of one stash, their prefixes made once for the whole tree.
 std::vector<ContextListRow> stash_file_rows(const git::stash::StashEntry& stash, const theme::Theme& theme);
 
-// The rows of the snapshot's current tab.
+// The number of rows of the snapshot's current tab.
+std::size_t tab_row_count(const app::AppSnapshot& snapshot);
+
+// The rows of the snapshot's current tab, or only `count` of them from row `first`: an expanded
+// stash's file rows come from the snapshot's tree memo, and only the rows asked for are styled.
 std::vector<ContextListRow> tab_rows(const app::AppSnapshot& snapshot, const theme::Theme& theme,
-                                     const MatchSet& matches);
+                                     const MatchSet& matches, std::size_t first = 0,
+                                     std::size_t count = static_cast<std::size_t>(-1));
 
 }  // namespace ovix::ui::context

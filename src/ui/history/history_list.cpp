@@ -1,22 +1,21 @@
 #include "ui/history/history_list.hpp"
 
 #include "model/path_tree/build_rows.hpp"
-#include "model/path_tree/row_prefix.hpp"
 
 namespace ovix::ui::history {
 
-std::size_t HistoryList::size() const { return (entries ? entries->size() : 0) + tree.size(); }
+std::size_t HistoryList::size() const { return (entries ? entries->size() : 0) + file_count(); }
 
 HistoryList::Position HistoryList::position(std::size_t i) const {
   if (!expanded || i <= *expanded) return {i, std::nullopt};
-  if (i - *expanded - 1 < tree.size()) return {*expanded, i - *expanded - 1};
-  return {i - tree.size(), std::nullopt};
+  if (i - *expanded - 1 < file_count()) return {*expanded, i - *expanded - 1};
+  return {i - file_count(), std::nullopt};
 }
 
 app::HistoryItem HistoryList::item(std::size_t i) const {
   const Position at = position(i);
   const std::string& id = (*entries)[at.entry]->commit->id;
-  if (at.file) return {id, tree[*at.file]};
+  if (at.file) return {id, files->rows[*at.file]};
   return {id, std::nullopt};
 }
 
@@ -29,8 +28,10 @@ HistoryList history_list(const app::AppSnapshot& snapshot) {
   for (std::size_t i = 0; i < list.entries->size(); ++i) {
     if ((*list.entries)[i]->commit->id != *expanded) continue;
     list.expanded = i;
-    list.tree = model::path_tree::build_rows(files->paths, true);
-    list.prefixes = model::path_tree::row_prefixes(list.tree);
+    const auto* memo = snapshot.expanded_trees.get();
+    list.files = memo != nullptr && memo->commit_files.get() == files
+                     ? memo->commit_tree
+                     : app::file_tree_memo(model::path_tree::build_rows(files->paths, true));
     break;
   }
   return list;

@@ -65,8 +65,8 @@ tui::Line commit_line(const app::AppSnapshot& snapshot, const model::history::Hi
 
 tui::Line file_line(const app::AppSnapshot& snapshot, const HistoryList& list, std::size_t file,
                     const std::string& commit, const theme::Theme& theme) {
-  const TreeRow& row = list.tree[file];
-  tui::Line line = row_line(app::tree_file_row_text(list.prefixes[file], row), theme);
+  const TreeRow& row = list.files->rows[file];
+  tui::Line line = row_line(app::tree_file_row_text(list.files->prefixes[file], row), theme);
   if (is_cursor(snapshot.view.history_pane, commit, row)) {
     auto& name = line.spans.back();
     name.style = name.style.patch(theme::role_style(theme, StyleRole::RowCursor));
