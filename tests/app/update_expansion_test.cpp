@@ -83,6 +83,12 @@ TEST(UpdateExpansion, ActivateAndFold) {
        {"SelectChange(single, folder, \"src\")", "Activate", "Activate"},
        {"Redraw", "Redraw", "Redraw"},
        {"view.changes_pane.collapsed=[]"}},
+      {"Enter on a collapsed folder expands it and the search finds what it holds",
+       {"SelectChange(single, folder, \"src\")", "Activate", "SearchOpen", "SearchChar('a')", "SearchChar('.')",
+        "SearchSubmit", "Activate"},
+       {"Redraw", "Redraw", "Redraw", "Redraw", "Redraw", "Redraw", "Redraw"},
+       {"view.changes_pane.collapsed=[]", "view.changes_pane.search.matches=[file(\"src/a.txt\")]",
+        "view.changes_pane.search.current_match=0"}},
       {"Enter on a file focuses the Preview with source Changes",
        // The folder's only file: the same diff, nothing to prepare again.
        {"SelectChange(single, file, \"src/a.txt\")", "Activate"},

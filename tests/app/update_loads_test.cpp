@@ -2,6 +2,7 @@
 // lines on a loaded record and compares the effects and fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,48 @@ TEST(UpdateLoads, ListResults) {
   app.view.history_pane.selected_commit = std::string(40, 'f');
   EXPECT_TRUE(app.apply({A::CommitDetailsLoaded{app.worktree_path, selected, git::history::CommitDetails{}, generation,
                                                 app.details_request_id}}).empty());
+}
+
+// A commit's files answering after the expansion moved on are dropped, even carrying the newest
+// request id: collapsing asks for nothing new, so only the expansion check can refuse them.
+TEST(UpdateLoads, CommitFilesForAnExpansionThatMovedAreDropped) {
+  GitRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  repo.commit_file("b.txt", "b\n", "second");
+  const std::string head = head_id(repo);
+  const std::string first = repo.git("rev-parse HEAD~1").substr(0, 40);
+  AppHarness harness(repo);
+  app::App& app = harness.app();
+  const auto toggle = [](const std::string& id) { return "ToggleCommitFiles(\"" + id + "\")"; };
+  // The lines a performed files result printed: its own, then its effects.
+  const auto files_answer = [](const Lines& out) {
+    const auto start = std::ranges::find_if(out, [](const std::string& l) { return l.starts_with("< CommitFilesLoaded("); });
+    const auto end = std::find_if(start == out.end() ? out.end() : start + 1, out.end(),
+                                  [](const std::string& l) { return l.starts_with("< "); });
+    return Lines(start, end);
+  };
+
+  harness.apply({toggle(head), toggle(head)});
+  ASSERT_EQ(app.view.history_pane.expanded_commit, std::nullopt);
+  const Lines late = files_answer(harness.apply({"!perform"}));
+  ASSERT_EQ(late.size(), 1u) << "a dropped result has no effects: " << testing::PrintToString(late);
+  EXPECT_EQ(app.commit_files, nullptr);
+  EXPECT_EQ(app.view.history_pane.expanded_commit, std::nullopt);
+
+  // Expanded elsewhere meanwhile: the newest answer for the commit that was expanded is dropped.
+  harness.apply({toggle(head)});
+  app.view.history_pane.expanded_commit = first;
+  const Lines moved = files_answer(harness.apply({"!perform"}));
+  ASSERT_EQ(moved.size(), 1u) << testing::PrintToString(moved);
+  EXPECT_EQ(app.commit_files, nullptr);
+  EXPECT_TRUE(app.view.history_pane.files_loading) << "the dropped answer is not the expanded commit's";
+
+  // An answer for the expansion as it stands is taken.
+  app.view.history_pane.expanded_commit.reset();
+  const Lines taken = files_answer(harness.apply({toggle(first), "!perform"}));
+  EXPECT_EQ(taken.size(), 2u) << testing::PrintToString(taken);
+  ASSERT_NE(app.commit_files, nullptr);
+  EXPECT_EQ(app.view.history_pane.expanded_commit, first);
 }
 
 TEST(UpdateLoads, PagingNearTheEndOfTheLoadedHistory) {

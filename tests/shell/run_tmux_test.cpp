@@ -149,6 +149,34 @@ TEST(RunInTmux, KeysMouseAndPastesGoThroughTheLoop) {
   expect_restored(t);
 }
 
+TEST(RunInTmux, ThePaletteOpensAndClosesFromTheKeyboard) {
+  const std::string title = " Commands · Changes · Enter/click runs · Esc closes ";
+  TmuxSession t(in_repository());
+  ASSERT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen() << t.file("err");
+  const auto open = [&] {
+    t.send_keys({"?"});
+    return t.wait_for_screen(title);
+  };
+  const auto closed = [&] { return t.wait_until([&] { return t.screen().find(title) == std::string::npos; }); };
+
+  // Esc alone closes it.
+  ASSERT_TRUE(open()) << t.screen();
+  t.send_keys({"Escape"});
+  EXPECT_TRUE(closed()) << t.screen();
+  EXPECT_EQ(t.modes(), "1 1 0");
+
+  // q in the palette closes it and keeps the program; a second q quits.
+  ASSERT_TRUE(open()) << t.screen();
+  t.send_keys({"q"});
+  EXPECT_TRUE(closed()) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen();
+  EXPECT_EQ(t.file("status"), "");
+  EXPECT_EQ(t.modes(), "1 1 0");
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+  expect_restored(t);
+}
+
 TEST(RunInTmux, SuspendGivesTheTerminalBackAndDrawsAgain) {
   TmuxSession t(in_repository());
   ASSERT_TRUE(t.wait_for_screen("q Quit")) << t.screen() << t.file("err");

@@ -2,8 +2,13 @@
 // against a temporary repository.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "support/git_repo.hpp"
 #include "support/process.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ovix::test {
@@ -137,6 +142,60 @@ TEST_F(AppProbe, PerformRunsTheLoadsAndAnswerShowsStaleness) {
   // A discovery answered after a newer refresh is stale: no effects.
   EXPECT_TRUE(run.out.ends_with("< RepositoryLoaded(path=" + path + ", failure=\"slow\", id=2)\n(no effects)\n"))
       << run.out;
+}
+
+// Trust and a preview preference saved from a script: `!perform` runs the configuration effects
+// against the user file the probe found, and the results come back into the record.
+TEST(AppProbeConfiguration, TrustAndSaveRunEndToEnd) {
+  TempDir home;
+  home.write("user/config.toml", "[appearance]\n");
+  const auto user = home / "user/config.toml";
+  ScopedEnv config("OVIX_CONFIG", user.string());
+  GitRepo repo;
+  repo.commit_file(".ovix.toml", "[keymap]\ngx = \"app.quit\"\n", "init");
+  const std::string canonical = std::filesystem::canonical(repo.path()).string();
+
+  const auto run = probe(repo, {"--preload"},
+                         "!dump config.repository_config config.settings.bindings\n"
+                         "Trust\n"
+                         "!perform\n"
+                         "!pending\n"
+                         "!dump view.status config.repository_config config.settings.bindings\n"
+                         "ToggleWordWrap\n"
+                         "!perform\n"
+                         "!dump view.preview_pane.preferences.word_wrap\n");
+  ASSERT_EQ(run.exit_code, 0) << run.err << run.out;
+  EXPECT_NE(run.out.find("config.repository_config=untrusted\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("#1 PersistTrust("), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("< ConfigLoaded("), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("view.status=\"Trusted exact canonical repository config and reloaded it.\"\n"
+                         "config.repository_config=applied\n"),
+            std::string::npos)
+      << run.out;
+  // The repository's own binding joined the settings.
+  const auto count = [&](std::size_t from) {
+    const auto at = run.out.find("config.settings.bindings=", from);
+    return at == std::string::npos ? std::string{} : run.out.substr(at, run.out.find('\n', at) - at);
+  };
+  const auto before = count(0);
+  const auto after = count(run.out.find("> Trust"));
+  ASSERT_FALSE(before.empty());
+  ASSERT_FALSE(after.empty());
+  const auto number = [](const std::string& line) { return std::stoul(line.substr(line.find('=') + 1)); };
+  EXPECT_EQ(number(after), number(before) + 1) << run.out;
+  EXPECT_NE(run.out.find("< PreviewPreferencesSaved("), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("view.preview_pane.preferences.word_wrap=true\n"), std::string::npos) << run.out;
+
+  // The user file holds both.
+  std::ifstream in(user);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("[trust]"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"" + canonical + "\""), std::string::npos) << text;
+  const auto preview = text.find("[preview]");
+  ASSERT_NE(preview, std::string::npos) << text;
+  EXPECT_NE(text.find("word-wrap = true", preview), std::string::npos) << text;
+  // Nothing of either is left to perform.
+  EXPECT_EQ(run.out.find("PersistTrust(", run.out.find("< ConfigLoaded(")), std::string::npos) << run.out;
 }
 
 TEST_F(AppProbe, AMalformedLineEndsTheRunWithItsNumber) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -140,6 +141,56 @@ TEST(InteractiveProbe, HttpCredentialsTypedAtGitsPromptsAndInterrupted) {
   ASSERT_TRUE(t.wait_for_result()) << t.screen();
   EXPECT_NE(t.result().find("failure_kind=Command\n"), std::string::npos) << t.result();
   EXPECT_NE(t.result().find("status=1\n"), std::string::npos) << t.result();
+}
+
+// A remote hook's text reaches the terminal through the relay: its control bytes as U+FFFD (an
+// OSC 52 never sets the clipboard), its credential URL redacted, and the kept copy without ESC.
+TEST(InteractiveProbe, HookOutputIsNeutralisedAndRedactedOnTheTerminal) {
+  LocalRemote remote;
+  GitRepo a;
+  remote.add_clone(a, "origin", remote.path(), true);
+  const auto hook = remote.bare().path() / "hooks" / "pre-receive";
+  {
+    std::ofstream out(hook);
+    out << "#!/bin/sh\n"
+           "printf '\\033]52;c;SGVsbG8=\\007 https://bob:hunter2@example.invalid/x?token=SECRET\\n' >&2\n"
+           "exit 1\n";
+  }
+  std::filesystem::permissions(hook, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+  a.commit_file("a.txt", "a\n", "refused");
+
+  HandOffInTmux t("push " + shell_quote(a.path().string()) + " origin refs/heads/main");
+  ASSERT_TRUE(t.wait_for_result()) << t.screen();
+  ASSERT_TRUE(t.wait_for_screen("]52;c;SGVsbG8=")) << t.screen();
+  const std::string screen = t.screen();
+  EXPECT_NE(screen.find("\uFFFD]52;c;SGVsbG8=\uFFFD https://example.invalid/x"), std::string::npos) << screen;
+  const std::string result = t.result();
+  EXPECT_NE(result.find("result=failure\n"), std::string::npos) << result;
+  EXPECT_NE(result.find("]52;c;SGVsbG8="), std::string::npos) << result;
+  for (const std::string& text : {screen, result}) {
+    for (const std::string secret : {"hunter2", "SECRET", "bob"}) EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.find("\\x1b"), std::string::npos) << text;
+  }
+}
+
+// A repository that moves between planning and the hand-off is refused before Git starts, so no
+// prompt ever reaches the terminal.
+TEST(InteractiveProbe, AMovedHeadIsRefusedBeforeGitCanPrompt) {
+  LocalRemote remote;
+  GitRepo a;
+  remote.add_clone(a, "origin", remote.path(), true);
+  const std::filesystem::path bare = remote.bare().path();
+  HttpGitServer server(bare.parent_path().string(), "alice", "s3cret");
+  a.sh("git remote add web " + shell_quote(server.url(bare.filename().string())));
+
+  HandOffInTmux t("fetch " + shell_quote(a.path().string()) + " web --between " +
+                  shell_quote("git commit -q --allow-empty -m x"));
+  ASSERT_TRUE(t.wait_for_result()) << t.screen();
+  EXPECT_NE(t.result().find("failure_kind=StaleRequest\n"), std::string::npos) << t.result();
+  EXPECT_NE(t.result().find("status=1\n"), std::string::npos) << t.result();
+  EXPECT_EQ(t.screen().find("Username for"), std::string::npos) << t.screen();
+  EXPECT_EQ(rev_parse(a, "HEAD~1"), rev_parse(remote.bare(), "main")) << "the commit ran";
 }
 
 TEST(InteractiveProbe, RelayPrintsWhatItKept) {

@@ -2,6 +2,8 @@
 // configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/git_repo.hpp"
 #include "support/process.hpp"
 #include "support/scoped_env.hpp"
@@ -85,6 +87,31 @@ TEST_F(RenderProbe, BytesHoldOnlyOurOwnSequences) {
     EXPECT_EQ(bytes.substr(at + 4, 1), "[") << bytes.substr(at, 12);
   }
   EXPECT_NE(run.out.find("style 0 0 "), std::string::npos);
+}
+
+// The Remotes tab and the Context summary from Git: a remote whose URL carries user info and a
+// query shows only its redacted form, and the upstream line counts both sides.
+TEST_F(RenderProbe, RemotesTabShowsRedactedUrlsAndTheUpstreamCounts) {
+  GitRepo up("--bare");
+  repo_.commit_file("a.txt", "a\n", "first");
+  repo_.sh("git remote add up " + up.path().string() + " && git push -q -u up main");
+  // One commit only the remote has, two only this branch has.
+  repo_.sh("git commit -q --allow-empty -m theirs && git push -q up main && git reset -q --hard HEAD~1 && "
+           "git commit -q --allow-empty -m one && git commit -q --allow-empty -m two");
+  repo_.sh("git remote add origin 'https://u:p@h/o.git?tok=1'");
+  const std::string head = repo_.git("rev-parse HEAD").substr(0, 7);
+  repo_.dir().write("script", "Context(2)\n");
+  const auto run = probe({"--size", "100x30", "--script", (repo_.dir() / "script").string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const auto out = lines(run.out);
+  const auto has = [&](const std::string& text) {
+    return std::ranges::any_of(out, [&](const std::string& row) { return row.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("\u25c6 origin  https://h/o.git")) << run.out;
+  EXPECT_TRUE(has("\u25c6 up  " + up.path().string())) << run.out;
+  EXPECT_TRUE(has("Upstream up/main  \u21912  \u21931  \u00b7 " + head)) << run.out;
+  EXPECT_TRUE(has(" Remotes ")) << run.out;
+  for (const std::string secret : {"u:p", "tok", "@h"}) EXPECT_EQ(run.out.find(secret), std::string::npos) << secret;
 }
 
 TEST_F(RenderProbe, SampleOverlays) {

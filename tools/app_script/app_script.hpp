@@ -57,9 +57,10 @@ std::vector<std::string> effect_lines(const app::Effects& effects);
 std::expected<app::Action, std::string> diff_answer(const app::Effect::PrepareDiff& effect, std::string_view rest);
 
 // Runs script lines against one record. Blank lines and lines starting with `#` are skipped.
-// The effects that start work stay pending until performed (`!perform`, the loads this process
-// can run itself; `!perform #N` only the Nth, which may also be a configuration load, trust write
-// or preview-preference save) or answered (`!answer`); `!pending` lists them.
+// The effects that start work stay pending until performed (`!perform`: the loads and the
+// configuration loads, trust writes and preview-preference saves this process can run itself, with
+// the effects of their results in turn; `!perform #N` only the Nth) or answered (`!answer`);
+// `!pending` lists them.
 class ScriptRunner {
  public:
   // A `!name ARGS...` command of a caller (a render probe adds its own): the lines to print, or
@@ -77,6 +78,10 @@ class ScriptRunner {
 
   void add_command(std::string name, Command command);
 
+  // Every pending load, and the loads their results ask for, until none is left; configuration
+  // effects stay pending. The lines `!perform` would print.
+  std::vector<std::string> perform_loads();
+
   // One line: the lines it prints, or the reason it is malformed.
   std::expected<std::vector<std::string>, std::string> run_line(std::string_view line);
 
@@ -89,6 +94,8 @@ class ScriptRunner {
   std::vector<std::string> answer(app::Action action);
   std::vector<std::string> apply(app::Effects effects, std::vector<std::string> out);
   std::expected<std::vector<std::string>, std::string> perform(std::string_view rest);
+  // Performs pending effect `only`, or else every pending effect `performed` accepts until none is left.
+  std::vector<std::string> perform_pending(std::optional<std::size_t> only, bool (*performed)(const app::Effect&));
   std::expected<std::vector<std::string>, std::string> answer_failed(std::string_view rest);
   std::expected<std::vector<std::string>, std::string> shell(std::string_view rest);
 
@@ -101,10 +108,10 @@ class ScriptRunner {
 };
 
 // Brings the runner's record to what start-up and the first loads give: `Refresh`, then every
-// load it asks for performed in turn (`!perform`), then the configuration load, output dropped; what cannot be performed here
-// stays pending. The error is the message of a failed repository load.
-// Without `load_config` the configuration load stays pending (the tests' records keep the
-// configuration they were started with).
+// load and the configuration load it asks for performed in turn (`!perform`), output dropped; what
+// cannot be performed here stays pending. The error is the message of a failed repository load.
+// Without `load_config` only the loads are performed and the configuration load stays pending (the
+// tests' records keep the configuration they were started with).
 std::expected<void, std::string> preload(ScriptRunner& runner, bool load_config = true);
 
 }  // namespace ovix::app_script

@@ -172,7 +172,7 @@ std::vector<std::string> ScriptRunner::answer(app::Action action) {
 
 std::expected<std::vector<std::string>, std::string> ScriptRunner::perform(std::string_view rest) {
   // `!perform #N` performs that one pending load or configuration effect; plain `!perform` every
-  // load until none is left (a configuration write happens only when asked for by number).
+  // one of them, oldest first, until none is left.
   const auto words = words_of(rest);
   if (words.size() > 1) return std::unexpected("!perform takes at most one #N");
   std::optional<std::size_t> only;
@@ -190,11 +190,18 @@ std::expected<std::vector<std::string>, std::string> ScriptRunner::perform(std::
     }
     only = number - 1;
   }
+  return perform_pending(only, performs);
+}
+
+std::vector<std::string> ScriptRunner::perform_loads() { return perform_pending(std::nullopt, tasks::performs_load); }
+
+std::vector<std::string> ScriptRunner::perform_pending(std::optional<std::size_t> only,
+                                                       bool (*performed)(const app::Effect&)) {
   std::vector<std::string> out;
   const platform::CancelToken cancel;
   for (;;) {
     const auto next = only ? pending_.begin() + static_cast<std::ptrdiff_t>(*only)
-                           : std::ranges::find_if(pending_, tasks::performs_load);
+                           : std::ranges::find_if(pending_, performed);
     if (next == pending_.end()) return out;
     const app::Effect effect = std::move(*next);
     pending_.erase(next);

@@ -19,16 +19,11 @@ app::App start_app(std::filesystem::path worktree, config::ConfigState config, s
 }
 
 std::expected<void, std::string> preload(ScriptRunner& runner, bool load_config) {
-  for (const std::string_view line : {"Refresh", "!perform"}) {
-    if (auto ran = runner.run_line(line); !ran) return std::unexpected(ran.error());
-  }
-  // The configuration of the repository just loaded, as the shell's configuration job loads it.
-  if (!load_config) return {};
-  const auto& pending = runner.pending();
-  const auto config = std::ranges::find_if(pending, [](const app::Effect& e) { return e.is<app::Effect::LoadConfig>(); });
-  if (config != pending.end()) {
-    const std::string line = "!perform #" + std::to_string(config - pending.begin() + 1);
-    if (auto ran = runner.run_line(line); !ran) return std::unexpected(ran.error());
+  if (auto ran = runner.run_line("Refresh"); !ran) return std::unexpected(ran.error());
+  if (load_config) {
+    if (auto ran = runner.run_line("!perform"); !ran) return std::unexpected(ran.error());
+  } else {
+    runner.perform_loads();
   }
   if (const auto* failed = std::get_if<app::RepositoryContextState::Unavailable>(&runner.app().repository.value)) {
     return std::unexpected(failed->failure.message);
