@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/action.hpp"
@@ -248,6 +249,20 @@ struct App {
   // The composer on an empty title in INSERT mode, with the staged changes as they are now
   // (update_commit.cpp).
   Effects open_commit_composer(bool amend);
+
+  // One repository change at a time (update_mutation.cpp). The operation counter's next id, never
+  // 0; a request id taken for a refused request is not given again.
+  std::uint64_t take_request_id();
+  // The guard every built request passes: refused while a mutation or a synchronisation is queued
+  // or running, else Queued and handed to the shell.
+  Effects queue_mutation(git::mutation::MutationRequest request);
+  // Parks the request behind the confirmation dialog that shows its scope.
+  Effects open_mutation_confirmation(git::mutation::MutationRequest request);
+  // A refusal that an exact diff repairs: the text, whitespace no longer ignored, the Preview
+  // prepared again.
+  Effects report_mutation_refusal(std::string message);
+  // A built request queued (or parked), or the builder's refusal reported (update_stage.cpp).
+  Effects planned_mutation(git::mutation::MutationRequest::Built built, bool parked);
 
  private:
   Effects update(Action action);

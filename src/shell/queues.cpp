@@ -13,7 +13,7 @@ git::remote::SyncResult unbuilt_interactive_service(const git::remote::SyncReque
                                      [](git::remote::SyncProgress) {});
 }
 
-Queues::Queues() : Queues(tasks::unbuilt_mutation_service, tasks::unbuilt_sync_service, unbuilt_interactive_service) {}
+Queues::Queues() : synchronizations(tasks::unbuilt_sync_service), interactive(unbuilt_interactive_service) {}
 
 Queues::Queues(tasks::MutationService mutation, tasks::SyncService sync, InteractiveService interactive)
     : mutations(std::move(mutation)), synchronizations(std::move(sync)), interactive(std::move(interactive)) {}

@@ -25,7 +25,7 @@ struct Queues {
   tasks::SyncQueue synchronizations;
   InteractiveService interactive;
 
-  // The stand-in services: every change and synchronisation fails at once.
+  // The mutation executor, and the stand-ins for synchronisation and the hand-off, which fail at once.
   Queues();
   Queues(tasks::MutationService mutation, tasks::SyncService sync, InteractiveService interactive);
 };

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "git/command/git_settings.hpp"
+#include "git/mutation/mutation_progress.hpp"
 #include "git/mutation/mutation_request.hpp"
 #include "git/mutation/mutation_result.hpp"
 #include "platform/cancel_token.hpp"
@@ -16,20 +17,17 @@
 
 namespace ovix::tasks {
 
-using MutationStageReporter = std::function<void(git::mutation::MutationStage)>;
-
 // The executor the job calls: request, settings, the job's token, and the reporter of the stages
-// it reaches. It answers every failure inside its result.
+// it reaches. It answers every failure inside its result. The program runs
+// `git::mutation::run_mutation`; tests put their own in its place.
 using MutationService =
     std::function<git::mutation::MutationResult(const git::mutation::MutationRequest&, const git::GitSettings&,
-                                                const platform::CancelToken&, const MutationStageReporter&)>;
+                                                const platform::CancelToken&, const git::mutation::MutationProgress&)>;
 
-// "git", 30 s, 16 MiB of standard output, 16 KiB of standard error.
-git::GitSettings mutation_git_settings();
-
-// The job body: Started, Progress for each stage, then one Finished. An executor that throws
-// still answers, with a failed outcome "background job failed: {}". Sends that find the receiver
-// gone are dropped.
+// The job body: Started, then the executor with the mutation settings (`mutation_settings()`), a
+// token nobody else holds and a reporter that sends Progress with the request's worktree path and
+// id, then one Finished. An executor that throws still answers, with a failed outcome
+// "background job failed: {}". Sends that find the receiver gone are dropped.
 void run_mutation(const MutationService& service, const Sender<git::mutation::MutationTaskEvent>& events,
                   const git::mutation::MutationRequest& request);
 
@@ -37,12 +35,5 @@ void run_mutation(const MutationService& service, const Sender<git::mutation::Mu
 std::expected<void, platform::IoError> spawn_mutation(MutationService service,
                                                       Sender<git::mutation::MutationTaskEvent> events,
                                                       git::mutation::MutationRequest request);
-
-// Stands in for the executor until it is built: runs no Git and fails at once with
-// "repository changes are not built yet" (class UnsupportedCapability).
-git::mutation::MutationResult unbuilt_mutation_service(const git::mutation::MutationRequest& request,
-                                                       const git::GitSettings& settings,
-                                                       const platform::CancelToken& cancel,
-                                                       const MutationStageReporter& report);
 
 }  // namespace ovix::tasks

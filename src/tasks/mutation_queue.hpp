@@ -35,6 +35,8 @@ class MutationQueue : public RepositoryJobQueue<MutationJobKind> {
  public:
   using RepositoryJobQueue::finish;
   using RepositoryJobQueue::RepositoryJobQueue;
+  // The program's queue: each job runs the mutation executor, `git::mutation::run_mutation`.
+  MutationQueue();
 
   // `finish` for a finished result, which names its repository and request id.
   std::expected<void, platform::IoError> finish(const git::mutation::MutationResult& result);

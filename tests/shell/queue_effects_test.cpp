@@ -67,7 +67,7 @@ SyncOutcome outcome_of(const SyncRequest& r, std::string message) {
 // Commits with the request's label once the test opens the request's gate.
 tasks::MutationService committing(std::shared_ptr<test::Gate> gate) {
   return [gate](const MutationRequest& r, const git::GitSettings& settings, const platform::CancelToken& cancel,
-                const tasks::MutationStageReporter&) -> MutationResult {
+                const git::mutation::MutationProgress&) -> MutationResult {
     MutationOutcome failed;
     failed.request_id = r.request_id;
     failed.repository = r.repository_path;

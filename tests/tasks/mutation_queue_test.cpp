@@ -14,8 +14,8 @@
 namespace ovix::tasks {
 namespace {
 
-using git::mutation::MutationFailureClass;
 using git::mutation::MutationOutcome;
+using git::mutation::MutationProgress;
 using git::mutation::MutationRequest;
 using git::mutation::MutationResult;
 using git::mutation::MutationStage;
@@ -83,7 +83,7 @@ std::vector<std::string> drain(MutationQueue& queue, std::size_t finished, test:
 // the test has seen the request's Started event.
 MutationService committing(std::shared_ptr<test::Gate> started) {
   return [started](const MutationRequest& r, const git::GitSettings& settings, const platform::CancelToken& cancel,
-                   const MutationStageReporter& report) -> MutationResult {
+                   const MutationProgress& progress) -> MutationResult {
     if (!started->wait(r.request_id)) {
       MutationOutcome early;
       early.request_id = r.request_id;
@@ -91,8 +91,8 @@ MutationService committing(std::shared_ptr<test::Gate> started) {
       early.message = "Git would have run before Started was sent";
       return early;
     }
-    report(MutationStage::WritingCommitMessage);
-    report(MutationStage::ApplyingMutation);
+    progress.report(MutationStage::WritingCommitMessage);
+    progress.report(MutationStage::ApplyingMutation);
     auto out = git::run(
         settings, git::GitCommand::make(r.repository_path, {"commit", "--allow-empty", "-m", r.labels[0]}), cancel);
     if (!out) {
@@ -132,7 +132,7 @@ TEST(MutationQueue, AWaitingChangeStartsWhenTheRunningOneIsToldFinished) {
   std::vector<git::GitSettings> settings_seen;  // written by held jobs one at a time
   std::mutex settings_lock;
   MutationQueue queue([&, gate](const MutationRequest& r, const git::GitSettings& settings,
-                                const platform::CancelToken& cancel, const MutationStageReporter&) -> MutationResult {
+                                const platform::CancelToken& cancel, const MutationProgress&) -> MutationResult {
     {
       std::lock_guard lock(settings_lock);
       settings_seen.push_back(settings);
@@ -187,8 +187,8 @@ TEST(MutationQueue, AWaitingChangeStartsWhenTheRunningOneIsToldFinished) {
 TEST(MutationQueue, AJobThatThrowsStillAnswersAndFreesItsRepository) {
   const std::filesystem::path repo = "/nonexistent/repo";
   MutationQueue queue([](const MutationRequest& r, const git::GitSettings&, const platform::CancelToken&,
-                         const MutationStageReporter& report) -> MutationResult {
-    report(MutationStage::VerifyingExactScope);
+                         const MutationProgress& progress) -> MutationResult {
+    progress.report(MutationStage::VerifyingExactScope);
     if (r.request_id == 1) throw std::runtime_error("boom");
     throw 42;
   });
@@ -201,27 +201,38 @@ TEST(MutationQueue, AJobThatThrowsStillAnswersAndFreesItsRepository) {
   EXPECT_FALSE(queue.is_running(repo));
 }
 
-TEST(MutationQueue, TheStandInServiceFailsAtOnce) {
-  const std::filesystem::path repo = "/nonexistent/repo";
-  MutationQueue queue(unbuilt_mutation_service);
-  MutationRequest r = request(repo, 7);
-  r.paths = {"a.txt"};
-  ASSERT_TRUE(queue.enqueue(r).has_value());
-  ASSERT_EQ(drain(queue, 1),
-            (std::vector<std::string>{"started 7", "finished 7 failed: repository changes are not built yet"}));
-}
+// The program's queue runs the executor: a real stage of a real path, its stages in order under
+// the request's worktree path and id, then the success.
+TEST(MutationQueue, TheProgramsQueueRunsTheExecutor) {
+  test::GitRepo repo;
+  repo.commit_file("a.txt", "a\n", "base");
+  repo.sh("echo changed > a.txt");
+  auto built = MutationRequest::path_mutation(4, repo.path() / "opened-here", repo.path(),
+                                              git::repository::HeadState{}, git::mutation::MutationKind::StagePaths,
+                                              git::repository::OperationKind::Merge, {"a.txt"});
+  ASSERT_TRUE(built.has_value());
+  MutationQueue queue;
+  ASSERT_TRUE(queue.enqueue(*built).has_value());
 
-TEST(MutationQueue, TheStandInOutcomeNamesTheRequest) {
-  MutationRequest r = request("/nonexistent/repo", 7);
-  r.paths = {"a.txt"};
-  auto result = unbuilt_mutation_service(r, mutation_git_settings(), platform::CancelToken{}, {});
-  const auto& outcome = std::get<MutationOutcome>(result);
-  EXPECT_EQ(outcome.failure_class, MutationFailureClass::UnsupportedCapability);
-  EXPECT_EQ(outcome.worktree, r.worktree_path);
-  EXPECT_EQ(outcome.repository, r.repository_path);
-  EXPECT_EQ(outcome.paths, r.paths);
-  EXPECT_EQ(outcome.request_id, 7U);
-  EXPECT_FALSE(outcome.may_have_changed);
+  std::vector<MutationTaskEvent> events;
+  while (events.empty() || !std::holds_alternative<MutationTaskEvent::Finished>(events.back().value)) {
+    auto event = test::receive(queue.receiver());
+    ASSERT_TRUE(event.has_value()) << events.size();
+    events.push_back(std::move(*event));
+  }
+  std::vector<std::string> lines;
+  for (const auto& event : events) lines.push_back(line(event));
+  EXPECT_EQ(lines, (std::vector<std::string>{"started 4", "stage 4 0", "stage 4 3", "finished 4 ok"}));
+  for (const auto& event : events) {
+    if (const auto* progress = std::get_if<MutationTaskEvent::Progress>(&event.value)) {
+      EXPECT_EQ(progress->worktree, repo.path() / "opened-here");
+    }
+  }
+  const auto& result = std::get<MutationTaskEvent::Finished>(events.back().value).result;
+  EXPECT_EQ(result, MutationResult{success_of(*built)});
+  EXPECT_EQ(repo.git("status --porcelain=v1"), "M  a.txt\n");
+  ASSERT_TRUE(queue.finish(result).has_value());
+  EXPECT_FALSE(queue.is_running(repo.path()));
 }
 
 }  // namespace

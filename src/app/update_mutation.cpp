@@ -1,0 +1,100 @@
+// One repository change at a time: the guard every built request passes, the confirmation that
+// parks a destructive one, the events of the mutation task, and a refusal an exact diff repairs.
+#include <utility>
+
+#include "app/app.hpp"
+
+namespace ovix::app {
+
+namespace {
+
+constexpr std::string_view kMutationBusy = "A repository mutation is already queued or running.";
+
+}  // namespace
+
+std::uint64_t App::take_request_id() {
+  const std::uint64_t id = next_request_id;
+  ++next_request_id;
+  if (next_request_id == 0) next_request_id = 1;
+  return id;
+}
+
+Effects App::queue_mutation(git::mutation::MutationRequest request) {
+  if (mutation.is_busy() || sync.is_busy()) {
+    view.status = std::string(kMutationBusy);
+    return {{Effect::Redraw{}}};
+  }
+  view.status.reset();
+  view.changes_pane.selection.visual = false;
+  view.preview_pane.visual = false;
+  mutation = {MutationSlot::Queued{git::mutation::mutation_request_summary(request)}};
+  return {{Effect::RunMutation{std::move(request)}}, {Effect::Redraw{}}};
+}
+
+Effects App::open_mutation_confirmation(git::mutation::MutationRequest request) {
+  using Subject = git::mutation::ConfirmationSubject;
+  view.confirmation = ConfirmationDialog{request.paths, request.hunk_ids, request.labels,
+                                         Subject{Subject::Mutation{request.kind, request.sub_kind}}, 0};
+  pending_confirmation = {PendingConfirmation::Mutation{std::move(request)}};
+  return {{Effect::Redraw{}}};
+}
+
+Effects App::confirm() {
+  view.confirmation.reset();
+  PendingConfirmation pending = std::exchange(pending_confirmation, {});
+  using P = PendingConfirmation;
+  if (auto* parked = std::get_if<P::Mutation>(&pending.value)) return queue_mutation(std::move(parked->request));
+  if (const auto* amend = std::get_if<P::AmendComposer>(&pending.value)) return open_commit_composer(amend->amend);
+  // A parked push goes through the synchronisation guard, which the synchronisation workflow
+  // brings; until then nothing parks one.
+  return {};
+}
+
+Effects App::apply_mutation_result(git::mutation::MutationTaskEvent event) {
+  using E = git::mutation::MutationTaskEvent;
+  if (auto* started = std::get_if<E::Started>(&event.value)) {
+    if (started->request.worktree_path != worktree_path) return {};
+    mutation = {MutationSlot::Running{git::mutation::mutation_request_summary(started->request),
+                                      git::mutation::MutationStage::VerifyingExactScope}};
+    return {{Effect::Redraw{}}};
+  }
+  if (const auto* progress = std::get_if<E::Progress>(&event.value)) {
+    auto* running = std::get_if<MutationSlot::Running>(&mutation.value);
+    if (progress->worktree != worktree_path || running == nullptr ||
+        running->summary.request_id != progress->request_id) {
+      return {};
+    }
+    running->stage = progress->stage;
+    return {{Effect::Redraw{}}};
+  }
+  auto& result = std::get<E::Finished>(event.value).result;
+  if (auto* success = std::get_if<git::mutation::MutationSuccess>(&result)) {
+    if (success->worktree != worktree_path) return {};
+    mutation = {MutationSlot::Succeeded{std::move(*success)}};
+    view.changes_pane.selection = {};
+    auto& preview = view.preview_pane;
+    preview.visual = false;
+    preview.visual_anchor.reset();
+    preview.selected_hunks.clear();
+    return refresh_repository();
+  }
+  auto& outcome = std::get<git::mutation::MutationOutcome>(result);
+  if (outcome.worktree != worktree_path) return {};
+  const bool stale = outcome.failure_class == git::mutation::MutationFailureClass::StaleIdentityCheck;
+  const bool may_have_changed = outcome.may_have_changed;
+  mutation = {MutationSlot::Failed{std::move(outcome)}};
+  view.failure_scroll = 0;
+  if (stale) view.preview_pane.preferences.whitespace = config::WhitespaceMode::Exact;
+  if (stale || may_have_changed) return refresh_repository();
+  return {{Effect::Redraw{}}};
+}
+
+Effects App::report_mutation_refusal(std::string message) {
+  view.status = std::move(message);
+  view.preview_pane.preferences.whitespace = config::WhitespaceMode::Exact;
+  Effects effects{{Effect::Redraw{}}};
+  request_preview(effects);
+  return effects;
+}
+
+}  // namespace ovix::app
