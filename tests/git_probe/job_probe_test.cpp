@@ -34,8 +34,11 @@ TEST(JobProbe, EachKindAnswersThroughItsSlot) {
   } cases[] = {
       {{"discovery", path}, "outcome=ok\nload=ready\nrequest_id=7\n"},
       {{"discovery", outside.path().string()}, "outcome=ok\nload=not-repository\nrequest_id=7\n"},
-      {{"history", path}, "outcome=ok\ncommits=1\noffset=0\nmore=false\nsubject=init\nrequest_id=7\n"},
-      {{"history", path, "--offset", "1"}, "outcome=ok\ncommits=0\noffset=1\nmore=false\nrequest_id=7\n"},
+      // The stash's two commits are part of the history.
+      {{"history", path},
+       "outcome=ok\ncommits=3\noffset=0\nmore=false\nsubject=WIP on main: " + id.substr(0, 7) +
+           " init\nsubject=index on main: " + id.substr(0, 7) + " init\nsubject=init\nrequest_id=7\n"},
+      {{"history", path, "--offset", "2"}, "outcome=ok\ncommits=1\noffset=2\nmore=false\nsubject=init\nrequest_id=7\n"},
       {{"details", path, "--commit", id}, "commit=" + id + "\noutcome=ok\nid=" + id + "\nparents=0\nrequest_id=7\n"},
       {{"files", path, "--commit", id}, "commit=" + id + "\noutcome=ok\nfiles=1\npath=a.txt\nrequest_id=7\n"},
       {{"refs", path},
