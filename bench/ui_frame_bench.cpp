@@ -131,9 +131,6 @@ app::AppSnapshot route_snapshot(app::Route route) {
     case app::Route::Stashes: snapshot.view.context_pane.tab = app::ContextTab::Stashes; break;
   }
   if (route != app::Route::Changes && route != app::Route::History) snapshot.view.focused_pane = app::Pane::Context;
-  // The trees the application builds once per load.
-  snapshot.expanded_trees = app::refresh_expanded_trees(nullptr, snapshot.commit_files, snapshot.stashes,
-                                                        snapshot.view.context_pane.expanded_stashes);
   return snapshot;
 }
 

@@ -33,7 +33,6 @@ App::App(std::filesystem::path worktree, config::ConfigState config_state)
 Route App::focused_route() const { return app::focused_route(view); }
 
 void App::refresh_memo() {
-  expanded_trees = refresh_expanded_trees(expanded_trees, commit_files, stashes, view.context_pane.expanded_stashes);
   if (repository_memo && repository_memo->built_from(repository, view.changes_pane.collapsed)) return;
   repository_memo = build_repository_memo(repository, view.changes_pane.collapsed);
 }
@@ -81,7 +80,6 @@ AppSnapshot App::snapshot() const {
       .commit_files = commit_files,
       .refresh_running = repository_loading,
       .repository_memo = repository_memo,
-      .expanded_trees = expanded_trees,
   };
 }
 

@@ -66,8 +66,6 @@ struct App {
   // The Changes tree rows, their widths and the Context summary of `repository` with the
   // collapsed folders; rebuilt by `apply` whenever either changes, shared with every snapshot.
   std::shared_ptr<const RepositoryMemo> repository_memo;
-  // The expanded commit's and stashes' file trees, refreshed with the memo above.
-  std::shared_ptr<const ExpandedTreesMemo> expanded_trees;
 
   // A fresh record for the path: nothing loaded, the terminal 80 by 24, the Preview preferences
   // of the configuration. Runs nothing.

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/file_tree_memo.hpp"
 #include "app/mutation_slot.hpp"
 #include "app/repository_context_state.hpp"
 #include "app/repository_memo.hpp"
@@ -48,7 +47,6 @@ struct AppSnapshot {
   bool refresh_running = false;
   // The application's memo of the context's tree rows, widths and summary, shared.
   std::shared_ptr<const RepositoryMemo> repository_memo;
-  std::shared_ptr<const ExpandedTreesMemo> expanded_trees;  // may be absent in hand-made snapshots
 };
 
 }  // namespace ovix::app

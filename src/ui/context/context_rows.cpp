@@ -101,14 +101,10 @@ std::vector<ContextListRow> stash_rows(std::span<const git::stash::StashEntry> s
 
 namespace {
 
-// The expanded stash's tree: the memo's when it was built from these paths, else made here.
+// The expanded stash's tree with its prefixes.
 std::shared_ptr<const app::FileTreeMemo> stash_tree(const git::stash::StashEntry& stash,
                                                     const app::AppSnapshot& snapshot) {
-  if (snapshot.expanded_trees) {
-    for (const auto& kept : snapshot.expanded_trees->stashes) {
-      if (kept.key == stash.key && kept.paths == stash.paths) return kept.tree;
-    }
-  }
+  (void)snapshot;
   return app::file_tree_memo(app::stash_file_rows(stash));
 }
 

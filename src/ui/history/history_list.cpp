@@ -28,10 +28,7 @@ HistoryList history_list(const app::AppSnapshot& snapshot) {
   for (std::size_t i = 0; i < list.entries->size(); ++i) {
     if ((*list.entries)[i]->commit->id != *expanded) continue;
     list.expanded = i;
-    const auto* memo = snapshot.expanded_trees.get();
-    list.files = memo != nullptr && memo->commit_files.get() == files
-                     ? memo->commit_tree
-                     : app::file_tree_memo(model::path_tree::build_rows(files->paths, true));
+    list.files = app::file_tree_memo(model::path_tree::build_rows(files->paths, true));
     break;
   }
   return list;

@@ -62,7 +62,8 @@ TEST(BuildDiffRows, RangesAreCopiedOnlyWithTheIntralineOption) {
   const PreparedDiff prepared = test::prepare_repo_diff(repo, {DiffTarget::Worktree{}}, {"a.txt"});
   const auto& removed = prepared.diff.files.at(0).hunks.at(0).lines.at(1);
   ASSERT_FALSE(removed.ranges.empty()) << "the intra-line pass marks the changed digit";
-  for (const DiffRow& row : *rows_of(prepared).rows) EXPECT_TRUE(row.ranges.empty());
+  const DiffPresentation without = rows_of(prepared);
+  for (const DiffRow& row : *without.rows) EXPECT_TRUE(row.ranges.empty());
   const DiffPresentation with = rows_of(prepared, false, true);
   EXPECT_EQ((*with.rows)[3].ranges, removed.ranges);
   EXPECT_EQ((*with.rows)[3].kind, RowKind::Removed);
