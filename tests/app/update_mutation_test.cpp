@@ -31,6 +31,8 @@ constexpr std::string_view kBusy = "A repository mutation is already queued or r
 // One status line as `git status` shows it: "XY", the path, and the source of a rename. "??" is
 // an untracked path, a "U" on either side a conflict.
 struct Line {
+  Line(std::string xy_, std::string path_, std::string from_ = "")
+      : xy(std::move(xy_)), path(std::move(path_)), from(std::move(from_)) {}
   std::string xy;
   std::string path;
   std::string from;
@@ -106,6 +108,11 @@ const MutationRequest* run_request(const Effects& effects) {
     if (const auto* run = std::get_if<Effect::RunMutation>(&effect.value)) return &run->request;
   }
   return nullptr;
+}
+
+ConfirmationDialog open_dialog() {
+  using Subject = git::mutation::ConfirmationSubject;
+  return ConfirmationDialog{{}, {}, {}, Subject{Subject::Mutation{}}, 0};
 }
 
 Effects stage(App& app) { return app.apply(Action{Action::Stage{}}); }
@@ -230,7 +237,8 @@ TEST(UpdateMutation, RequestIdsSkipZeroAndStayTakenOnRefusal) {
   EXPECT_EQ(app.next_request_id, 1u);  // wrapped past 0
 
   select(app, {file("a")});
-  const auto* first = run_request(stage(app));
+  const auto effects = stage(app);
+  const auto* first = run_request(effects);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->request_id, 1u);
   // Refused by the busy guard: the builder never ran, no id is taken.
@@ -302,7 +310,7 @@ TEST(UpdateMutation, DiscardIsSilentUnlessEverythingAllowsIt) {
       {"a failure shown", [](App& a) { a.mutation = {MutationSlot::Failed{}}; }, false},
       {"a mutation queued", [](App& a) { a.mutation = {MutationSlot::Queued{}}; }, false},
       {"a fetch running", [](App& a) { a.sync = {SyncSlot::Running{}}; }, false},
-      {"a confirmation open", [](App& a) { a.view.confirmation = ConfirmationDialog{}; }, false},
+      {"a confirmation open", [](App& a) { a.view.confirmation = open_dialog(); }, false},
       {"History focused", [](App& a) { a.view.focused_pane = Pane::History; }, false},
       {"not ready", [](App& a) { a.repository = {RepositoryContextState::Discovering{}}; }, false},
       {"a remembered row whose file is no longer changed", [](App& a) { a.view.changes_pane.cursor = file("x"); },
@@ -326,7 +334,7 @@ TEST(UpdateMutation, ConfirmRunsWhatIsParked) {
   // Nothing parked: no effects, the status line stays, an open dialog still closes.
   App app = ready_app({{"??", "dir/x"}, {".M", "m"}});
   app.view.status = "kept";
-  app.view.confirmation = ConfirmationDialog{};
+  app.view.confirmation = open_dialog();
   EXPECT_EQ(names(confirm(app)), Names{});
   EXPECT_EQ(app.view.status, "kept");
   EXPECT_FALSE(app.view.confirmation.has_value());
@@ -358,7 +366,7 @@ TEST(UpdateMutation, ConfirmRunsWhatIsParked) {
 
   // A parked amend opens the composer.
   app.pending_confirmation = {PendingConfirmation::AmendComposer{}};
-  app.view.confirmation = ConfirmationDialog{};
+  app.view.confirmation = open_dialog();
   EXPECT_EQ(names(confirm(app)), (Names{"CancelDiff", "Redraw"}));
   ASSERT_TRUE(app.view.composer.has_value());
   EXPECT_TRUE(app.view.composer->amend);

@@ -88,7 +88,7 @@ TEST(UpdateStage, AnEditedRenameStagesDiscardsAndUnstagesWithGit) {
   EXPECT_TRUE(succeeded(execute(*run_request(staged))));
   const auto status = repo.git("status --porcelain=v2");
   EXPECT_EQ(status.substr(0, 4), "2 R.") << status;
-  EXPECT_NE(status.find("\tb\ta\n"), std::string::npos) << status;
+  EXPECT_NE(status.find(" b\ta\n"), std::string::npos) << status;
 
   // What the source path would have done: Git refuses the whole add and stages nothing.
   repo.sh("echo five >> b");
@@ -163,7 +163,8 @@ TEST(UpdateStage, PreviewStagesTheChosenHunkOnly) {
   const auto both = hunk_ids(g.diff(), {1, 2});
   g.app().view.preview_pane.selected_hunks = {both.begin(), both.end()};
   g.app().next_request_id = 9;
-  const auto* all = run_request(act(*g.harness, Action{Action::Stage{}}));
+  const auto staged = act(*g.harness, Action{Action::Stage{}});
+  const auto* all = run_request(staged);
   ASSERT_NE(all, nullptr);
   EXPECT_EQ(all->hunk_ids, (std::vector<std::uint64_t>(g.app().view.preview_pane.selected_hunks.begin(),
                                                         g.app().view.preview_pane.selected_hunks.end())));
@@ -207,7 +208,8 @@ TEST(UpdateStage, PreviewDiscardParksExactHunksOfEligiblePaths) {
   ASSERT_TRUE(f.app().view.confirmation.has_value());
   EXPECT_EQ(f.app().view.confirmation->hunk_ids, hunk_ids(f.diff(), {1}));
   EXPECT_EQ(git::mutation::describe_mutation(f.app().view.confirmation->subject), "discard exact worktree hunks");
-  const auto* request = run_request(act(*f.harness, Action{Action::Confirm{}}));
+  const auto confirmed = act(*f.harness, Action{Action::Confirm{}});
+  const auto* request = run_request(confirmed);
   ASSERT_NE(request, nullptr);
   EXPECT_TRUE(succeeded(execute(*request)));
   EXPECT_EQ(f.repo.git("diff -U0 | grep '^[-+]l'"), "-line 19\n+line nineteen\n");
