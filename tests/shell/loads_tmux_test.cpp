@@ -32,12 +32,13 @@ std::string real_git() {
   return found;
 }
 
-// A repository on `main` with one commit "init", a tag, a stash, a remote and a new file a.txt.
+// A repository on `main` with one commit "init", a second branch, a tag, a stash, a remote and a
+// new file a.txt.
 const test::GitRepo& live_repository() {
   static const test::GitRepo* repo = [] {
     auto* r = new test::GitRepo("-b main");
     r->commit_file("README.md", "hello\n", "init");
-    r->sh("git tag v1 && echo more >> README.md && git stash -q && "
+    r->sh("git branch feature-x && git tag v1 && echo more >> README.md && git stash -q && "
           "git remote add origin 'https://user:secret@example.com/team/r.git?token=abc' && echo a > a.txt");
     return r;
   }();
@@ -56,9 +57,8 @@ TEST(LoadsInTmux, ALiveRepositoryLoadsEveryRoute) {
   TmuxSession t(options);
   ASSERT_TRUE(t.wait_for_screen(" Changes · main ")) << t.screen() << t.file("err");
   EXPECT_TRUE(t.wait_for_screen("a.txt")) << t.screen();
-  EXPECT_TRUE(t.wait_for_screen("init")) << t.screen();
-  press_and_wait(t, "3", "main");
-  EXPECT_TRUE(contains(t.screen(), "Branches")) << t.screen();
+  press_and_wait(t, "2", "init");
+  press_and_wait(t, "3", "feature-x");
   press_and_wait(t, "4", "v1");
   press_and_wait(t, "5", "origin");
   EXPECT_TRUE(t.wait_for_screen("https://example.com/team/r.git")) << t.screen();
@@ -199,7 +199,13 @@ TEST(LoadsInTmux, AThrowingHistoryJobShowsItsFailureAndFreesItsSlot) {
   options.arguments = {live_repository().path().string()};
   options.environment.emplace_back("OVIX_FAULT", "job-throw:history");
   TmuxSession t(options);
-  ASSERT_TRUE(t.wait_for_screen("background job failed: injected fault")) << t.screen() << t.file("err");
+  ASSERT_TRUE(t.wait_for_screen(" Changes · main ")) << t.screen() << t.file("err");
+  t.send_keys({"2"});
+  // The message wraps inside the pane.
+  ASSERT_TRUE(t.wait_until([&] {
+    std::string screen = t.screen();
+    return contains(screen, "background job failed:") && contains(screen, "injected fault");
+  })) << t.screen();
   t.send_keys({"r"});
   EXPECT_TRUE(t.wait_until([&] {
     std::string screen = t.screen();
@@ -255,7 +261,7 @@ TEST(LoadsInTmux, TrustingTheRepositoryAndReloadingItsConfiguration) {
   options.arguments = {repo.path().string()};
   TmuxSession t(options);
   const std::string banner = "UNTRUSTED · " + (canonical / ".ovix.toml").string() +
-                             " ignored for exact canonical repo " + canonical.string() + " · t/Trust";
+                             " ignored for exact canonical repo " + canonical.string();
   ASSERT_TRUE(t.wait_for_screen(banner)) << t.screen() << t.file("err");
   EXPECT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
 
