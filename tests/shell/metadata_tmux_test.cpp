@@ -39,7 +39,7 @@ TmuxOptions in_ulmar(const std::filesystem::path& repository) {
 }
 
 // "a.txt" changed in a repository with one commit.
-void change_a(const test::GitRepo& repo) {
+void change_a(test::GitRepo& repo) {
   repo.commit_file("a.txt", "one\n", "first");
   repo.sh("echo two >> a.txt");
 }
