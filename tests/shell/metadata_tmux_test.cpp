@@ -39,7 +39,7 @@ TmuxOptions in_ulmar(const std::filesystem::path& repository) {
 }
 
 // "a.txt" changed in a repository with one commit.
-void change_a(const test::GitRepo& repo) {
+void change_a(test::GitRepo& repo) {
   repo.commit_file("a.txt", "one\n", "first");
   repo.sh("echo two >> a.txt");
 }
@@ -94,7 +94,7 @@ TEST(MetadataInTmux, AnOverLongDirectoryUriIsLeftOutAndSaidOnce) {
   std::filesystem::path root = dir.path();
   std::string name;
   for (int i = 0; i < 100; ++i) name += "\u00e4";
-  for (int i = 0; i < 6; ++i) root /= name;  // 1,200 bytes of "ä", 3,600 once encoded
+  for (int i = 0; i < 8; ++i) root /= name;  // 1,600 bytes of "ä", 4,800 once encoded
   std::filesystem::create_directories(root);
   test::sh(root, "git init -q && git -c user.name=t -c user.email=t@t commit -q --allow-empty -m first");
   const std::string canonical = std::filesystem::canonical(root).string();

@@ -75,10 +75,12 @@ tasks::MutationService committing(std::shared_ptr<test::Gate> gate) {
     auto out = git::run(settings, git::GitCommand::make(r.repository_path, {"commit", "-q", "--allow-empty", "-m", r.labels[0]}),
                         cancel);
     if (!out) return failed;
-    return git::mutation::MutationSuccess{.worktree = r.worktree_path,
-                                          .repository = r.repository_path,
-                                          .request_id = r.request_id,
-                                          .kind = r.kind};
+    git::mutation::MutationSuccess success;
+    success.worktree = r.worktree_path;
+    success.repository = r.repository_path;
+    success.request_id = r.request_id;
+    success.kind = r.kind;
+    return success;
   };
 }
 
@@ -287,7 +289,7 @@ TEST_F(QueueEffects, ClipboardAndPaneCommands) {
   const std::string copy = "\x1b]52;c;YS50eHQ=\x1b\\";
   // Outside the sibling terminal: nothing, and no failure.
   ASSERT_TRUE(perform({Effect{Effect::CopyToClipboard{"a.txt"}},
-                       Effect{Effect::PaneCommand{app::PaneCommandKind::Navigate, app::Direction::Left}}})
+                       Effect{Effect::PaneCommand{app::effects::PaneCommandKind::Navigate, app::Direction::Left}}})
                   .has_value());
   EXPECT_EQ(steps->log, Log{});
 

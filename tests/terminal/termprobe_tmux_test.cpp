@@ -35,7 +35,10 @@ class ProbeInTmux {
     // the socket file behind after kill-server.
     socket_ = (dir_ / "tmux.sock").string();
     for (const auto& [name, text] : files) dir_.write(name, text);
+    // The script shares the probe's process group, so the interrupt key reaches it too: it waits
+    // instead of dying (a trap, unlike an ignored signal, is not inherited by the probe).
     dir_.write("run.sh",
+               "trap : INT QUIT\n"
                "stty -g > before\n"
                "\"$1\" log " + arguments + " 2> err\n"
                "echo $? > status\n"

@@ -1,5 +1,6 @@
 // The shapes under a frame: from hand-made hit entries for the rules, and from frames the renderer
 // drew for the layers it really uses.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "terminal/ulmar/grid_shapes.hpp"
+#include "theme/terminal_palette.hpp"
 #include "theme/theme.hpp"
 
 namespace ovix::terminal::ulmar {
@@ -28,27 +30,23 @@ HitEntry entry(HitTarget::Value value, tui::Rect rect, std::uint8_t layer = 2) {
   return HitEntry{HitTarget{std::move(value)}, rect, std::nullopt, true, false, layer};
 }
 
-// "x,y,w,h r=a:b:c:d role overlay|replace" with the numbers as the frame writes them.
+// "x,y,w,h r=a:b:c:d #rrggbb overlay|replace" with the numbers as the frame writes them.
+std::string number(float v) {
+  std::string t = fmt::format("{:.3f}", v);
+  t.erase(t.find_last_not_of('0') + 1);
+  if (t.back() == '.') t.pop_back();
+  return t;
+}
+
+std::string hex(const std::optional<tui::Rgb>& color) {
+  return color ? fmt::format("#{:02x}{:02x}{:02x}", color->r, color->g, color->b) : "fg";
+}
+std::string hex(StyleRole role) { return hex(shape_color(kTheme, role)); }
+
 std::string text(const GridShape& s) {
-  auto n = [](float v) {
-    std::string t = std::to_string(v);
-    t.erase(t.find_last_not_of('0') + 1);
-    if (t.back() == '.') t.pop_back();
-    return t;
-  };
-  const std::pair<StyleRole, std::string> roles[] = {
-      {StyleRole::Tab, "Tab"},           {StyleRole::TabActive, "TabActive"},     {StyleRole::KeyBadge, "KeyBadge"},
-      {StyleRole::HintFill, "HintFill"}, {StyleRole::HintKeyFill, "HintKeyFill"}, {StyleRole::ScrollThumb, "ScrollThumb"},
-      {StyleRole::SolidFill, "SolidFill"}};
-  std::string color = "fg";
-  for (const auto& [role, name] : roles) {
-    if (shape_color(kTheme, role) == s.color) {
-      color = name;
-      break;
-    }
-  }
-  return n(s.x) + "," + n(s.y) + "," + n(s.width) + "," + n(s.height) + " r=" + n(s.radii[0]) + ":" + n(s.radii[1]) +
-         ":" + n(s.radii[2]) + ":" + n(s.radii[3]) + " " + color + (s.overlay ? " overlay" : " replace");
+  return number(s.x) + "," + number(s.y) + "," + number(s.width) + "," + number(s.height) + " r=" + number(s.radii[0]) +
+         ":" + number(s.radii[1]) + ":" + number(s.radii[2]) + ":" + number(s.radii[3]) + " " + hex(s.color) +
+         (s.overlay ? " overlay" : " replace");
 }
 
 std::vector<std::string> texts(const std::vector<GridShape>& shapes) {
@@ -75,15 +73,16 @@ TEST(BuildGridShapes, EachKindGetsItsShapes) {
   const auto key = app::command_info(app::PaletteCommand::Quit).key;
   EXPECT_EQ(texts(build_grid_shapes(snapshot, entries, kTheme)),
             (std::vector<std::string>{
-                "0.15,0.1,9.7,0.8 r=0.8:0.8:0.25:0.25 TabActive overlay",
-                "11.15,0.1,9.7,0.8 r=0.65:0.65:0.2:0.2 Tab overlay",
-                "22.15,0.1,5.7,0.8 r=0.65:0.65:0.2:0.2 Tab overlay",
-                "70.15,0.12,3.7,0.76 r=0.7:0.7:0.7:0.7 KeyBadge overlay",
-                "2.12,23.12,7.76,0.76 r=0.2:0.2:0.2:0.2 HintFill overlay",
-                "2.12,23.12," + std::to_string(key.size() + 1) + ".76,0.76 r=0.2:0:0:0.2 HintKeyFill overlay",
-                "39.28,2.05,0.44,9.9 r=1:1:1:1 SolidFill replace",
-                "39.18,4.05,0.64,2.9 r=1:1:1:1 ScrollThumb replace",
-                "41.05,20.18,5.9,0.64 r=1:1:1:1 ScrollThumb replace",
+                "0.15,0.1,9.7,0.8 r=0.8:0.8:0.25:0.25 " + hex(StyleRole::TabActive) + " overlay",
+                "11.15,0.1,9.7,0.8 r=0.65:0.65:0.2:0.2 " + hex(StyleRole::Tab) + " overlay",
+                "22.15,0.1,5.7,0.8 r=0.65:0.65:0.2:0.2 " + hex(StyleRole::Tab) + " overlay",
+                "70.15,0.12,3.7,0.76 r=0.7:0.7:0.7:0.7 " + hex(StyleRole::KeyBadge) + " overlay",
+                "2.12,23.12,7.76,0.76 r=0.2:0.2:0.2:0.2 " + hex(StyleRole::HintFill) + " overlay",
+                "2.12,23.12," + std::to_string(key.size() + 1) + ".76,0.76 r=0.2:0:0:0.2 " +
+                    hex(StyleRole::HintKeyFill) + " overlay",
+                "39.28,2.05,0.44,9.9 r=1:1:1:1 " + hex(StyleRole::SolidFill) + " replace",
+                "39.18,4.05,0.64,2.9 r=1:1:1:1 " + hex(StyleRole::ScrollThumb) + " replace",
+                "41.05,20.18,5.9,0.64 r=1:1:1:1 " + hex(StyleRole::ScrollThumb) + " replace",
             }));
 }
 
@@ -136,8 +135,9 @@ TEST(BuildGridShapes, DuplicatesEmptyEntriesModalLayersAndTheLimit) {
                                                    entry(HitTarget::Button{ButtonId::PushCancel}, {10, 9, 3, 1}, 9),
                                                    entry(HitTarget::Button{ButtonId::PushCancel}, {10, 10, 3, 1}, 10)},
                              kTheme);
-  EXPECT_EQ(texts(shapes), (std::vector<std::string>{"10.12,10.12,2.76,0.76 r=0.2:0.2:0.2:0.2 HintFill overlay",
-                                                     "10.12,10.12,2.76,0.76 r=0.2:0:0:0.2 HintKeyFill overlay"}));
+  EXPECT_EQ(texts(shapes),
+            (std::vector<std::string>{"10.12,10.12,2.76,0.76 r=0.2:0.2:0.2:0.2 " + hex(StyleRole::HintFill) + " overlay",
+                                      "10.12,10.12,2.76,0.76 r=0.2:0:0:0.2 " + hex(StyleRole::HintKeyFill) + " overlay"}));
 
   std::vector<HitEntry> many;
   for (std::uint16_t i = 0; i < 300; ++i) many.push_back(entry(HitTarget::Button{ButtonId::QuitBadge}, {i, 1, 1, 1}));
