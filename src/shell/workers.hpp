@@ -31,6 +31,7 @@ struct Workers {
   tasks::CommitFilesSlot commit_files;
   tasks::RefsAndStashesSlot refs_and_stashes;
   tasks::RemotesSlot remotes;
+  // The diff worker and the mutation and synchronisation queues come here, before the writer.
   tasks::ConfigWriter config;
 };
 
