@@ -34,6 +34,7 @@ struct Workers {
   tasks::CommitFilesSlot commit_files;
   tasks::RefsAndStashesSlot refs_and_stashes;
   tasks::RemotesSlot remotes;
+  // The diff worker comes here, before the queues.
   Queues queues;
   tasks::ConfigWriter config;
 };

@@ -69,6 +69,12 @@ TEST(JobProbe, CancelledBeforeItsFirstCommandAJobAnswersWithoutStartingGit) {
   auto history = probe({"history", repo.path().string(), "--cancel-before"}, {path_env});
   EXPECT_NE(history.out.find("failure_kind=Cancelled\n"), std::string::npos) << history.out;
   EXPECT_FALSE(std::filesystem::exists(bin / "record"));
+
+  // Not cancelled, the same Git is started, here also named by --program.
+  auto failing = probe({"history", repo.path().string(), "--program", (bin / "git").string()});
+  EXPECT_EQ(failing.exit_code, 0) << failing.err;
+  EXPECT_NE(failing.out.find("outcome=failure\nfailure_kind=Command\n"), std::string::npos) << failing.out;
+  EXPECT_TRUE(std::filesystem::exists(bin / "record"));
 }
 
 TEST(JobProbe, AJobThatThrowsStillAnswers) {

@@ -162,6 +162,8 @@ TEST(LoadsInTmux, TheScreenNeverWaitsOnGitAndABurstOfRefreshesRunsOneStatusAtATi
     t.send_keys({"r"});
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
+  // Each refresh cancelled the held one; the newest waiting request then started its own.
+  EXPECT_TRUE(t.wait_until([&] { return git.held().size() >= 2; })) << git.file("record");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(git.file("overlap"), "");
   git.release();

@@ -1,8 +1,13 @@
 // `job KIND REPO`: one repository-load job body run through a real slot and its channel, the
 // answer printed field by field. KIND is discovery, history, details, files, refs (the pair:
 // both halves, branches and tags first), or remotes. --cancel-before raises the job's flag as it
-// is started, before its first Git command.
+// is started, before its first Git command. The job bodies run "git" as found through PATH;
+// --program P puts P first in PATH under that name.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -21,7 +26,7 @@ namespace {
 using app::Action;
 using app::Effect;
 
-constexpr const char* kUsage = "job KIND REPO [--commit ID] [--offset N] [--cancel-before]";
+constexpr const char* kUsage = "job KIND REPO [--commit ID] [--offset N] [--cancel-before] [--program P]";
 
 struct JobArgs {
   std::string kind;
@@ -29,6 +34,7 @@ struct JobArgs {
   std::string commit = "HEAD";
   std::uint64_t offset = 0;
   bool cancel_before = false;
+  std::optional<std::string> program;
 };
 
 std::optional<JobArgs> parse(std::span<const std::string> args) {
@@ -37,6 +43,8 @@ std::optional<JobArgs> parse(std::span<const std::string> args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--cancel-before") {
       parsed.cancel_before = true;
+    } else if (args[i] == "--program" && i + 1 < args.size()) {
+      parsed.program = args[++i];
     } else if (args[i] == "--commit" && i + 1 < args.size()) {
       parsed.commit = args[++i];
     } else if (args[i] == "--offset" && i + 1 < args.size()) {
@@ -152,9 +160,50 @@ int run_refs_pair(const JobArgs& args) {
   return 0;
 }
 
+// A folder holding `git` as a link to `program` (a bare name is looked up in PATH), put first in
+// PATH for the rest of the probe's run.
+class ProgramAsGit {
+ public:
+  explicit ProgramAsGit(const std::string& program) {
+    std::string link_dir = (std::filesystem::temp_directory_path() / "ovix-job-git-XXXXXX").native();
+    if (::mkdtemp(link_dir.data()) == nullptr) return;
+    dir_ = link_dir;
+    std::filesystem::path target = program;
+    if (target.native().find('/') == std::string::npos) {
+      const char* path = std::getenv("PATH");
+      std::string_view rest = path != nullptr ? path : "";
+      while (!rest.empty()) {
+        auto end = rest.find(':');
+        std::filesystem::path candidate = std::filesystem::path(rest.substr(0, end)) / program;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+          target = candidate;
+          break;
+        }
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+      }
+    }
+    std::error_code ignored;
+    std::filesystem::create_symlink(std::filesystem::absolute(target, ignored), dir_ / "git", ignored);
+    const char* path = std::getenv("PATH");
+    const std::string value = dir_.native() + ":" + (path != nullptr ? path : "");
+    ::setenv("PATH", value.c_str(), 1);
+  }
+  ~ProgramAsGit() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  ProgramAsGit(const ProgramAsGit&) = delete;
+  ProgramAsGit& operator=(const ProgramAsGit&) = delete;
+
+ private:
+  std::filesystem::path dir_;
+};
+
 int run_job(std::span<const std::string> raw) {
   auto args = parse(raw);
   if (!args) return usage(kUsage);
+  std::optional<ProgramAsGit> program;
+  if (args->program) program.emplace(*args->program);
   const auto& repo = args->repository;
   if (args->kind == "discovery") {
     auto answer = run_through_slot<Effect::DiscoverRepository, Action::RepositoryLoaded>(
