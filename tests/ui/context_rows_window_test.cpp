@@ -33,11 +33,12 @@ TEST(ContextRowsWindow, EveryWindowIsASliceOfTheWholeList) {
   const theme::Theme theme;
   {
     const auto all = tab_rows(snapshot, theme, {});
-    ASSERT_EQ(all.size(), tab_row_count(snapshot));
+    const StashTrees trees = stash_trees(snapshot);
+    ASSERT_EQ(all.size(), tab_row_count(snapshot, trees));
     ASSERT_GE(all.size(), 3u + 5u);  // three stash rows and the file rows of two of them
     for (std::size_t first = 0; first <= all.size() + 1; ++first) {
       for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{100}}) {
-        const auto window = tab_rows(snapshot, theme, {}, first, count);
+        const auto window = tab_rows(snapshot, theme, {}, first, count, first % 2 == 0 ? &trees : nullptr);
         const std::size_t begin = std::min(first, all.size());
         const std::size_t expected = std::min(count, all.size() - begin);
         ASSERT_EQ(window.size(), expected) << first << "+" << count;

@@ -33,25 +33,47 @@ bool is_line_row(RowKind kind) { return kind == RowKind::Context || kind == RowK
 
 std::uint16_t gutter_columns(std::uint16_t digits) { return static_cast<std::uint16_t>(2 * digits + 4); }
 
-// The style of the grapheme starting at byte `offset`: the base, then the first span's capture
-// colour, then the first intra-line range's role.
-tui::Style grapheme_style(const DiffRow& row, std::uint64_t offset, const tui::Style& base, const theme::Theme& theme) {
-  tui::Style style = base;
-  const bool plain_changes =
-      theme.id == theme::ThemeId::Terminal && (row.kind == RowKind::Added || row.kind == RowKind::Removed);
-  if (!plain_changes) {
-    const auto span = std::ranges::find_if(row.spans, [offset](const auto& s) { return s.start <= offset && offset < s.end; });
-    if (span != row.spans.end()) style = style.patch(theme::syntax_capture_style(theme, span->name));
-  }
-  const auto range = std::ranges::find_if(row.ranges, [offset](const auto& r) { return r.start <= offset && offset < r.end; });
-  if (range != row.ranges.end()) {
+// The styles a row's graphemes take, worked out once per row: the base, each span's capture
+// colour patched on it, and the intra-line role.
+struct RowPaint {
+  const DiffRow& row;
+  tui::Style base;
+  std::vector<tui::Style> spans;  // by span index; empty when syntax colours are not shown
+  tui::Style range;
+
+  RowPaint(const DiffRow& r, const tui::Style& b, const theme::Theme& theme) : row(r), base(b) {
+    // With the terminal theme, added and removed lines keep their own foreground.
+    const bool plain_changes =
+        theme.id == theme::ThemeId::Terminal && (row.kind == RowKind::Added || row.kind == RowKind::Removed);
+    if (!plain_changes) {
+      spans.reserve(row.spans.size());
+      for (const auto& span : row.spans) spans.push_back(theme::syntax_capture_style(theme, span.name));
+    }
     const StyleRole role = row.kind == RowKind::Added     ? StyleRole::IntralineAdded
                            : row.kind == RowKind::Removed ? StyleRole::IntralineRemoved
                                                           : StyleRole::DiffContext;
-    style = style.patch(theme::role_style(theme, role));
+    if (!row.ranges.empty()) range = theme::role_style(theme, role);
   }
-  return style;
-}
+
+  // The style of the grapheme starting at byte `offset`: the base, then the first span's
+  // capture colour, then the first intra-line range's role.
+  tui::Style at(std::uint64_t offset) const {
+    tui::Style style = base;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      if (row.spans[i].start <= offset && offset < row.spans[i].end) {
+        style = style.patch(spans[i]);
+        break;
+      }
+    }
+    for (const auto& r : row.ranges) {
+      if (r.start <= offset && offset < r.end) {
+        style = style.patch(range);
+        break;
+      }
+    }
+    return style;
+  }
+};
 
 void push_spaces(tui::Line& line, std::size_t count, const tui::Style& style) {
   if (count > 0) push_styled_piece(line, std::string(count, ' '), style);
@@ -105,6 +127,7 @@ tui::Line layout_row(const DiffRow& row, const tui::Style& base, std::uint16_t d
   const std::uint16_t gutter = gutter_columns(digits);
   if (gutter >= width) return line;
   const std::uint32_t text_width = width - gutter;
+  const RowPaint paint(row, base, theme);
   std::uint32_t emitted = 0;
   bool full = false;
   walk_text(row.text, [&](const TextCell& cell) {
@@ -115,7 +138,7 @@ tui::Line layout_row(const DiffRow& row, const tui::Style& base, std::uint16_t d
     }
     // A grapheme straddling the left edge is dropped without leaving a gap.
     if (cell.column < horizontal_offset) return;
-    push_cell(line, cell, grapheme_style(row, cell.grapheme.offset, base, theme));
+    push_cell(line, cell, paint.at(cell.grapheme.offset));
     emitted += cell.width;
   });
   push_spaces(line, text_width - emitted, base);
@@ -130,6 +153,7 @@ std::vector<tui::Line> layout_wrapped_row(const DiffRow& row, const tui::Style& 
   lines[0].spans.push_back({gutter_text(row, digits), base.patch(theme::role_style(theme, StyleRole::Gutter))});
   if (gutter >= width) return lines;
   const std::uint16_t content = width - gutter;
+  const RowPaint paint(row, base, theme);
   std::uint32_t used = 0;
   const auto place = [&](std::uint16_t columns) {
     if (used > 0 && used + columns > content) {
@@ -142,7 +166,7 @@ std::vector<tui::Line> layout_wrapped_row(const DiffRow& row, const tui::Style& 
     used += columns;
   };
   walk_text(row.text, [&](const TextCell& cell) {
-    const tui::Style style = grapheme_style(row, cell.grapheme.offset, base, theme);
+    const tui::Style style = paint.at(cell.grapheme.offset);
     if (cell.tab) {
       for (std::uint16_t i = 0; i < cell.width; ++i) {
         place(1);

@@ -104,7 +104,9 @@ void render_context_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, con
   }
 
   const MatchSet matches(pane.search.matches.begin(), pane.search.matches.end());
-  const std::size_t row_count = tab_row_count(snapshot);
+  const StashTrees trees = snapshot.view.context_pane.tab == app::ContextTab::Stashes ? stash_trees(snapshot)
+                                                                                     : StashTrees();
+  const std::size_t row_count = tab_row_count(snapshot, trees);
   if (row_count == 0 && tab_loading(pane)) {
     draw_message(buf, theme, list_area, app::context_list_loading(), false);
     return;
@@ -112,7 +114,7 @@ void render_context_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, con
 
   const ListGeometry geometry = list_geometry(list_area, row_count, offsets.vertical, search.shown());
   // Only the rows on screen are built.
-  const std::vector<ContextListRow> rows = tab_rows(snapshot, theme, matches, geometry.offset, geometry.visible());
+  const std::vector<ContextListRow> rows = tab_rows(snapshot, theme, matches, geometry.offset, geometry.visible(), &trees);
   std::vector<tui::Line> lines;
   lines.reserve(geometry.visible());
   for (std::size_t r = 0; r < geometry.visible(); ++r) lines.push_back(rows[r].line);

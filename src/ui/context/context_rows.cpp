@@ -101,13 +101,6 @@ std::vector<ContextListRow> stash_rows(std::span<const git::stash::StashEntry> s
 
 namespace {
 
-// The expanded stash's tree with its prefixes.
-std::shared_ptr<const app::FileTreeMemo> stash_tree(const git::stash::StashEntry& stash,
-                                                    const app::AppSnapshot& snapshot) {
-  (void)snapshot;
-  return app::file_tree_memo(app::stash_file_rows(stash));
-}
-
 // Rows [first, first + count) of a list whose row i is make(i).
 template <class Make>
 std::vector<ContextListRow> window(std::size_t size, std::size_t first, std::size_t count, Make make) {
@@ -120,23 +113,32 @@ std::vector<ContextListRow> window(std::size_t size, std::size_t first, std::siz
 
 }  // namespace
 
-std::size_t tab_row_count(const app::AppSnapshot& snapshot) {
+StashTrees stash_trees(const app::AppSnapshot& snapshot) {
+  StashTrees trees(snapshot.stashes.size());
+  for (std::size_t i = 0; i < trees.size(); ++i) {
+    const auto& stash = snapshot.stashes[i];
+    if (snapshot.view.context_pane.expanded_stashes.contains(stash.key)) {
+      trees[i] = app::file_tree_memo(app::stash_file_rows(stash));
+    }
+  }
+  return trees;
+}
+
+std::size_t tab_row_count(const app::AppSnapshot& snapshot, const StashTrees& trees) {
   switch (snapshot.view.context_pane.tab) {
     case app::ContextTab::Branches: return snapshot.branches.size();
     case app::ContextTab::Tags: return snapshot.tags.size();
     case app::ContextTab::Remotes: return snapshot.remotes.size();
     case app::ContextTab::Stashes: break;
   }
-  std::size_t n = 0;
-  for (const auto& stash : snapshot.stashes) {
-    ++n;
-    if (snapshot.view.context_pane.expanded_stashes.contains(stash.key)) n += stash_tree(stash, snapshot)->rows.size();
-  }
+  std::size_t n = snapshot.stashes.size();
+  for (const auto& tree : trees) n += tree ? tree->rows.size() : 0;
   return n;
 }
 
 std::vector<ContextListRow> tab_rows(const app::AppSnapshot& snapshot, const theme::Theme& theme,
-                                     const MatchSet& matches, std::size_t first, std::size_t count) {
+                                     const MatchSet& matches, std::size_t first, std::size_t count,
+                                     const StashTrees* trees) {
   switch (snapshot.view.context_pane.tab) {
     case app::ContextTab::Branches:
       return window(snapshot.branches.size(), first, count,
@@ -149,12 +151,15 @@ std::vector<ContextListRow> tab_rows(const app::AppSnapshot& snapshot, const the
                     [&](std::size_t i) { return remote_row(snapshot.remotes[i], snapshot, theme, matches); });
     case app::ContextTab::Stashes: break;
   }
+  const StashTrees own = trees == nullptr ? stash_trees(snapshot) : StashTrees();
+  const StashTrees& built = trees == nullptr ? own : *trees;
   std::vector<ContextListRow> out;
   std::size_t at = 0;  // the index of the next row
   const auto wanted = [&] { return at >= first && out.size() < count; };
-  for (const auto& stash : snapshot.stashes) {
+  for (std::size_t s = 0; s < snapshot.stashes.size() && s < built.size(); ++s) {
     if (out.size() >= count) break;
-    const bool expanded = snapshot.view.context_pane.expanded_stashes.contains(stash.key);
+    const auto& stash = snapshot.stashes[s];
+    const bool expanded = built[s] != nullptr;
     if (wanted()) {
       ContextListRow row = styled_row({ContextSelection::Stash{stash.key}}, app::stash_row_text(stash, expanded),
                                       snapshot, theme, matches);
@@ -163,7 +168,7 @@ std::vector<ContextListRow> tab_rows(const app::AppSnapshot& snapshot, const the
     }
     ++at;
     if (!expanded) continue;
-    const auto tree = stash_tree(stash, snapshot);
+    const auto& tree = built[s];
     const std::size_t size = tree->rows.size();
     // Skip the file rows before the window without styling them.
     std::size_t i = first > at ? std::min(first - at, size) : 0;

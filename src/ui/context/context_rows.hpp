@@ -4,12 +4,14 @@
 // (Marked for a search match, ListCursor for the selected row, else Text), and the file tree of an
 // expanded stash. The texts are the application's, the ones its width measures read.
 
+#include <memory>
 #include <set>
 #include <span>
 #include <vector>
 
 #include "app/app_snapshot.hpp"
 #include "app/context_selection.hpp"
+#include "app/file_tree_memo.hpp"
 #include "git/refs.hpp"
 #include "git/remote/remote_list.hpp"
 #include "git/stash/stash_entry.hpp"
@@ -37,13 +39,19 @@ std::vector<ContextListRow> stash_rows(std::span<const git::stash::StashEntry> s
 // The file rows of one stash, their prefixes made once for the whole tree.
 std::vector<ContextListRow> stash_file_rows(const git::stash::StashEntry& stash, const theme::Theme& theme);
 
-// The number of rows of the snapshot's current tab.
-std::size_t tab_row_count(const app::AppSnapshot& snapshot);
+// Per stash of the snapshot its file tree when it is expanded, else null; built once for a frame
+// and handed to the two functions below.
+using StashTrees = std::vector<std::shared_ptr<const app::FileTreeMemo>>;
+StashTrees stash_trees(const app::AppSnapshot& snapshot);
 
-// The rows of the snapshot's current tab, or only `count` of them from row `first`: an expanded
-// stash's file rows come from the snapshot's tree memo, and only the rows asked for are styled.
+// The number of rows of the snapshot's current tab.
+std::size_t tab_row_count(const app::AppSnapshot& snapshot, const StashTrees& trees);
+
+// The rows of the snapshot's current tab, or only `count` of them from row `first`: only the rows
+// asked for are styled. Without `trees` the stash trees are built here.
 std::vector<ContextListRow> tab_rows(const app::AppSnapshot& snapshot, const theme::Theme& theme,
                                      const MatchSet& matches, std::size_t first = 0,
-                                     std::size_t count = static_cast<std::size_t>(-1));
+                                     std::size_t count = static_cast<std::size_t>(-1),
+                                     const StashTrees* trees = nullptr);
 
 }  // namespace ovix::ui::context
