@@ -113,7 +113,7 @@ TEST(UpdateLoads, StaleResultsChangeNothing) {
   const std::vector<UpdateCase> cases = {
       {"an older repository load after a newer one",
        modified_b,
-       {"Refresh", "Refresh", "!answer #3 failed Io \"old\""},
+       {"Refresh", "Refresh", "!answer #2 failed Io \"old\""},
        {"CancelDiff", "DiscoverRepository(path=\"$\", id=2)", "Redraw", "CancelDiff",
         "DiscoverRepository(path=\"$\", id=3)", "Redraw", "< RepositoryLoaded(path=\"$\", failure=\"old\", id=2)"},
        {"repository=ready(paths=1, head=branch(\"main\"))", "repository_loading=true"}},
