@@ -154,11 +154,7 @@ TEST(PerformConfig, TrustAndSaveEndToEndThroughTheScript) {
   repo.commit_file(".ovix.toml", "[keymap]\ngx = \"app.quit\"\n", "init");
   AppHarness harness(repo);
   auto& app = harness.app();
-  // The configuration load the probe's preload performs.
-  const auto loads = harness.pending();
-  const auto load = std::ranges::find_if(loads, [](const std::string& e) { return e.starts_with("LoadConfig("); });
-  ASSERT_NE(load, loads.end());
-  harness.apply({"!perform #" + std::to_string(load - loads.begin() + 1)});
+  // The preload performed the configuration load: the repository file waits for trust.
   ASSERT_TRUE(std::holds_alternative<config::RepositoryConfigUntrusted>(app.config.repository_config));
   const std::string canonical = std::filesystem::canonical(repo.path()).string();
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/action_text.hpp"
 #include "support/app_harness.hpp"
 #include "support/loaded_context.hpp"
 #include "support/temp_dir.hpp"
@@ -36,8 +38,8 @@ TEST(UpdateLoads, RefreshOnANewRecordAndInstallingEachOutcome) {
   EXPECT_EQ(*refreshed, (Lines{"> Refresh", "#1 CancelDiff", "#2 DiscoverRepository(path=" + path + ", id=1)",
                                "#3 Redraw"}));
   EXPECT_TRUE(app.repository_loading);
-  auto loaded = runner.run_line("!perform");
-  ASSERT_TRUE(loaded.has_value());
+  // The loads only: an accepted configuration load would raise the layout generation too.
+  auto loaded = std::optional(runner.perform_loads());
   ASSERT_GE(loaded->size(), 7u);
   EXPECT_EQ(Lines(loaded->begin(), loaded->begin() + 7),
             (Lines{"< RepositoryLoaded(path=" + path + ", ready, generation=1, paths=1, id=1)", "#1 Redraw",
@@ -111,7 +113,7 @@ TEST(UpdateLoads, StaleResultsChangeNothing) {
   const std::vector<UpdateCase> cases = {
       {"an older repository load after a newer one",
        modified_b,
-       {"Refresh", "Refresh", "!answer #3 failed Io \"old\""},
+       {"Refresh", "Refresh", "!answer #2 failed Io \"old\""},
        {"CancelDiff", "DiscoverRepository(path=\"$\", id=2)", "Redraw", "CancelDiff",
         "DiscoverRepository(path=\"$\", id=3)", "Redraw", "< RepositoryLoaded(path=\"$\", failure=\"old\", id=2)"},
        {"repository=ready(paths=1, head=branch(\"main\"))", "repository_loading=true"}},
@@ -135,9 +137,9 @@ TEST(UpdateLoads, ARemoteListAnsweringAfterARefreshChangesNothing) {
   GitRepo repo;
   modified_b(repo);
   AppHarness harness(repo);
-  // Pending after the preload: the preview and the configuration; the refresh adds its discovery,
-  // whose installed load asks for the remotes again.
-  harness.apply({"Refresh", "!perform #3"});
+  // Pending after the preload: the preview; the refresh adds its discovery, whose installed load
+  // asks for the remotes again.
+  harness.apply({"Refresh", "!perform #2"});
   const auto pending = harness.pending();
   const auto remotes = std::ranges::find_if(pending, [](const std::string& e) { return e.starts_with("LoadRemotes("); });
   ASSERT_NE(remotes, pending.end());
@@ -318,6 +320,38 @@ TEST(UpdateLoads, PagingNearTheEndOfTheLoadedHistory) {
   app.history.has_more = false;
   app.view.history_pane.selected_commit = app.history.entries->back()->commit->id;
   EXPECT_EQ(harness.apply({"Wheel(history, vertical, 3)"}), Lines{"Redraw"});  // no more history
+}
+
+// 150 items loaded, 20 History rows, the selection on item 105: at offset 100 enough rows remain
+// beyond the viewport (20 + 100 + 10 < 150); at offset 121 (151) the next page is asked for.
+TEST(UpdateLoads, PrefetchWaitsUntilTheViewportNearsTheEnd) {
+  GitRepo repo;
+  repo.sh("for i in $(seq 1 150); do git commit -q --allow-empty -m c$i; done");
+  AppHarness harness(repo, 80, 25);
+  app::App& app = harness.app();
+  harness.apply({"FocusPane(history)", "ScrollTo(history, vertical, 90)", "!perform"});
+  ASSERT_EQ(app.history.entries->size(), 150u);
+  ASSERT_EQ(app.layout().history_visible_rows, 20u);
+  ASSERT_FALSE(app.view.history_pane.page_loading);
+  // As though Git had more to give than the loaded pages.
+  app.history.has_more = true;
+  app.view.history_pane.selected_commit = (*app.history.entries)[105]->commit->id;
+
+  const auto prefetch_at = [&](std::uint16_t offset) {
+    app.view.scroll_offsets[app::Pane::History].vertical = offset;
+    app::Effects effects;
+    app.restore_history_selection(effects);
+    Lines out;
+    for (const auto& e : effects) out.push_back(app::describe(e));
+    return out;
+  };
+  EXPECT_EQ(prefetch_at(100), Lines{});
+  const Lines asked = prefetch_at(121);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("LoadHistoryPage("), std::string::npos) << asked[0];
+  EXPECT_NE(asked[0].find("offset=150, size=100"), std::string::npos) << asked[0];
+  // A page is loading now: no second request.
+  EXPECT_EQ(prefetch_at(130), Lines{});
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST(ScreenInTmux, SmallTerminalsShowTheCompactBodyAndShrinkTheBadges) {
         << "row 0: [" << rows_of(t.screen()).front() << "]";
   }
   // Sizes with next to no room draw without failing; a full size brings everything back.
-  for (const auto [w, h] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{8, 3}, std::pair{200, 60}, std::pair{80, 24}}) {
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{8, 3}, std::pair{200, 60}, std::pair{80, 24}}) {
     t.resize(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
   }
   EXPECT_TRUE(t.wait_for_screen("Press r to refresh.")) << t.screen();
@@ -158,7 +158,8 @@ TEST(ScreenInTmux, ChangedFilesConflictsAndDetachedHead) {
       return text;
     };
     TmuxSession t(at(repo, 80, 24));
-    const auto rows = screen_with(t, "Stage/Unstage");
+    // The footer is there from the first frame; the pane's rows only once the repository is loaded.
+    const auto rows = screen_with(t, c.inside.empty() ? fill(c.title) : fill(c.inside.front()));
     ASSERT_EQ(rows.size(), 24u);
     EXPECT_TRUE(rows[1].starts_with(fill(c.title))) << rows[1];
     for (std::size_t i = 0; i < c.inside.size(); ++i) EXPECT_EQ(inside(rows[2 + i]), fill(c.inside[i])) << i;
@@ -196,6 +197,7 @@ TEST(ScreenInTmux, AWideQueryGetsABoxOfItsDisplayWidth) {
   ASSERT_EQ(rows.size(), 24u);
   // Two wide characters take four columns: the box is two columns wider than for "ab".
   EXPECT_EQ(rows[20], "\u2502" + std::string(67, ' ') + "/\u65e5\u672c  1/2 \u2502") << rows[20];
+  t.send_keys({"Enter"});  // leaves the search line, so q is a key again
   quit(t);
 }
 

@@ -11,7 +11,7 @@ AppHarness::AppHarness(const GitRepo& repo, std::uint16_t width, std::uint16_t h
     : app_(app_script::start_app(repo.path(), app_script::startup_config(theme::ColorDepth::TrueColor), width,
                                  height)),
       runner_(std::make_unique<app_script::ScriptRunner>(app_)) {
-  if (auto loaded = app_script::preload(*runner_, false); !loaded) ADD_FAILURE() << "preload: " << loaded.error();
+  if (auto loaded = app_script::preload(*runner_); !loaded) ADD_FAILURE() << "preload: " << loaded.error();
 }
 
 std::vector<std::string> AppHarness::apply(const std::vector<std::string>& lines) {

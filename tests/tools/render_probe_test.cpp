@@ -99,7 +99,7 @@ TEST_F(RenderProbe, RemotesTabShowsRedactedUrlsAndTheUpstreamCounts) {
   repo_.sh("git commit -q --allow-empty -m theirs && git push -q up main && git reset -q --hard HEAD~1 && "
            "git commit -q --allow-empty -m one && git commit -q --allow-empty -m two");
   repo_.sh("git remote add origin 'https://u:p@h/o.git?tok=1'");
-  const std::string head = repo_.git("rev-parse HEAD").substr(0, 7);
+  const std::string tracking = repo_.git("rev-parse up/main").substr(0, 7);
   repo_.dir().write("script", "Context(2)\n");
   const auto run = probe({"--size", "100x30", "--script", (repo_.dir() / "script").string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -109,7 +109,7 @@ TEST_F(RenderProbe, RemotesTabShowsRedactedUrlsAndTheUpstreamCounts) {
   };
   EXPECT_TRUE(has("\u25c6 origin  https://h/o.git")) << run.out;
   EXPECT_TRUE(has("\u25c6 up  " + up.path().string())) << run.out;
-  EXPECT_TRUE(has("Upstream up/main  \u21912  \u21931  \u00b7 " + head)) << run.out;
+  EXPECT_TRUE(has("Upstream up/main  \u21912  \u21931  \u00b7 " + tracking)) << run.out;
   EXPECT_TRUE(has(" Remotes ")) << run.out;
   for (const std::string secret : {"u:p", "tok", "@h"}) EXPECT_EQ(run.out.find(secret), std::string::npos) << secret;
 }

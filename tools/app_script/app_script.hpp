@@ -110,8 +110,6 @@ class ScriptRunner {
 // Brings the runner's record to what start-up and the first loads give: `Refresh`, then every
 // load and the configuration load it asks for performed in turn (`!perform`), output dropped; what
 // cannot be performed here stays pending. The error is the message of a failed repository load.
-// Without `load_config` only the loads are performed and the configuration load stays pending (the
-// tests' records keep the configuration they were started with).
-std::expected<void, std::string> preload(ScriptRunner& runner, bool load_config = true);
+std::expected<void, std::string> preload(ScriptRunner& runner);
 
 }  // namespace ovix::app_script

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -18,12 +17,9 @@ app::App start_app(std::filesystem::path worktree, config::ConfigState config, s
   return app;
 }
 
-std::expected<void, std::string> preload(ScriptRunner& runner, bool load_config) {
-  if (auto ran = runner.run_line("Refresh"); !ran) return std::unexpected(ran.error());
-  if (load_config) {
-    if (auto ran = runner.run_line("!perform"); !ran) return std::unexpected(ran.error());
-  } else {
-    runner.perform_loads();
+std::expected<void, std::string> preload(ScriptRunner& runner) {
+  for (const std::string_view line : {"Refresh", "!perform"}) {
+    if (auto ran = runner.run_line(line); !ran) return std::unexpected(ran.error());
   }
   if (const auto* failed = std::get_if<app::RepositoryContextState::Unavailable>(&runner.app().repository.value)) {
     return std::unexpected(failed->failure.message);
