@@ -7,8 +7,8 @@
 
 #include "platform/log.hpp"
 #include "terminal/progress.hpp"
-#include "terminal/working_directory.hpp"
 #include "terminal/ulmar/grid_shapes.hpp"
+#include "terminal/working_directory.hpp"
 
 namespace ovix::shell {
 
@@ -34,7 +34,7 @@ Result send_shapes(ShellTerminal& shell, const app::AppSnapshot& snapshot, const
 
 // The status text when part of the working directory had to be left out, else none.
 std::expected<std::optional<std::string>, platform::IoError> send_working_directory(ShellTerminal& shell,
-                                                                                   const app::AppSnapshot& snapshot) {
+                                                                                    const app::AppSnapshot& snapshot) {
   auto directory = frame_working_directory(snapshot);
   if (!directory) {
     shell.last_working_directory.reset();

@@ -25,9 +25,10 @@ Result started(std::expected<void, platform::IoError> start) {
 // Git gets the terminal; its outcome then takes the road of a background synchronisation's.
 Result hand_off(app::App* app, const git::remote::SyncRequest& request, ShellTerminal& shell, Workers& workers,
                 bool& needs_redraw) {
-  auto outcome = terminal::run_released(shell.modes, [&]() -> std::expected<git::remote::SyncResult, platform::IoError> {
-    return workers.queues.interactive(request);
-  });
+  auto outcome =
+      terminal::run_released(shell.modes, [&]() -> std::expected<git::remote::SyncResult, platform::IoError> {
+        return workers.queues.interactive(request);
+      });
   // Whatever Git printed is on the screen: the next frame is written in full.
   auto cleared = shell.terminal.clear();
   if (shell.modes.acquired) shell.forget_sent_metadata();
@@ -40,8 +41,8 @@ Result hand_off(app::App* app, const git::remote::SyncRequest& request, ShellTer
   if (!cleared) return std::unexpected(cleared.error());
   if (app == nullptr) return std::unexpected(platform::IoError::other("interactive handoff without an application"));
   app::SyncTaskEvent finished{app::SyncTaskEvent::Finished{std::move(*outcome)}};
-  auto flow = execute_effects(*app, app::Action{app::Action::SyncFinished{std::move(finished)}}, shell, workers,
-                              needs_redraw);
+  auto flow =
+      execute_effects(*app, app::Action{app::Action::SyncFinished{std::move(finished)}}, shell, workers, needs_redraw);
   if (flow && *flow == Flow::Continue) needs_redraw = true;
   return flow;
 }
@@ -70,10 +71,8 @@ bool performs_queue_effect(const app::Effect& effect) {
     case Effect::CancelFetch::kKind:
     case Effect::InteractiveSync::kKind:
     case Effect::PaneCommand::kKind:
-    case Effect::CopyToClipboard::kKind:
-      return true;
-    default:
-      return false;
+    case Effect::CopyToClipboard::kKind: return true;
+    default: return false;
   }
 }
 

@@ -22,8 +22,7 @@ bool performs_queue_effect(const app::Effect& effect);
 // Performs one of those effects. The hand-off applies its outcome as SyncFinished to `app`
 // through `execute_effects`; without an application record it is an error.
 std::expected<Flow, platform::IoError> perform_queue_effect(app::App* app, const app::Effect& effect,
-                                                            ShellTerminal& shell, Workers& workers,
-                                                            bool& needs_redraw);
+                                                            ShellTerminal& shell, Workers& workers, bool& needs_redraw);
 
 // The last two drain steps of a turn: every message of the change jobs, then of the synchronisation jobs, as
 // MutationFinished and SyncFinished; a finished one is told to its queue first, so that the next

@@ -34,13 +34,13 @@ app::AppSnapshot at(const std::filesystem::path& root) {
 }
 
 SyncProgress reported(std::optional<std::uint8_t> percent) {
-  return SyncProgress{SyncProgress::Reported{git::remote::GitProgress{.current = std::nullopt,
-                                                                      .total = std::nullopt,
-                                                                      .phase = "Receiving objects",
-                                                                      .percent = percent}}};
+  return SyncProgress{SyncProgress::Reported{git::remote::GitProgress{
+      .current = std::nullopt, .total = std::nullopt, .phase = "Receiving objects", .percent = percent}}};
 }
 
-app::SyncSlot running(SyncProgress progress) { return app::SyncSlot{app::SyncSlot::Running{std::move(progress), {}, false}}; }
+app::SyncSlot running(SyncProgress progress) {
+  return app::SyncSlot{app::SyncSlot::Running{std::move(progress), {}, false}};
+}
 
 TEST(FrameProgress, FollowsTheSynchronisationThenTheChange) {
   using Sync = app::SyncSlot;
@@ -111,9 +111,9 @@ TEST_F(FrameMetadata, EachPieceIsSentOnceWhileItStaysTheSame) {
 
   // A tab in the root: the URI only. A relative root: neither.
   EXPECT_EQ(frame(at("/w/a\tb"), {100, 30}), (std::pair<Log, std::vector<std::string>>{
-                                                  Log{seq("7;file:///w/a%09b")},
-                                                  {"TERMINAL METADATA OMITTED \u00b7 OSC 9;9 working directory /w/a\tb "
-                                                   "is not an encodable absolute control-free path"}}));
+                                                 Log{seq("7;file:///w/a%09b")},
+                                                 {"TERMINAL METADATA OMITTED \u00b7 OSC 9;9 working directory /w/a\tb "
+                                                  "is not an encodable absolute control-free path"}}));
   EXPECT_EQ(frame(at("w/a\\b"), {100, 30}).first, Log{});
   EXPECT_EQ(sequences(at("/w/a\\b"), {100, 30}), (Log{seq("7;file:///w/a%5Cb"), seq("9;9;/w/a\\b")}));
 }
@@ -145,8 +145,7 @@ TEST_F(FrameMetadata, AnOverLongUriIsLeftOutWithOneWarningOnTheFrameTheRootChang
   ASSERT_EQ(written.size(), 2U);
   EXPECT_EQ(written[1], seq("9;9;" + root));
   ASSERT_EQ(status.size(), 1U);
-  EXPECT_TRUE(status[0].starts_with("TERMINAL METADATA OMITTED \u00b7 OSC 7 working-directory URI is "))
-      << status[0];
+  EXPECT_TRUE(status[0].starts_with("TERMINAL METADATA OMITTED \u00b7 OSC 7 working-directory URI is ")) << status[0];
   EXPECT_TRUE(status[0].ends_with(" bytes; maximum is 4096")) << status[0];
   EXPECT_EQ(frame(snapshot), (std::pair<Log, std::vector<std::string>>{}));
   std::size_t warnings = 0;

@@ -73,8 +73,7 @@ TEST(MetadataInTmux, InsideTheSiblingTerminalFramesCarryShapesDirectoryAndProgre
 
   // After a suspension the working directory is told again.
   t.send_keys({"C-z"});
-  EXPECT_TRUE(
-      t.wait_until([&] { return count(t.raw_output(), "\x1b]7;file://" + root + "\x1b\\") == 2; }));
+  EXPECT_TRUE(t.wait_until([&] { return count(t.raw_output(), "\x1b]7;file://" + root + "\x1b\\") == 2; }));
   EXPECT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
 
   before = t.raw_output().size();

@@ -9,9 +9,9 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
-#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -20,8 +20,8 @@
 #include "git/command/runner.hpp"
 #include "support/git_repo.hpp"
 #include "support/recording_terminal.hpp"
-#include "terminal/run_released.hpp"
 #include "tasks/gate.hpp"
+#include "terminal/run_released.hpp"
 
 namespace ovix::shell {
 namespace {
@@ -72,7 +72,8 @@ tasks::MutationService committing(std::shared_ptr<test::Gate> gate) {
     failed.request_id = r.request_id;
     failed.repository = r.repository_path;
     if (!gate->wait(r.request_id)) return failed;
-    auto out = git::run(settings, git::GitCommand::make(r.repository_path, {"commit", "-q", "--allow-empty", "-m", r.labels[0]}),
+    auto out = git::run(settings,
+                        git::GitCommand::make(r.repository_path, {"commit", "-q", "--allow-empty", "-m", r.labels[0]}),
                         cancel);
     if (!out) return failed;
     git::mutation::MutationSuccess success;
@@ -134,7 +135,8 @@ struct QueueEffects : testing::Test {
 
   void SetUp() override {
     steps->failing.clear();
-    auto modes = terminal::TerminalModes::open({}, /*mouse_capture=*/true, false, std::make_shared<test::RecordingModes>(steps));
+    auto modes =
+        terminal::TerminalModes::open({}, /*mouse_capture=*/true, false, std::make_shared<test::RecordingModes>(steps));
     ASSERT_TRUE(modes.has_value());
     shell.emplace(tui::Terminal(std::make_unique<test::RecordingScreen>(steps)), std::move(*modes), theme::Theme{},
                   terminal::TerminalCapabilities{});
@@ -230,8 +232,8 @@ TEST_F(QueueEffects, TheHandOffReleasesRunsGitAcquiresClearsAndForgetsWhatWasSen
   auto flow = perform_with_app(Effect{Effect::InteractiveSync{sync("/wt", 4, SyncKind::Pull)}});
   ASSERT_TRUE(flow.has_value()) << flow.error().display_with_step();
   EXPECT_EQ(*flow, Flow::Continue);
-  EXPECT_EQ(steps->log, (Log{"mouse off", "cursor show", "alt off", "raw off", "git", "raw on", "alt on",
-                             "cursor hide", "mouse on", "clear"}));
+  EXPECT_EQ(steps->log, (Log{"mouse off", "cursor show", "alt off", "raw off", "git", "raw on", "alt on", "cursor hide",
+                             "mouse on", "clear"}));
   EXPECT_TRUE(needs_redraw);
   EXPECT_TRUE(shell->modes.acquired);
   EXPECT_EQ(shell->last_working_directory, std::nullopt);

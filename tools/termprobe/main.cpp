@@ -1,8 +1,8 @@
 // ovix-termprobe LOGFILE [--keymap [CONFIG] | --handoff PROGRAM [ARGS...]]: takes the terminal
 // as ovix does (raw mode, alternate screen, hidden cursor, mouse capture, bracketed paste) and
-// appends one line per decoded event to LOGFILE. `q` quits. The first line is "started pid N", so a driver knows when the terminal is
-// taken and whom to signal; an input error is logged as "error: TEXT" and ends the run with
-// status 1.
+// appends one line per decoded event to LOGFILE. `q` quits. The first line is "started pid N",
+// so a driver knows when the terminal is taken and whom to signal; an input error is logged as
+// "error: TEXT" and ends the run with status 1.
 //
 // With --keymap each key's line goes on with what the key mapper makes of it with no overlay
 // open: " -> ACTION", " -> pending" while a multi-key binding is half typed, or " -> none". The

@@ -135,9 +135,9 @@ TEST(BuildGridShapes, DuplicatesEmptyEntriesModalLayersAndTheLimit) {
                                                    entry(HitTarget::Button{ButtonId::PushCancel}, {10, 9, 3, 1}, 9),
                                                    entry(HitTarget::Button{ButtonId::PushCancel}, {10, 10, 3, 1}, 10)},
                              kTheme);
-  EXPECT_EQ(texts(shapes),
-            (std::vector<std::string>{"10.12,10.12,2.76,0.76 r=0.2:0.2:0.2:0.2 " + hex(StyleRole::HintFill) + " overlay",
-                                      "10.12,10.12,2.76,0.76 r=0.2:0:0:0.2 " + hex(StyleRole::HintKeyFill) + " overlay"}));
+  EXPECT_EQ(texts(shapes), (std::vector<std::string>{
+                               "10.12,10.12,2.76,0.76 r=0.2:0.2:0.2:0.2 " + hex(StyleRole::HintFill) + " overlay",
+                               "10.12,10.12,2.76,0.76 r=0.2:0:0:0.2 " + hex(StyleRole::HintKeyFill) + " overlay"}));
 
   std::vector<HitEntry> many;
   for (std::uint16_t i = 0; i < 300; ++i) many.push_back(entry(HitTarget::Button{ButtonId::QuitBadge}, {i, 1, 1, 1}));
@@ -182,13 +182,13 @@ TEST(BuildGridShapes, FromDrawnFrames) {
   EXPECT_EQ(active, 1U);
   EXPECT_GE(keys, 3U);
 
-  snapshot.view.confirmation = app::ConfirmationDialog{
-      {"a.txt"},
-      {},
-      {},
-      git::mutation::ConfirmationSubject{
-          git::mutation::ConfirmationSubject::Mutation{git::mutation::MutationKind::DiscardTrackedChanges, {}}},
-      0};
+  snapshot.view.confirmation =
+      app::ConfirmationDialog{{"a.txt"},
+                              {},
+                              {},
+                              git::mutation::ConfirmationSubject{git::mutation::ConfirmationSubject::Mutation{
+                                  git::mutation::MutationKind::DiscardTrackedChanges, {}}},
+                              0};
   auto dialog = test::capture_frame(snapshot, kTheme, {80, 24});
   shapes = build_grid_shapes(snapshot, dialog.hits.entries, kTheme);
   ASSERT_EQ(shapes.size(), 4U) << ::testing::PrintToString(texts(shapes));
