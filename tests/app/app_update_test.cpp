@@ -17,13 +17,13 @@ TEST(AppUpdate, ViewActionsOnALoadedRecord) {
        one_modified_file,
        {"Hover(\"Stage\")", "Resize(100, 20)"},
        {"Redraw", "Redraw"},
-       // The installed repository load started generation 1.
-       {"view.hover_hint=none", "view.layout_generation=2", "view.terminal_width=100", "view.terminal_height=20"}},
+       // The installed repository load started generation 1, its configuration load 2.
+       {"view.hover_hint=none", "view.layout_generation=3", "view.terminal_width=100", "view.terminal_height=20"}},
       {"the size the record already has changes nothing",
        one_modified_file,
        {"Resize(80, 24)"},
        {},
-       {"view.layout_generation=1", "view.terminal_width=80"}},
+       {"view.layout_generation=2", "view.terminal_width=80"}},
       {"a status text is kept as given, escapes and all",
        nullptr,
        {"SetStatus(\"line\\none\\x1b\")"},
