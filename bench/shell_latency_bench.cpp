@@ -102,6 +102,12 @@ void BM_KeyToFrame(benchmark::State& state) {
   ::waitpid(child, nullptr, 0);
   ::close(master);
 }
-BENCHMARK(BM_KeyToFrame)->Arg(0)->Arg(1)->ArgName("status_held")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_KeyToFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("status_held")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 }  // namespace

@@ -39,10 +39,8 @@ bool is_background_effect(const Effect& effect) {
     case Effect::LoadRemotes::kKind:
     case Effect::LoadConfig::kKind:
     case Effect::PersistTrust::kKind:
-    case Effect::SavePreviewPreferences::kKind:
-      return true;
-    default:
-      return false;
+    case Effect::SavePreviewPreferences::kKind: return true;
+    default: return false;
   }
 }
 

@@ -75,10 +75,10 @@ class ConfigWriter {
   friend Started spawn_config_job(ConfigWriter& writer, ConfigJobKind kind, std::filesystem::path repository,
                                   std::uint64_t request_id);
 
-  ConfigWriter(std::pair<Sender<ConfigLoadMessage>, Receiver<ConfigLoadMessage>> loads,
-               std::pair<Sender<app::Action::PreviewPreferencesSaved>, Receiver<app::Action::PreviewPreferencesSaved>>
-                   saves,
-               std::optional<std::filesystem::path> user_path, theme::ColorDepth depth);
+  ConfigWriter(
+      std::pair<Sender<ConfigLoadMessage>, Receiver<ConfigLoadMessage>> loads,
+      std::pair<Sender<app::Action::PreviewPreferencesSaved>, Receiver<app::Action::PreviewPreferencesSaved>> saves,
+      std::optional<std::filesystem::path> user_path, theme::ColorDepth depth);
 
   Sender<ConfigLoadMessage> load_sender_;
   Sender<app::Action::PreviewPreferencesSaved> save_sender_;

@@ -43,9 +43,8 @@ void answer(std::string_view kind, const Sender<Result>& sender, Load load, Fail
 
 template <class Request, class Result, void (*Body)(Request, const platform::CancelToken&, const Sender<Result>&)>
 Started spawn(Request request, platform::CancelToken token, Sender<Result> sender) {
-  return start_job_thread([request = std::move(request), token = std::move(token), sender = std::move(sender)]() mutable {
-    Body(std::move(request), token, sender);
-  });
+  return start_job_thread([request = std::move(request), token = std::move(token),
+                           sender = std::move(sender)]() mutable { Body(std::move(request), token, sender); });
 }
 
 }  // namespace

@@ -7,8 +7,7 @@ namespace ovix::tasks {
 RefsAndStashesSlot::RefsAndStashesSlot(Start refs, Start stashes)
     : RefsAndStashesSlot(make_channel<Result>(), std::move(refs), std::move(stashes)) {}
 
-RefsAndStashesSlot::RefsAndStashesSlot(std::pair<Sender<Result>, Receiver<Result>> channel, Start refs,
-                                       Start stashes)
+RefsAndStashesSlot::RefsAndStashesSlot(std::pair<Sender<Result>, Receiver<Result>> channel, Start refs, Start stashes)
     : sender_(std::move(channel.first)),
       receiver_(std::move(channel.second)),
       start_refs_(std::move(refs)),

@@ -38,8 +38,9 @@ const test::GitRepo& live_repository() {
   static const test::GitRepo* repo = [] {
     auto* r = new test::GitRepo("-b main");
     r->commit_file("README.md", "hello\n", "init");
-    r->sh("git branch feature-x && git tag v1 && echo more >> README.md && git stash -q && "
-          "git remote add origin 'https://user:secret@example.com/team/r.git?token=abc' && echo a > a.txt");
+    r->sh(
+        "git branch feature-x && git tag v1 && echo more >> README.md && git stash -q && "
+        "git remote add origin 'https://user:secret@example.com/team/r.git?token=abc' && echo a > a.txt");
     return r;
   }();
   return *repo;
@@ -103,17 +104,30 @@ struct FakeGit {
     const std::string b = bin.path().string();
     test::write_script(bin, "git",
                        "if [ -z \"$OVIX_LOG\" ] || ! grep -q 'first frame rendered' \"$OVIX_LOG\" 2>/dev/null; then\n"
-                       "  echo \"$*\" >> " + b + "/early\n"
-                       "fi\n"
-                       "echo \"$$ $*\" >> " + b + "/record\n"
-                       "case \" $* \" in *\" status \"*)\n"
-                       "  for p in $(cat " + b + "/held 2>/dev/null); do\n"
-                       "    if kill -0 $p 2>/dev/null; then echo \"$$ with $p\" >> " + b + "/overlap; fi\n"
-                       "  done\n"
-                       "  echo $$ >> " + b + "/held\n"
-                       "  while [ ! -e " + b + "/release ]; do sleep 0.05; done;;\n"
-                       "esac\n"
-                       "exec " + real_git() + " \"$@\"\n");
+                       "  echo \"$*\" >> " +
+                           b +
+                           "/early\n"
+                           "fi\n"
+                           "echo \"$$ $*\" >> " +
+                           b +
+                           "/record\n"
+                           "case \" $* \" in *\" status \"*)\n"
+                           "  for p in $(cat " +
+                           b +
+                           "/held 2>/dev/null); do\n"
+                           "    if kill -0 $p 2>/dev/null; then echo \"$$ with $p\" >> " +
+                           b +
+                           "/overlap; fi\n"
+                           "  done\n"
+                           "  echo $$ >> " +
+                           b +
+                           "/held\n"
+                           "  while [ ! -e " +
+                           b +
+                           "/release ]; do sleep 0.05; done;;\n"
+                           "esac\n"
+                           "exec " +
+                           real_git() + " \"$@\"\n");
   }
   TmuxOptions options(const fs::path& repository) const {
     TmuxOptions options;
@@ -262,8 +276,8 @@ TEST(LoadsInTmux, TrustingTheRepositoryAndReloadingItsConfiguration) {
   TmuxOptions options;
   options.arguments = {repo.path().string()};
   TmuxSession t(options);
-  const std::string banner = "UNTRUSTED · " + (canonical / ".ovix.toml").string() +
-                             " ignored for exact canonical repo " + canonical.string();
+  const std::string banner =
+      "UNTRUSTED · " + (canonical / ".ovix.toml").string() + " ignored for exact canonical repo " + canonical.string();
   ASSERT_TRUE(t.wait_for_screen(banner)) << t.screen() << t.file("err");
   EXPECT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
 

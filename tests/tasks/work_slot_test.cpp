@@ -132,12 +132,12 @@ struct PairStarts {
 
 RefsAndStashesSlot recording_pair(PairStarts& starts) {
   auto record = [&starts](std::string half) {
-    return [&starts, half](app::Effect::LoadRefs request, platform::CancelToken token,
-                           Sender<app::Action::RefsLoaded>) {
-      starts.jobs.emplace_back(half, request.request_id);
-      starts.tokens.push_back(token);
-      return std::expected<void, platform::IoError>{};
-    };
+    return
+        [&starts, half](app::Effect::LoadRefs request, platform::CancelToken token, Sender<app::Action::RefsLoaded>) {
+          starts.jobs.emplace_back(half, request.request_id);
+          starts.tokens.push_back(token);
+          return std::expected<void, platform::IoError>{};
+        };
   };
   return RefsAndStashesSlot(record("refs"), record("stashes"));
 }

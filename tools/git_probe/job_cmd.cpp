@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -219,12 +219,12 @@ int run_job(std::span<const std::string> raw) {
   if (args->kind == "history") {
     Effect::LoadHistoryPage request{repo, repo, {}, kRequestId, args->offset, Effect::LoadHistoryPage::kPageSize};
     auto answer = run_through_slot<Effect::LoadHistoryPage, Action::HistoryPageLoaded>(tasks::spawn_history_page,
-                                                                                        request, args->cancel_before);
+                                                                                       request, args->cancel_before);
     if (!answer) return fail("no answer");
     print_outcome(answer->outcome, [](const git::history::HistoryPage& page) {
       std::printf("commits=%zu\noffset=%zu\nmore=%s\n", page.commits.size(), page.offset,
                   page.has_more ? "true" : "false");
-          for (const auto& commit : page.commits) std::printf("subject=%s\n", escape(commit.subject).c_str());
+      for (const auto& commit : page.commits) std::printf("subject=%s\n", escape(commit.subject).c_str());
     });
     print_request_id(answer->request_id);
     return 0;
@@ -243,8 +243,8 @@ int run_job(std::span<const std::string> raw) {
   }
   if (args->kind == "files") {
     Effect::LoadCommitFiles request{repo, repo, args->commit, {}, kRequestId};
-    auto answer = run_through_slot<Effect::LoadCommitFiles, Action::CommitFilesLoaded>(
-        tasks::spawn_commit_files, request, args->cancel_before);
+    auto answer = run_through_slot<Effect::LoadCommitFiles, Action::CommitFilesLoaded>(tasks::spawn_commit_files,
+                                                                                       request, args->cancel_before);
     if (!answer) return fail("no answer");
     std::printf("commit=%s\n", escape(answer->commit).c_str());
     print_outcome(answer->outcome, [](const git::history::ChangedPaths& files) {
