@@ -1,0 +1,106 @@
+// The real ovix in tmux changing a live repository from the Changes pane: staging a path,
+// deleting untracked files behind a confirmation, declining it, and an edited rename.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/git_repo.hpp"
+#include "support/tmux_session.hpp"
+
+namespace ovix::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TmuxOptions;
+using test::TmuxSession;
+
+TmuxOptions at(const fs::path& repository) {
+  TmuxOptions options;
+  options.width = 120;
+  options.height = 30;
+  options.arguments = {repository.string()};
+  return options;
+}
+
+void quit(TmuxSession& t) {
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+}
+
+TEST(MutationsInTmux, StageAModifiedFile) {
+  test::GitRepo repo("-b main");
+  repo.commit_file("a.txt", "one\n", "init");
+  repo.sh("echo two >> a.txt");
+  TmuxSession t(at(repo.path()));
+  ASSERT_TRUE(t.wait_for_screen("a.txt")) << t.screen() << t.file("err");
+  t.send_keys({"s"});
+  EXPECT_TRUE(t.wait_for_screen("SUCCESS · stage paths · 1 path(s)")) << t.screen();
+  EXPECT_TRUE(t.wait_until([&] { return repo.git("diff --cached --name-only") == "a.txt\n"; }))
+      << repo.git("status --short");
+  quit(t);
+}
+
+TEST(MutationsInTmux, DeletingUntrackedFilesAsksFirst) {
+  test::GitRepo repo("-b main");
+  repo.commit_file("README.md", "hello\n", "init");
+  repo.sh("mkdir junk && echo x > junk/one.txt && echo y > junk/two.txt");
+  TmuxSession t(at(repo.path()));
+  ASSERT_TRUE(t.wait_for_screen("junk")) << t.screen() << t.file("err");
+
+  // Declined: nothing changes.
+  t.send_keys({"D"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm destructive operation ")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Operation: delete untracked paths")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("junk/one.txt")) << t.screen();
+  t.send_keys({"n"});
+  EXPECT_TRUE(t.wait_until([&] { return t.screen().find("Confirm destructive operation") == std::string::npos; }))
+      << t.screen();
+  EXPECT_TRUE(fs::exists(repo.path() / "junk/one.txt"));
+  EXPECT_TRUE(fs::exists(repo.path() / "junk/two.txt"));
+
+  // Confirmed: both files go.
+  t.send_keys({"D"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm destructive operation ")) << t.screen();
+  t.send_keys({"y"});
+  EXPECT_TRUE(t.wait_until([&] {
+    return !fs::exists(repo.path() / "junk/one.txt") && !fs::exists(repo.path() / "junk/two.txt");
+  })) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Working tree clean.")) << t.screen();
+  quit(t);
+}
+
+TEST(MutationsInTmux, AnEditedRenameIsRestoredThenStaged) {
+  test::GitRepo repo("-b main");
+  repo.commit_file("a", "base\n", "init");
+  repo.sh("git mv a b && echo edit >> b");
+  TmuxSession t(at(repo.path()));
+  // The row shows the index and worktree codes, then the new and the old path.
+  ASSERT_TRUE(t.wait_for_screen("R M    b  ← a")) << t.screen() << t.file("err");
+
+  // Discarding b's worktree change keeps the staged rename.
+  t.send_keys({"D"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm destructive operation ")) << t.screen();
+  t.send_keys({"y"});
+  EXPECT_TRUE(t.wait_until([&] { return repo.sh("cat b") == "base\n"; })) << t.screen();
+  EXPECT_TRUE(t.wait_until([&] { return repo.git("status --porcelain") == "R  a -> b\n"; }))
+      << repo.git("status --porcelain") << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("R      b  ← a")) << t.screen();
+
+  // Another edit, then staging b: Git records the rename from a with the edit.
+  repo.sh("echo again >> b");
+  t.send_keys({"r"});
+  // Staging decides from the loaded status: wait until the reload shows the worktree change.
+  ASSERT_TRUE(t.wait_for_screen("R M    b  ← a")) << t.screen();
+  t.send_keys({"s"});
+  EXPECT_TRUE(t.wait_for_screen("SUCCESS · stage paths · 1 path(s)")) << t.screen();
+  EXPECT_TRUE(t.wait_until([&] {
+    const std::string v2 = repo.git("status --porcelain=v2");
+    return v2.rfind("2 R. ", 0) == 0 && v2.find("\tb\ta\n") != std::string::npos;
+  })) << repo.git("status --porcelain=v2") << t.screen();
+  quit(t);
+}
+
+}  // namespace
+}  // namespace ovix::shell
