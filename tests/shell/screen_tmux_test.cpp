@@ -101,7 +101,7 @@ TEST(ScreenInTmux, SmallTerminalsShowTheCompactBodyAndShrinkTheBadges) {
         << "row 0: [" << rows_of(t.screen()).front() << "]";
   }
   // Sizes with next to no room draw without failing; a full size brings everything back.
-  for (const auto [w, h] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{8, 3}, std::pair{200, 60}, std::pair{80, 24}}) {
+  for (const auto& [w, h] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{8, 3}, std::pair{200, 60}, std::pair{80, 24}}) {
     t.resize(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
   }
   EXPECT_TRUE(t.wait_for_screen("Press r to refresh.")) << t.screen();
