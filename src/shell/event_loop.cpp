@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "platform/log.hpp"
+#include "shell/diff_effects.hpp"
 #include "shell/execute_effects.hpp"
 #include "shell/fault_hook.hpp"
 #include "shell/load_effects.hpp"
@@ -75,6 +76,7 @@ Outcome draw(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
 Outcome drain(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& workers) {
   const auto ends = [](const Outcome& flow) { return !flow || *flow == Flow::Quit; };
   if (auto flow = drain_discovery(app, shell, workers, loop.needs_redraw); ends(flow)) return flow;
+  if (auto flow = drain_diffs(app, shell, workers, loop.needs_redraw); ends(flow)) return flow;
   if (auto flow = drain_configuration(app, shell, workers, loop.needs_redraw, loop.pending_keys, loop.pointer);
       ends(flow)) {
     return flow;

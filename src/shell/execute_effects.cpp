@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "shell/diff_effects.hpp"
 #include "shell/load_effects.hpp"
 #include "shell/queue_effects.hpp"
 
@@ -54,9 +55,9 @@ Result perform(app::App* app, const Effect& effect, ShellTerminal& shell, Worker
     case Effect::PersistTrust::kKind:
     case Effect::SavePreviewPreferences::kKind:
       return start_background(effect, workers);
-    // Diff preparation is accepted and not performed yet.
     case Effect::PrepareDiff::kKind:
     case Effect::CancelDiff::kKind:
+      if (auto done = perform_diff_effect(effect, workers); !done) return std::unexpected(done.error());
       return Flow::Continue;
     case Effect::ApplyTerminalSettings::kKind:
       return apply_terminal_settings(std::get<Effect::ApplyTerminalSettings>(effect.value), shell, needs_redraw);

@@ -1,5 +1,6 @@
 #include "shell/fault_hook.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -30,6 +31,16 @@ void fault_in_job([[maybe_unused]] std::string_view kind) {
     std::lock_guard guard(lock);
     if (!thrown.emplace(kind).second) return;
   }
+  throw std::runtime_error("injected fault");
+#endif
+}
+
+void fault_holding_diff_cache() {
+#ifdef OVIX_FAULT_HOOKS
+  const char* fault = std::getenv("OVIX_FAULT");
+  if (fault == nullptr || std::string_view(fault) != "diff-cache-poison") return;
+  static std::atomic<bool> thrown{false};
+  if (thrown.exchange(true)) return;
   throw std::runtime_error("injected fault");
 #endif
 }

@@ -15,4 +15,8 @@ void fault_after_first_frame();
 // `kind` (discovery, history, details, files, refs, stashes, remotes, config, preview-save).
 void fault_in_job(std::string_view kind);
 
+// With OVIX_FAULT=diff-cache-poison: throws "injected fault" the first time, called by a diff job
+// while it holds the diff cache lock, which breaks the lock for the rest of the run.
+void fault_holding_diff_cache();
+
 }  // namespace ovix::shell

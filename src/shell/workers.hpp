@@ -9,6 +9,7 @@
 
 #include "shell/queues.hpp"
 #include "tasks/config_writer.hpp"
+#include "tasks/diff_job.hpp"
 #include "tasks/load_jobs.hpp"
 #include "theme/color_depth.hpp"
 
@@ -34,7 +35,7 @@ struct Workers {
   tasks::CommitFilesSlot commit_files;
   tasks::RefsAndStashesSlot refs_and_stashes;
   tasks::RemotesSlot remotes;
-  // The diff worker comes here, before the queues.
+  tasks::DiffWorker diff;
   Queues queues;
   tasks::ConfigWriter config;
 };

@@ -21,6 +21,7 @@
 #include "app/app.hpp"
 #include "app/frame_layout.hpp"
 #include "config/writer_lock.hpp"
+#include "tasks/diff_caches.hpp"
 #include "theme/color_depth.hpp"
 
 namespace ovix::app_script {
@@ -103,6 +104,7 @@ class ScriptRunner {
   std::optional<std::filesystem::path> user_path_;
   theme::ColorDepth depth_;
   config::ConfigWriterLock writer_lock_;
+  tasks::SharedDiffCaches diff_caches_ = tasks::make_diff_caches();  // one for the whole script
   std::map<std::string, Command, std::less<>> commands_;
   std::vector<app::Effect> pending_;
 };

@@ -15,6 +15,7 @@
 #include "app/value_syntax.hpp"
 #include "app_script/app_script.hpp"
 #include "tasks/perform_config.hpp"
+#include "tasks/diff_job.hpp"
 #include "tasks/perform_load.hpp"
 
 namespace ovix::app_script {
@@ -59,7 +60,7 @@ std::expected<std::string, std::string> final_text(std::string_view rest) {
   return value->text;
 }
 
-// What `!perform` can run in this process: the loads and the configuration effects.
+// What plain `!perform` runs in this process: the loads and the configuration effects.
 bool performs(const app::Effect& effect) { return tasks::performs_load(effect) || tasks::performs_config(effect); }
 
 // The result a load job sends when its service fails with `failure`.
@@ -171,8 +172,9 @@ std::vector<std::string> ScriptRunner::answer(app::Action action) {
 }
 
 std::expected<std::vector<std::string>, std::string> ScriptRunner::perform(std::string_view rest) {
-  // `!perform #N` performs that one pending load or configuration effect; plain `!perform` every
-  // one of them, oldest first, until none is left.
+  // `!perform #N` performs that one pending load, configuration or diff preparation effect; plain
+  // `!perform` every load and configuration effect, oldest first, until none is left (pending
+  // diffs stay for `!answer #N diff` unless named).
   const auto words = words_of(rest);
   if (words.size() > 1) return std::unexpected("!perform takes at most one #N");
   std::optional<std::size_t> only;
@@ -185,7 +187,7 @@ std::expected<std::vector<std::string>, std::string> ScriptRunner::perform(std::
       number = number * 10 + static_cast<std::size_t>(c - '0');
     }
     if (number == 0 || number > pending_.size()) return std::unexpected("no pending effect " + words[0]);
-    if (!performs(pending_[number - 1])) {
+    if (!performs(pending_[number - 1]) && !std::holds_alternative<app::Effect::PrepareDiff>(pending_[number - 1].value)) {
       return std::unexpected("pending effect " + words[0] + " is not performed here");
     }
     only = number - 1;
@@ -206,7 +208,11 @@ std::vector<std::string> ScriptRunner::perform_pending(std::optional<std::size_t
     const app::Effect effect = std::move(*next);
     pending_.erase(next);
     std::vector<app::Action> results;
-    if (tasks::performs_load(effect)) {
+    if (const auto* prepare = std::get_if<app::Effect::PrepareDiff>(&effect.value)) {
+      const tasks::DiffJobRequest request = tasks::diff_job_request(*prepare);
+      results.push_back(app::Action{app::Action::DiffPrepared{prepare->worktree, tasks::prepare_diff(request, cancel, *diff_caches_),
+                                                  request.context_generation, request.request_id}});
+    } else if (tasks::performs_load(effect)) {
       results = std::move(*tasks::perform_load(effect, cancel));
     } else {
       results.push_back(std::move(*tasks::perform_config(effect, user_path_, depth_, writer_lock_)));

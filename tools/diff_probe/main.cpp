@@ -20,6 +20,9 @@
 //                              the rows drawn into a W x H buffer, each screen line as "|...|"
 //                              (with --styles its runs "  <x0>-<x1> fg= bg= add= sub="), then
 //                              "content_width=<n>"
+//   prepare TARGET... [--options LAYOUT,SCOPE[,GEN]]... [--program P] [--timeout-ms N] [--cancel-after-ms N]
+//                              the diff job once per --options with one set of caches: its hits and
+//                              timings per run, or "failed kind=<Kind> |<message>|"
 //   styles [--theme NAME] [--depth D] NAME...
 //                              the style of a role (DiffAdded) or a capture (capture:keyword)
 #include <signal.h>
@@ -36,6 +39,7 @@
 #include <vector>
 
 #include "diff/intraline/compute_intraline.hpp"
+#include "prepare_cmd.hpp"
 #include "rows_cmd.hpp"
 #include "diff/syntax/capture_sweep.hpp"
 #include "diff/syntax/highlight_config.hpp"
@@ -65,6 +69,8 @@ constexpr std::string_view kUsage =
     "       ovix-diff-probe intraline OLD NEW\n"
     "       ovix-diff-probe syntax ROOT [--cached | --commit REV | --range A B | --stash N] [--ws] [--lines] "
     "[-- PATH...]\n"
+    "       ovix-diff-probe prepare ROOT ... [--options LAYOUT,SCOPE[,GEN]]... [--program P] "
+    "[--cancel-after-ms N] [-- PATH...]\n"
     "       ovix-diff-probe rows|render|styles ... (see rows/render/styles usage)\n";
 
 int usage() {
@@ -375,6 +381,21 @@ std::expected<ovix::diff::PreparedDiff, std::string> prepare_target(std::span<co
   return std::move(*prepared);
 }
 
+// The target arguments of `syntax` as a root and a request, the stash number resolved.
+std::expected<ovix::diff_probe::ProbeTarget, std::string> resolve_target(std::span<const std::string_view> raw_args) {
+  auto args = read_syntax_args(raw_args);
+  if (!args || args->lines) return std::unexpected(std::string());
+  if (args->stash) {
+    const ovix::platform::CancelToken cancel;
+    auto stashes = ovix::git::stash::list_stashes(args->root, ovix::git::diff::diff_job_settings(), cancel);
+    if (!stashes) return std::unexpected(ovix::git::stash_failure(stashes.error()).message);
+    if (*args->stash >= stashes->size()) return std::unexpected(fmt::format("no stash entry {}", *args->stash));
+    const auto& entry = (*stashes)[*args->stash];
+    args->request.target = {ovix::git::diff::DiffTarget::Stash{entry.key, entry.first_parent}};
+  }
+  return ovix::diff_probe::ProbeTarget{args->root, args->request};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -393,6 +414,7 @@ int main(int argc, char** argv) {
     if (command == "syntax") return run_syntax(args);
     if (command == "rows") return ovix::diff_probe::run_rows(args, prepare_target);
     if (command == "render") return ovix::diff_probe::run_render(args, prepare_target);
+    if (command == "prepare") return ovix::diff_probe::run_prepare(args, resolve_target);
     if (command == "styles") return ovix::diff_probe::run_styles(args);
     return usage();
   } catch (const std::exception& error) {

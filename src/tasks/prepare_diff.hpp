@@ -1,0 +1,70 @@
+#pragma once
+
+// The diff preparation job: finds or acquires the exact diff, finds or prepares its syntax and
+// intra-line ranges, finds or builds its display rows, each stage through its own cache, and
+// answers with the shared prepared diff and rows or a failure text and kind.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/preview_presentation.hpp"
+#include "config/settings.hpp"
+#include "diff/syntax/syntax_error.hpp"
+#include "git/command/git_settings.hpp"
+#include "git/diff/diff_error.hpp"
+#include "git/diff/diff_request.hpp"
+#include "model/repository_context.hpp"
+#include "platform/cancel_token.hpp"
+#include "tasks/diff_caches.hpp"
+
+namespace ovix::tasks {
+
+// "diff cache is unavailable: {}" with the lock's refusal text.
+inline constexpr std::string_view kDiffCacheUnavailablePrefix = "diff cache is unavailable: ";
+
+struct DiffJobRequest {
+  std::filesystem::path worktree;    // the application's worktree the request was made for
+  std::filesystem::path repository;  // where Git runs; request paths are relative to it
+  git::diff::DiffRequest request;
+  model::DiscoveryGeneration context_generation;  // of the context the request was planned on
+  std::uint64_t request_id = 0;                   // the slot's running generation
+  config::PreviewLayout layout = config::PreviewLayout::Unified;
+  config::PreviewScope scope = config::PreviewScope::Patch;
+};
+
+using DiffJobOutcome = std::expected<app::PreviewPresentation, app::DiffFailure>;
+
+// Which caches answered and how long each stage took, for the log event and the probe.
+struct DiffJobReport {
+  bool diff_cache_hit = false;
+  bool syntax_cache_hit = false;
+  bool presentation_cache_hit = false;
+  std::uint64_t acquisition_us = 0;
+  std::uint64_t syntax_us = 0;
+  std::uint64_t presentation_us = 0;
+  std::uint64_t total_us = 0;
+};
+
+// A syntax error's text: "syntax preparation was cancelled" or the error's own display text.
+std::string syntax_error_text(const diff::syntax::SyntaxError& error);
+
+// An acquisition error as the job's failure: its display text, with the kind of its Git run
+// (output limit, cancelled, timed out, any other: Command), InvalidData for a patch that did not
+// parse, Command for worktree path errors and a repository that changed.
+app::DiffFailure acquisition_failure(const git::diff::DiffError& error);
+
+// Runs the job with `settings` for its Git commands (the job's own are
+// git::diff::diff_job_settings()). `report`, when given, receives the hits and timings of a success.
+// Emits "diff prepared" on success. Nothing inserted before a failure is removed.
+// `inside_first_lock`, when set, runs while the first lookup holds the cache lock (the test
+// build's way to break the lock).
+DiffJobOutcome prepare_diff(const DiffJobRequest& request, const platform::CancelToken& cancel,
+                            platform::BreakableLock<DiffCaches>& caches, const git::GitSettings& settings,
+                            DiffJobReport* report = nullptr, const std::function<void()>& inside_first_lock = {});
+DiffJobOutcome prepare_diff(const DiffJobRequest& request, const platform::CancelToken& cancel,
+                            platform::BreakableLock<DiffCaches>& caches);
+
+}  // namespace ovix::tasks
