@@ -24,6 +24,17 @@ TmuxOptions at(const fs::path& repository) {
   return options;
 }
 
+// The Changes row of the rename shows `codes` (index, worktree) before its icon and "b  ← a".
+bool rename_row_shows(const TmuxSession& t, const std::string& codes) {
+  return t.wait_until([&] {
+    const std::string screen = t.screen();
+    const auto at = screen.find("b  ← a");
+    if (at == std::string::npos) return false;
+    const auto line = screen.rfind('\n', at) + 1;
+    return screen.compare(line, std::string("│").size() + codes.size(), "│" + codes) == 0;
+  });
+}
+
 void quit(TmuxSession& t) {
   t.send_keys({"q"});
   EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
@@ -73,31 +84,33 @@ TEST(MutationsInTmux, DeletingUntrackedFilesAsksFirst) {
 
 TEST(MutationsInTmux, AnEditedRenameIsRestoredThenStaged) {
   test::GitRepo repo("-b main");
-  repo.commit_file("a", "base\n", "init");
+  // Ten lines, so that Git still sees the rename after a line is added.
+  const std::string base = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n";
+  repo.commit_file("a", base, "init");
   repo.sh("git mv a b && echo edit >> b");
   TmuxSession t(at(repo.path()));
   // The row shows the index and worktree codes, then the new and the old path.
-  ASSERT_TRUE(t.wait_for_screen("R M    b  ← a")) << t.screen() << t.file("err");
+  ASSERT_TRUE(rename_row_shows(t, "R M")) << t.screen() << t.file("err");
 
   // Discarding b's worktree change keeps the staged rename.
   t.send_keys({"D"});
   ASSERT_TRUE(t.wait_for_screen(" Confirm destructive operation ")) << t.screen();
   t.send_keys({"y"});
-  EXPECT_TRUE(t.wait_until([&] { return repo.sh("cat b") == "base\n"; })) << t.screen();
+  EXPECT_TRUE(t.wait_until([&] { return repo.sh("cat b") == base; })) << t.screen();
   EXPECT_TRUE(t.wait_until([&] { return repo.git("status --porcelain") == "R  a -> b\n"; }))
       << repo.git("status --porcelain") << t.screen();
-  EXPECT_TRUE(t.wait_for_screen("R      b  ← a")) << t.screen();
+  EXPECT_TRUE(rename_row_shows(t, "R ·")) << t.screen();
 
   // Another edit, then staging b: Git records the rename from a with the edit.
   repo.sh("echo again >> b");
   t.send_keys({"r"});
   // Staging decides from the loaded status: wait until the reload shows the worktree change.
-  ASSERT_TRUE(t.wait_for_screen("R M    b  ← a")) << t.screen();
+  ASSERT_TRUE(rename_row_shows(t, "R M")) << t.screen();
   t.send_keys({"s"});
   EXPECT_TRUE(t.wait_for_screen("SUCCESS · stage paths · 1 path(s)")) << t.screen();
   EXPECT_TRUE(t.wait_until([&] {
     const std::string v2 = repo.git("status --porcelain=v2");
-    return v2.rfind("2 R. ", 0) == 0 && v2.find("\tb\ta\n") != std::string::npos;
+    return v2.rfind("2 R. ", 0) == 0 && v2.find(" b\ta") != std::string::npos;
   })) << repo.git("status --porcelain=v2") << t.screen();
   quit(t);
 }
