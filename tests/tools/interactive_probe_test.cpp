@@ -2,6 +2,8 @@
 // Git prompting on it through an ssh stand-in and an HTTP remote, answered with typed keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/local_remote.hpp"
@@ -76,9 +79,9 @@ class HandOffInTmux {
   std::string socket_;
 };
 
-// The process group of `pid` (field 5 of /proc/PID/stat; the command name before it is in
-// parentheses and may hold blanks).
-int group_of(int pid) {
+// Fields 4 and 5 of /proc/PID/stat, the parent and the process group (the command name before
+// them is in parentheses and may hold blanks).
+std::pair<int, int> parent_and_group(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::istringstream rest(stat.substr(stat.rfind(')') + 2));
@@ -86,8 +89,11 @@ int group_of(int pid) {
   int parent = 0;
   int group = 0;
   rest >> state >> parent >> group;
-  return group;
+  return {parent, group};
 }
+
+int parent_of(int pid) { return parent_and_group(pid).first; }
+int group_of(int pid) { return parent_and_group(pid).second; }
 
 TEST(InteractiveProbe, HostKeyQuestionAnsweredOnTheTerminal) {
   LocalRemote remote;
@@ -98,10 +104,14 @@ TEST(InteractiveProbe, HostKeyQuestionAnsweredOnTheTerminal) {
   HandOffInTmux t("fetch " + shell_quote(a.path().string()) + " far");
   ASSERT_TRUE(t.wait_for_screen("Are you sure you want to continue connecting (yes/no/[fingerprint])?")) << t.screen();
 
-  // Git waits in this process's group, the terminal's foreground group.
-  const auto gits = processes_with_argument("--no-optional-locks");
-  const auto probes = processes_with_argument("interactive");
+  // Git waits in this process's group, the terminal's foreground group. Other tests may run
+  // probes and Git at the same time: only this repository's probe and the Git it started count.
+  const auto mine = processes_with_argument(a.path().string());
+  auto probes = processes_with_argument("interactive");
+  std::erase_if(probes, [&](int pid) { return std::ranges::find(mine, pid) == mine.end(); });
   ASSERT_EQ(probes.size(), 1u);
+  auto gits = processes_with_argument("--no-optional-locks");
+  std::erase_if(gits, [&](int pid) { return parent_of(pid) != probes[0]; });
   ASSERT_FALSE(gits.empty());
   for (int git : gits) EXPECT_EQ(group_of(git), group_of(probes[0]));
 
