@@ -12,6 +12,7 @@
 #include "diff/render/measure.hpp"
 #include "diff/render/render_rows.hpp"
 #include "probe_text/escape.hpp"
+#include "probe_text/style_text.hpp"
 #include "theme/role_style.hpp"
 #include "theme/style_role.hpp"
 #include "theme/syntax.hpp"
@@ -25,6 +26,7 @@ namespace {
 
 using diff::DiffRow;
 using probe_text::escape;
+using probe_text::modifier_text;
 
 constexpr std::array<std::string_view, 8> kKindNames{"FileHeader", "Message", "HunkHeader",      "Context",
                                                      "Added",      "Removed", "NoNewlineMarker", "Notice"};
@@ -80,23 +82,6 @@ std::string color_text(const std::optional<tui::Color>& color) {
     case tui::Color::Kind::Rgb: return fmt::format("#{:02x}{:02x}{:02x}", color->rgb.r, color->rgb.g, color->rgb.b);
   }
   return "none";
-}
-
-std::string modifier_text(tui::Modifier m) {
-  static constexpr std::array<std::pair<tui::Modifier, std::string_view>, 5> kNames{{
-      {tui::Modifier::Bold, "bold"},
-      {tui::Modifier::Dim, "dim"},
-      {tui::Modifier::Italic, "italic"},
-      {tui::Modifier::Underlined, "underlined"},
-      {tui::Modifier::Reversed, "reversed"},
-  }};
-  std::string out;
-  for (const auto& [bit, name] : kNames) {
-    if (!tui::has(m, bit)) continue;
-    if (!out.empty()) out += ',';
-    out += name;
-  }
-  return out.empty() ? "-" : out;
 }
 
 std::string style_text(const tui::Style& s) {

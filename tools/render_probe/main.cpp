@@ -22,6 +22,7 @@
 #include "app_script/app_script.hpp"
 #include "platform/fatal_signals.hpp"
 #include "probe_text/escape.hpp"
+#include "probe_text/style_text.hpp"
 #include "sample_overlay.hpp"
 #include "terminal/color_support.hpp"
 #include "tui/memory_backend.hpp"
@@ -32,6 +33,7 @@
 namespace {
 
 using namespace ovix;
+using probe_text::modifier_text;
 using ui::HitTarget;
 
 constexpr std::string_view kUsage =
@@ -193,23 +195,6 @@ std::string color_text(const tui::Color& c) {
     case tui::Color::Kind::Rgb: return fmt::format("#{:02x}{:02x}{:02x}", c.rgb.r, c.rgb.g, c.rgb.b);
   }
   return "-";
-}
-
-std::string modifier_text(tui::Modifier m) {
-  static constexpr std::array<std::pair<tui::Modifier, std::string_view>, 5> kNames{{
-      {tui::Modifier::Bold, "bold"},
-      {tui::Modifier::Dim, "dim"},
-      {tui::Modifier::Italic, "italic"},
-      {tui::Modifier::Underlined, "underlined"},
-      {tui::Modifier::Reversed, "reversed"},
-  }};
-  std::string out;
-  for (const auto& [bit, name] : kNames) {
-    if (!tui::has(m, bit)) continue;
-    if (!out.empty()) out += ',';
-    out += name;
-  }
-  return out.empty() ? "-" : out;
 }
 
 void print_rows(const tui::Buffer& buf) {
