@@ -26,12 +26,6 @@ using test::TmuxSession;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::string real_git() {
-  std::string found = test::sh(fs::current_path(), "command -v git");
-  while (!found.empty() && (found.back() == '\n' || found.back() == '\r')) found.pop_back();
-  return found;
-}
-
 // A repository on `main` with one commit "init", a second branch, a tag, a stash, a remote and a
 // new file a.txt.
 const test::GitRepo& live_repository() {
@@ -127,7 +121,7 @@ struct FakeGit {
                            "/release ]; do sleep 0.05; done;;\n"
                            "esac\n"
                            "exec " +
-                           real_git() + " \"$@\"\n");
+                           test::real_git() + " \"$@\"\n");
   }
   TmuxOptions options(const fs::path& repository) const {
     TmuxOptions options;

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/process.hpp"
+
 namespace ovix::test {
 
 std::filesystem::path write_executable(const TempDir& dir, const std::string& name, const std::string& content) {
@@ -17,6 +19,12 @@ std::filesystem::path write_executable(const TempDir& dir, const std::string& na
 
 std::filesystem::path write_script(const TempDir& dir, const std::string& name, const std::string& body) {
   return write_executable(dir, name, "#!/bin/sh\n" + body);
+}
+
+std::string real_git() {
+  std::string found = sh(std::filesystem::current_path(), "command -v git");
+  while (!found.empty() && (found.back() == '\n' || found.back() == '\r')) found.pop_back();
+  return found;
 }
 
 bool process_alive(int pid) {

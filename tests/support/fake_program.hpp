@@ -17,6 +17,9 @@ std::filesystem::path write_executable(const TempDir& dir, const std::string& na
 // first argument is $4.
 std::filesystem::path write_script(const TempDir& dir, const std::string& name, const std::string& body);
 
+// The absolute path of the real `git` in PATH, for fakes that hand most commands on to it.
+std::string real_git();
+
 // Whether a process with this id exists and is not a zombie.
 bool process_alive(int pid);
 

@@ -93,7 +93,11 @@ std::string TmuxSession::file(const std::string& name) const {
 }
 
 bool TmuxSession::wait_until(const std::function<bool()>& done) const {
-  auto guard = Clock::now() + kGuard;
+  return wait_until(done, std::chrono::duration_cast<std::chrono::milliseconds>(kGuard));
+}
+
+bool TmuxSession::wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) const {
+  auto guard = Clock::now() + limit;
   while (!done()) {
     if (Clock::now() > guard) return false;
     std::this_thread::sleep_for(20ms);

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,8 +51,9 @@ class TmuxSession {
   std::string raw_output() const;
   std::string file(const std::string& name) const;
 
-  // Polls until `done` holds; false when the guard time passed first.
+  // Polls until `done` holds; false when the guard time (20 s unless given) passed first.
   bool wait_until(const std::function<bool()>& done) const;
+  bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds guard) const;
   bool wait_for_screen(const std::string& text) const;
   // The modes seen last, once they equal `expected` or the guard passed.
   std::string wait_for_modes(const std::string& expected) const;
