@@ -203,13 +203,18 @@ const test::GitRepo& two_modified_files() {
   return *repo;
 }
 
+// ovix on two_modified_files() with the fault hook `fault`.
+TmuxOptions with_fault(const std::string& fault) {
+  TmuxOptions options = at(two_modified_files().path());
+  options.environment.emplace_back("OVIX_FAULT", fault);
+  return options;
+}
+
 TEST(DiffsInTmux, AThrowingDiffJobShowsItsFailureAndTheNextFileStillLoads) {
 #ifndef OVIX_FAULT_HOOKS
   GTEST_SKIP() << "built without the fault hooks";
 #endif
-  TmuxOptions options = at(two_modified_files().path());
-  options.environment.emplace_back("OVIX_FAULT", "job-throw:diff");
-  TmuxSession t(options);
+  TmuxSession t(with_fault("job-throw:diff"));
   ASSERT_TRUE(t.wait_for_screen("background job failed: injected fault")) << t.screen() << t.file("err");
   EXPECT_TRUE(shows(t, "Diff unavailable")) << t.screen();
   t.send_keys({"j"});
@@ -223,9 +228,7 @@ TEST(DiffsInTmux, APoisonedCacheFailsLaterDiffsAndTheProgramRunsOn) {
 #ifndef OVIX_FAULT_HOOKS
   GTEST_SKIP() << "built without the fault hooks";
 #endif
-  TmuxOptions options = at(two_modified_files().path());
-  options.environment.emplace_back("OVIX_FAULT", "diff-cache-poison");
-  TmuxSession t(options);
+  TmuxSession t(with_fault("diff-cache-poison"));
   // The job that broke the lock answers with its own failure.
   ASSERT_TRUE(t.wait_for_screen("background job failed: injected fault")) << t.screen() << t.file("err");
   t.send_keys({"j"});
