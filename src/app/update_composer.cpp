@@ -1,11 +1,14 @@
-// The commit-message editor's commands: the App switches fields, cancels and checks a submit;
-// every other command is an editing step of the composer itself.
+// The commit-message editor's commands: the App switches fields, cancels and turns a submit into a
+// commit or amend request; every other command is an editing step of the composer itself.
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <unictype.h>
 
 #include "app/app.hpp"
+#include "app/request_checks.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::app {
@@ -20,6 +23,24 @@ bool is_blank(const std::string& text) {
     if (!c || !uc_is_property_white_space(static_cast<ucs4_t>(*c))) return false;
   }
   return true;
+}
+
+std::string join(const std::vector<std::string>& lines, std::string_view separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += lines[i];
+  }
+  return joined;
+}
+
+// The title lines joined with one space, then a blank line and the body lines when the body holds
+// anything but white space. Nothing is trimmed: Git's cleanup is the executor's.
+std::string commit_message(const composer::Composer& editor) {
+  std::string message = join(editor.title.lines, " ");
+  const std::string body = join(editor.body.lines, "\n");
+  if (!is_blank(body)) message += "\n\n" + body;
+  return message;
 }
 
 }  // namespace
@@ -48,9 +69,29 @@ Effects App::submit_commit_composer(const composer::ComposerCommand& command) {
         editor.active = ComposerField::Title;
         return {{Effect::Redraw{}}};
       }
-      // Turning the text into a commit request comes with the commit mutation; until then a valid
-      // submit is declined and the editor stays open with its text.
-      return {};
+      std::string message = commit_message(editor);
+      const auto* context = repository.ready();
+      if (context == nullptr) return {};
+      // The staged changes as the editor captured them; HEAD as it is now.
+      git::mutation::CommitDraft draft{context->repository_path,
+                                       mutation_repository_path(*context),
+                                       context->git_dir(),
+                                       editor.staged.changes,
+                                       editor.staged.conflicted,
+                                       std::move(message),
+                                       context->head(),
+                                       take_request_id(),
+                                       editor.amend};
+      auto built = git::mutation::MutationRequest::commit(std::move(draft));
+      if (!built) {
+        editor.error = mutation_error_text(built.error());
+        editor.active = ComposerField::Title;
+        return {{Effect::Redraw{}}};
+      }
+      view.composer.reset();
+      Effects effects{{Effect::CancelDiff{}}};
+      for (auto& effect : queue_mutation(std::move(*built))) effects.push_back(std::move(effect));
+      return effects;
     }
     default:
       if (!editor.apply(command)) return {};

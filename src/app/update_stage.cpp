@@ -34,11 +34,6 @@ const git::diff::ExactDiff* prepared_diff(const PreviewPane& pane) {
   return &pane.presentation->diff->diff;
 }
 
-// Where Git runs for the context: its worktree root, else its repository path.
-std::filesystem::path git_directory(const model::RepositoryContext& context) {
-  return context.worktree_root().value_or(context.repository_path);
-}
-
 }  // namespace
 
 Effects App::planned_mutation(MutationRequest::Built built, bool parked) {
@@ -66,10 +61,9 @@ Effects App::toggle_stage() {
     PathPlan plan = stage_plan(context->status_map, targets);
     if (plan.paths.empty()) return {};
     const std::uint64_t id = take_request_id();
-    return planned_mutation(MutationRequest::path_mutation(id, context->repository_path, git_directory(*context),
-                                                           context->head(), plan.kind,
-                                                           git::repository::OperationKind::Merge,
-                                                           std::move(plan.paths)),
+    return planned_mutation(MutationRequest::path_mutation(
+                                id, context->repository_path, mutation_repository_path(*context), context->head(),
+                                plan.kind, git::repository::OperationKind::Merge, std::move(plan.paths)),
                             false);
   }
   if (view.focused_pane != Pane::Preview) return {};
@@ -77,9 +71,10 @@ Effects App::toggle_stage() {
   if (diff == nullptr) return {};
   const auto hunks = preview_hunks(view.preview_pane);
   const std::uint64_t id = take_request_id();
-  return planned_mutation(MutationRequest::stage_or_unstage_hunks(context->repository_path, git_directory(*context),
-                                                                  context->head(), *diff, hunks, id),
-                          false);
+  return planned_mutation(
+      MutationRequest::stage_or_unstage_hunks(context->repository_path, mutation_repository_path(*context),
+                                              context->head(), *diff, hunks, id),
+      false);
 }
 
 Effects App::discard_selection() {
@@ -100,10 +95,9 @@ Effects App::discard_selection() {
     auto& paths = std::get<PathPlan>(plan);
     if (paths.paths.empty()) return {};
     const std::uint64_t id = take_request_id();
-    return planned_mutation(MutationRequest::path_mutation(id, context->repository_path, git_directory(*context),
-                                                           context->head(), paths.kind,
-                                                           git::repository::OperationKind::Merge,
-                                                           std::move(paths.paths)),
+    return planned_mutation(MutationRequest::path_mutation(
+                                id, context->repository_path, mutation_repository_path(*context), context->head(),
+                                paths.kind, git::repository::OperationKind::Merge, std::move(paths.paths)),
                             true);
   }
   const auto* diff = prepared_diff(view.preview_pane);
@@ -111,7 +105,7 @@ Effects App::discard_selection() {
   const auto hunks = preview_hunks(view.preview_pane);
   const auto eligible = discard_eligible_paths(context->status_map, diff->request.paths);
   const std::uint64_t id = take_request_id();
-  return planned_mutation(MutationRequest::discard_hunks(context->repository_path, git_directory(*context),
+  return planned_mutation(MutationRequest::discard_hunks(context->repository_path, mutation_repository_path(*context),
                                                          context->head(), *diff, hunks, id, eligible),
                           true);
 }

@@ -74,11 +74,13 @@ TEST(UpdateComposer, SubmitChecksTheTitleAndTheSlots) {
   EXPECT_EQ(h.composer(), before);
   h.app().mutation.value = app::MutationSlot::Idle{};
 
-  // A valid title passes the checks; the editor stays open with its text.
+  // A valid title passes the title check and reaches the builder, which finds nothing staged in
+  // this editor's capture; the editor stays open with its text.
   h.composer().title.lines = {"Title"};
-  EXPECT_EQ(h.harness->apply({"Composer(submit)"}), std::vector<std::string>{});
+  EXPECT_EQ(h.harness->apply({"Composer(submit)"}), std::vector<std::string>{"Redraw"});
   ASSERT_TRUE(h.app().view.composer.has_value());
   EXPECT_EQ(h.composer().title.lines, std::vector<std::string>{"Title"});
+  EXPECT_EQ(h.composer().error, "there are no staged changes to commit");
 }
 
 TEST(UpdateComposer, CancelClosesAndRequestsThePreviewAgain) {

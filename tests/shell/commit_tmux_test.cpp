@@ -1,0 +1,198 @@
+// The real ovix in tmux writing commits and controlling an operation in progress: a commit from
+// the composer, the refusal with nothing staged, an amend behind its confirmation, a commit refused
+// because the index changed while the composer was open, and continue, abort and skip from the
+// Context pane.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/git_repo.hpp"
+#include "support/tmux_session.hpp"
+
+namespace ovix::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TmuxOptions;
+using test::TmuxSession;
+
+// The program's HOME is a fresh folder without a Git identity: the repository carries its own.
+// Every editor Git could reach fails, so a Git command that opened one fails too.
+TmuxOptions at(const fs::path& repository) {
+  TmuxOptions options;
+  options.width = 120;
+  options.height = 30;
+  options.arguments = {repository.string()};
+  options.environment = {{"GIT_EDITOR", "false"}, {"EDITOR", "false"}, {"VISUAL", "false"}};
+  return options;
+}
+
+void identity(const test::GitRepo& repo) {
+  repo.sh("git config user.name 'Ovix Test' && git config user.email t@e.invalid");
+}
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+std::string subject(const test::GitRepo& repo) { return trimmed(repo.git("log -1 --format=%s")); }
+
+void quit(TmuxSession& t) {
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+}
+
+TEST(CommitInTmux, CommitTheStagedFile) {
+  test::GitRepo repo("-b main");
+  identity(repo);
+  repo.commit_file("a.txt", "one\n", "init");
+  repo.sh("echo new > n.txt && git add n.txt");
+  TmuxSession t(at(repo.path()));
+  ASSERT_TRUE(t.wait_for_screen("n.txt")) << t.screen() << t.file("err");
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  t.send_keys({"-l", "Add the new file"});
+  ASSERT_TRUE(t.wait_for_screen("Add the new file")) << t.screen();
+  t.send_keys({"C-s"});
+  EXPECT_TRUE(t.wait_for_screen("SUCCESS · commit staged changes · 1 path(s)")) << t.screen();
+  EXPECT_EQ(subject(repo), "Add the new file");
+  EXPECT_EQ(repo.git("status --porcelain"), "");
+  EXPECT_EQ(repo.git("show --name-only --format= HEAD"), "n.txt\n");
+  quit(t);
+}
+
+TEST(CommitInTmux, NothingStagedOpensNoComposer) {
+  test::GitRepo repo("-b main");
+  identity(repo);
+  repo.commit_file("a.txt", "one\n", "init");
+  repo.sh("echo two >> a.txt");
+  TmuxSession t(at(repo.path()));
+  ASSERT_TRUE(t.wait_for_screen("a.txt")) << t.screen() << t.file("err");
+  t.send_keys({"c"});
+  EXPECT_TRUE(t.wait_for_screen("Commit unavailable: no staged changes.")) << t.screen();
+  EXPECT_EQ(t.screen().find("Commit staged changes"), std::string::npos) << t.screen();
+  quit(t);
+}
+
+TEST(CommitInTmux, AmendRewritesTheSubjectOnly) {
+  test::GitRepo repo("-b main");
+  identity(repo);
+  repo.commit_file("a.txt", "one\n", "Frist");
+  const std::string tree = repo.git("rev-parse HEAD^{tree}");
+  const std::string old_head = repo.git("rev-parse HEAD");
+  TmuxSession t(at(repo.path()));
+  ASSERT_TRUE(t.wait_for_screen("Working tree clean.")) << t.screen() << t.file("err");
+  t.send_keys({"A"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm HEAD rewrite ")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Operation: amend HEAD")) << t.screen();
+  t.send_keys({"y"});
+  ASSERT_TRUE(t.wait_for_screen(" Amend HEAD ")) << t.screen();
+  t.send_keys({"-l", "First"});
+  ASSERT_TRUE(t.wait_for_screen("First")) << t.screen();
+  t.send_keys({"C-s"});
+  EXPECT_TRUE(t.wait_for_screen("SUCCESS · amend HEAD · 0 path(s)")) << t.screen();
+  EXPECT_EQ(subject(repo), "First");
+  EXPECT_NE(repo.git("rev-parse HEAD"), old_head);
+  EXPECT_EQ(repo.git("rev-parse HEAD^{tree}"), tree);
+  EXPECT_EQ(repo.git("rev-list --count HEAD"), "1\n");
+  quit(t);
+}
+
+TEST(CommitInTmux, IndexChangedWhileTheComposerWasOpen) {
+  test::GitRepo repo("-b main");
+  identity(repo);
+  repo.commit_file("a.txt", "one\n", "init");
+  repo.sh("echo new > n.txt && git add n.txt");
+  const std::string head = repo.git("rev-parse HEAD");
+  TmuxSession t(at(repo.path()));
+  ASSERT_TRUE(t.wait_for_screen("n.txt")) << t.screen() << t.file("err");
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  t.send_keys({"-l", "Add n"});
+  ASSERT_TRUE(t.wait_for_screen("Add n")) << t.screen();
+  // Another terminal stages a second file.
+  repo.sh("echo more > m.txt && git add m.txt");
+  t.send_keys({"C-s"});
+  ASSERT_TRUE(t.wait_for_screen(" Mutation failed ")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Failure: StaleIdentity")) << t.screen();
+  // The message wraps inside the dialog.
+  EXPECT_TRUE(t.wait_for_screen("Message: the staged snapshot changed after the commit composer opened;"))
+      << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("refresh required")) << t.screen();
+  EXPECT_EQ(repo.git("rev-parse HEAD"), head);
+  t.send_keys({"Escape"});
+  EXPECT_TRUE(t.wait_until([&] { return t.screen().find("Mutation failed") == std::string::npos; })) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("m.txt")) << t.screen();
+  EXPECT_EQ(repo.git("diff --cached --name-only"), "m.txt\nn.txt\n");
+  quit(t);
+}
+
+// `git <command> other` stops on a conflict in c.txt.
+void conflict_with_other(const test::GitRepo& repo, const std::string& command) {
+  identity(repo);
+  repo.sh("echo base > c.txt && git add c.txt && git commit -q -m base");
+  repo.sh("git checkout -q -b other && echo theirs > c.txt && git commit -q -am theirs");
+  repo.sh("git checkout -q main && echo ours > c.txt && git commit -q -am ours");
+  repo.sh("git " + command + " other >/dev/null 2>&1 || true");
+}
+
+TEST(OperationInTmux, ContinueARebaseWithoutAnEditor) {
+  test::GitRepo repo("-b main");
+  conflict_with_other(repo, "rebase");
+  ASSERT_TRUE(fs::exists(repo.path() / ".git/rebase-merge") || fs::exists(repo.path() / ".git/rebase-apply"));
+  TmuxSession t(at(repo.path()));
+  ASSERT_TRUE(t.wait_for_screen("[both modified]")) << t.screen() << t.file("err");
+  // Resolved and staged outside, then reloaded.
+  repo.sh("echo resolved > c.txt && git add c.txt");
+  t.send_keys({"r"});
+  ASSERT_TRUE(t.wait_until([&] { return t.screen().find("[both modified]") == std::string::npos; })) << t.screen();
+  t.send_keys({"3"});
+  ASSERT_TRUE(t.wait_for_screen("rebase in progress · C continue")) << t.screen();
+  t.send_keys({"C"});
+  EXPECT_TRUE(t.wait_for_screen("SUCCESS · continue rebase · 0 path(s)")) << t.screen();
+  EXPECT_FALSE(fs::exists(repo.path() / ".git/rebase-merge"));
+  EXPECT_FALSE(fs::exists(repo.path() / ".git/rebase-apply"));
+  EXPECT_EQ(repo.git("log --format=%s"), "ours\ntheirs\nbase\n");
+  EXPECT_EQ(repo.sh("cat c.txt"), "resolved\n");
+  quit(t);
+}
+
+TEST(OperationInTmux, MergeSkipIsRefusedAndAbortAsksFirst) {
+  test::GitRepo repo("-b main");
+  conflict_with_other(repo, "merge");
+  ASSERT_TRUE(fs::exists(repo.path() / ".git/MERGE_HEAD"));
+  TmuxSession t(at(repo.path()));
+  ASSERT_TRUE(t.wait_for_screen("[both modified]")) << t.screen() << t.file("err");
+  // Outside the Context pane the keys do nothing.
+  t.send_keys({"X"});
+  t.send_keys({"3"});
+  ASSERT_TRUE(t.wait_for_screen("merge in progress")) << t.screen();
+  EXPECT_EQ(t.screen().find("Confirm operation abort"), std::string::npos) << t.screen();
+
+  t.send_keys({"S"});
+  EXPECT_TRUE(t.wait_for_screen("skip is not available while merge is in progress.")) << t.screen();
+
+  // Declined, then confirmed.
+  t.send_keys({"X"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm operation abort ")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Abort the in-progress merge. Git may restore index and worktree state."))
+      << t.screen();
+  t.send_keys({"n"});
+  EXPECT_TRUE(t.wait_until([&] { return t.screen().find("Confirm operation abort") == std::string::npos; }))
+      << t.screen();
+  EXPECT_TRUE(fs::exists(repo.path() / ".git/MERGE_HEAD"));
+  t.send_keys({"X"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm operation abort ")) << t.screen();
+  t.send_keys({"y"});
+  EXPECT_TRUE(t.wait_for_screen("SUCCESS · abort merge · 0 path(s)")) << t.screen();
+  EXPECT_FALSE(fs::exists(repo.path() / ".git/MERGE_HEAD"));
+  EXPECT_EQ(repo.sh("cat c.txt"), "ours\n");
+  EXPECT_EQ(repo.git("status --porcelain"), "");
+  quit(t);
+}
+
+}  // namespace
+}  // namespace ovix::shell
