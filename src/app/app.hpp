@@ -262,6 +262,24 @@ struct App {
   // A built request queued (or parked), or the builder's refusal reported (update_stage.cpp).
   Effects planned_mutation(git::mutation::MutationRequest::Built built, bool parked);
 
+  // One synchronisation at a time (update_sync.cpp). Whether a synchronisation command may build
+  // a request now; a refusal may set the status line.
+  bool can_synchronize();
+  // The ready context and a copy of its worktree root; else the refusal's effects (the status
+  // line may have been set).
+  struct SyncWorktree {
+    std::shared_ptr<const model::RepositoryContext> context;
+    std::filesystem::path root;
+  };
+  std::expected<SyncWorktree, Effects> require_worktree();
+  // The guard every built synchronisation request passes: refused while a mutation or a
+  // synchronisation is queued or running, else Queued and handed to the shell.
+  Effects queue_synchronization(git::remote::SyncRequest request);
+  // The builder's refusal on the status line.
+  Effects report_sync_request_error(const git::remote::SyncRequestError& error);
+  // A fetch of the named remote, built and queued.
+  Effects start_fetch(const std::string& remote);
+
  private:
   Effects update(Action action);
   Effects first_dispatch(Action& action, bool& done);

@@ -45,8 +45,7 @@ Effects App::confirm() {
   using P = PendingConfirmation;
   if (auto* parked = std::get_if<P::Mutation>(&pending.value)) return queue_mutation(std::move(parked->request));
   if (const auto* amend = std::get_if<P::AmendComposer>(&pending.value)) return open_commit_composer(amend->amend);
-  // A parked push goes through the synchronisation guard, which the synchronisation workflow
-  // brings; until then nothing parks one.
+  if (auto* parked = std::get_if<P::Sync>(&pending.value)) return queue_synchronization(std::move(parked->request));
   return {};
 }
 
