@@ -16,16 +16,13 @@ namespace ovix::shell {
 // released, and answers every failure inside its result.
 using InteractiveService = std::function<git::remote::SyncResult(const git::remote::SyncRequest&)>;
 
-// Stands in for the hand-off until it is bound: runs no Git and fails at once with "fetch, pull
-// and push are not built yet" (failure kind Command).
-git::remote::SyncResult unbuilt_interactive_service(const git::remote::SyncRequest& request);
-
 struct Queues {
   tasks::MutationQueue mutations;
   tasks::SyncQueue synchronizations;
   InteractiveService interactive;
 
-  // The mutation executor, and the stand-ins for synchronisation and the hand-off, which fail at once.
+  // The mutation executor, the stand-in for synchronisation (fails at once) and the real hand-off,
+  // git::remote::run_interactive_synchronization.
   Queues();
   Queues(tasks::MutationService mutation, tasks::SyncService sync, InteractiveService interactive);
 };

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -19,7 +22,10 @@
 
 #include "git/command/runner.hpp"
 #include "support/git_repo.hpp"
+#include "support/local_remote.hpp"
+#include "support/process.hpp"
 #include "support/recording_terminal.hpp"
+#include "support/temp_dir.hpp"
 #include "tasks/gate.hpp"
 #include "terminal/run_released.hpp"
 
@@ -239,6 +245,53 @@ TEST_F(QueueEffects, TheHandOffReleasesRunsGitAcquiresClearsAndForgetsWhatWasSen
   EXPECT_EQ(shell->last_working_directory, std::nullopt);
   EXPECT_EQ(shell->progress_state, 0);
   EXPECT_EQ(shell->shape_state, terminal::ulmar::GridShapeState{});
+}
+
+// The signal mask of one status line of /proc/PID/status ("SigIgn:\t0000000000000002").
+std::uint64_t signal_mask(const std::string& status, const std::string& name) {
+  const auto at = status.find(name + ":\t");
+  if (at == std::string::npos) return 0;
+  return std::stoull(status.substr(at + name.size() + 2, 16), nullptr, 16);
+}
+
+constexpr std::uint64_t kInterruptKeys = (1ULL << (SIGINT - 1)) | (1ULL << (SIGQUIT - 1));
+
+// The run's own hand-off: real Git fetches while this process catches the interrupt and quit keys
+// with a handler, so that Git and what it starts have them at their defaults, and this process's
+// dispositions come back afterwards.
+TEST_F(QueueEffects, TheRunsHandOffRunsGitWithTheInterruptKeysAtTheirDefaults) {
+  using test::rev_parse;
+  using test::shell_quote;
+  test::LocalRemote remote;
+  test::GitRepo a;
+  remote.add_clone(a, "origin", remote.path(), true);
+  test::TempDir seen;
+  // The upload-pack Git starts for the fetch notes what it was given and what this process does.
+  const std::string pack = "grep -E '^Sig(Ign|Blk)' /proc/self/status > " + shell_quote((seen.path() / "child").string()) +
+                           "; grep -E '^SigCgt' /proc/" + std::to_string(::getpid()) + "/status > " +
+                           shell_quote((seen.path() / "shell").string()) + "; git-upload-pack";
+  a.sh("git config remote.origin.uploadpack " + shell_quote(pack));
+  SyncRequest request = sync(a.path(), 6, SyncKind::Fetch);
+  request.head = git::repository::HeadState{git::repository::HeadState::Branch{"main", rev_parse(a, "HEAD")}};
+
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGINT, nullptr, &before), 0);
+  Workers run_workers(std::nullopt, theme::ColorDepth::TrueColor, Queues());
+  auto flow = perform_queue_effect(&app, Effect{Effect::InteractiveSync{request}}, *shell, run_workers, needs_redraw);
+  ASSERT_TRUE(flow.has_value()) << flow.error().display_with_step();
+  EXPECT_TRUE(needs_redraw);
+  EXPECT_EQ(rev_parse(a, "refs/remotes/origin/main"), rev_parse(a, "HEAD"));
+
+  const std::string child = seen.read("child");
+  ASSERT_FALSE(child.empty());
+  EXPECT_EQ(signal_mask(child, "SigIgn") & kInterruptKeys, 0U) << child;
+  EXPECT_EQ(signal_mask(child, "SigBlk") & kInterruptKeys, 0U) << child;
+  EXPECT_EQ(signal_mask(seen.read("shell"), "SigCgt") & kInterruptKeys, kInterruptKeys) << seen.read("shell");
+  struct sigaction after {};
+  ASSERT_EQ(::sigaction(SIGINT, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  EXPECT_EQ(steps->log, (Log{"mouse off", "cursor show", "alt off", "raw off", "raw on", "alt on", "cursor hide",
+                             "mouse on", "clear"}));
 }
 
 TEST_F(QueueEffects, HandOffFailuresEndTheRunWithTheirTexts) {
