@@ -280,6 +280,16 @@ struct App {
   // A fetch of the named remote, built and queued.
   Effects start_fetch(const std::string& remote);
 
+  // Push destinations and retries (update_push.cpp). A failed synchronisation rebuilt for the
+  // current state under a new operation id, aimed where the failed one was; else the refusal text.
+  std::expected<git::remote::SyncRequest, std::string> validate_sync_retry(const git::remote::SyncRequest& failed);
+  // The failed push (or the push under a force-with-lease) rebuilt on its remote and destination
+  // with the expected object ID known now; else the refusal text.
+  std::expected<git::remote::SyncRequest, std::string> rebuild_push_retry(const SyncWorktree& worktree,
+                                                                         std::uint64_t operation_id,
+                                                                         const git::remote::SyncRequest& failed,
+                                                                         bool set_upstream);
+
  private:
   Effects update(Action action);
   Effects first_dispatch(Action& action, bool& done);

@@ -6,12 +6,8 @@
 namespace ovix::app {
 
 // Mutations and synchronisation.
-Effects App::open_push_destination_picker() { return {}; }
-Effects App::request_force_with_lease() { return {}; }
-Effects App::request_interactive_handoff() { return {}; }
 Effects App::context_item_command(ContextCommand) { return {}; }
 Effects App::submit_name_prompt(std::uint32_t) { return {}; }
-Effects App::choose_push_destination() { return {}; }
 Effects App::activate_context_item() { return {}; }
 
 }  // namespace ovix::app
