@@ -165,7 +165,7 @@ struct App {
   void restore_hunk_cursor();
   void extend_hunk_range();
   // Screen lines per presentation row while word wrap is on.
-  std::optional<std::vector<std::uint64_t>> preview_row_heights() const;
+  std::shared_ptr<const std::vector<std::uint64_t>> preview_row_heights() const;
   // The screen line of the Preview on which presentation row `row` starts, capped at 65535.
   std::uint16_t preview_display_line(std::size_t row) const;
   // Rows for diff text in the Preview pane, at least 1.
