@@ -21,7 +21,7 @@ struct Queues {
   tasks::SyncQueue synchronizations;
   InteractiveService interactive;
 
-  // The mutation executor, the stand-in for synchronisation (fails at once) and the real hand-off,
+  // The executors: git::mutation::run_mutation, git::remote::run_synchronization and the hand-off
   // git::remote::run_interactive_synchronization.
   Queues();
   Queues(tasks::MutationService mutation, tasks::SyncService sync, InteractiveService interactive);

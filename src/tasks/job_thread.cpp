@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "git/remote/redaction.hpp"
 #include "platform/log.hpp"
 
 namespace ovix::tasks {
@@ -14,7 +15,8 @@ std::expected<void, platform::IoError> start_job_thread(std::move_only_function<
       try {
         body();
       } catch (...) {
-        const std::string text = current_exception_text();
+        // A job's exception may quote Git or a remote URL: no credential reaches the log.
+        const std::string text = git::remote::redact_credentials(current_exception_text());
         platform::log::write(platform::log::Level::Error, "ovix::tasks", "background job failed", {{"error", text}});
       }
     }).detach();

@@ -4,28 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "git/remote/sync_outcome.hpp"
 #include "tasks/job_thread.hpp"
 
 namespace ovix::tasks {
 
-namespace {
-
 using app::SyncTaskEvent;
-using git::remote::SyncOutcome;
 using git::remote::SyncRequest;
-
-SyncOutcome failed(const SyncRequest& request, std::string message, bool may_have_changed) {
-  return SyncOutcome{.request = request,
-                     .diagnostics = {},
-                     .message = std::move(message),
-                     .failure_kind = git::GitFailureKind{git::GitFailureKind::Command{}},
-                     .exit_code = std::nullopt,
-                     .diagnostics_truncated = false,
-                     .local_state_may_have_changed = may_have_changed,
-                     .outcome_uncertain = false};
-}
-
-}  // namespace
 
 git::GitSettings sync_git_settings() {
   return git::GitSettings{.program = "git",
@@ -41,15 +26,17 @@ void run_synchronization(const SyncService& service, const Sender<SyncTaskEvent>
   events.send(SyncTaskEvent{SyncTaskEvent::Started{request, ignores_cancel(request)}});
   const git::GitSettings settings = sync_git_settings();
   // Progress names the path the application was opened on, which it compares with its own.
-  const SyncProgressReporter report = [&](git::remote::SyncProgress progress) {
-    events.send(SyncTaskEvent{SyncTaskEvent::Progress{std::move(progress), request.repository, request.operation_id}});
+  const SyncProgressReporter report = [&](const git::remote::SyncProgress& progress) {
+    events.send(SyncTaskEvent{SyncTaskEvent::Progress{progress, request.repository, request.operation_id}});
   };
   git::remote::SyncResult result;
   try {
     result = service(request, settings, cancel, report);
   } catch (...) {
     // What Git did before the synchroniser threw is unknown: the application refreshes to find out.
-    result = failed(request, "background job failed: " + current_exception_text(), true);
+    result = git::remote::synchronization_outcome(
+        request, git::GitFailureKind{git::GitFailureKind::Command{}}, std::nullopt, {},
+        "background job failed: " + current_exception_text(), {.local_state_may_have_changed = true});
   }
   events.send(SyncTaskEvent{SyncTaskEvent::Finished{std::move(result)}});
 }
@@ -58,11 +45,6 @@ std::expected<void, platform::IoError> spawn_synchronization(SyncService service
                                                              SyncRequest request, platform::CancelToken cancel) {
   return start_job_thread([service = std::move(service), events = std::move(events), request = std::move(request),
                            cancel = std::move(cancel)] { run_synchronization(service, events, request, cancel); });
-}
-
-git::remote::SyncResult unbuilt_sync_service(const SyncRequest& request, const git::GitSettings&,
-                                             const platform::CancelToken&, const SyncProgressReporter&) {
-  return failed(request, "fetch, pull and push are not built yet", false);
 }
 
 }  // namespace ovix::tasks

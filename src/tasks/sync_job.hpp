@@ -18,10 +18,11 @@
 
 namespace ovix::tasks {
 
-using SyncProgressReporter = std::function<void(git::remote::SyncProgress)>;
+using SyncProgressReporter = git::remote::ProgressReporter;
 
 // The synchroniser the job calls: request, settings, the job's token, and the reporter of the
-// progress Git prints. It answers every failure inside its result.
+// progress Git prints. It answers every failure inside its result. The run's queue binds
+// git::remote::run_synchronization.
 using SyncService = std::function<git::remote::SyncResult(const git::remote::SyncRequest&, const git::GitSettings&,
                                                           const platform::CancelToken&, const SyncProgressReporter&)>;
 
@@ -33,8 +34,8 @@ git::GitSettings sync_git_settings();
 bool ignores_cancel(const git::remote::SyncRequest& request);
 
 // The job body: Started, Progress for each report, then one Finished. A synchroniser that throws
-// still answers, with a failed outcome "background job failed: {}". Sends that find the receiver
-// gone are dropped.
+// still answers, with a failed outcome "background job failed: {}" (its text redacted like every
+// synchronisation message). Sends that find the receiver gone are dropped.
 void run_synchronization(const SyncService& service, const Sender<app::SyncTaskEvent>& events,
                          const git::remote::SyncRequest& request, const platform::CancelToken& cancel);
 
@@ -43,10 +44,5 @@ void run_synchronization(const SyncService& service, const Sender<app::SyncTaskE
 std::expected<void, platform::IoError> spawn_synchronization(SyncService service, Sender<app::SyncTaskEvent> events,
                                                              git::remote::SyncRequest request,
                                                              platform::CancelToken cancel);
-
-// Stands in for the synchroniser until it is built: runs no Git and fails at once with
-// "fetch, pull and push are not built yet" (failure kind Command).
-git::remote::SyncResult unbuilt_sync_service(const git::remote::SyncRequest& request, const git::GitSettings& settings,
-                                             const platform::CancelToken& cancel, const SyncProgressReporter& report);
 
 }  // namespace ovix::tasks

@@ -250,16 +250,16 @@ TEST(SyncQueue, AJobThatThrowsStillAnswersAndFreesItsWorktree) {
   const std::filesystem::path worktree = "/nonexistent/repo";
   SyncQueue queue([](const SyncRequest& r, const git::GitSettings&, const platform::CancelToken&,
                      const SyncProgressReporter&) -> SyncResult {
-    if (r.operation_id == 1) throw std::runtime_error("boom");
-    return unbuilt_sync_service(r, sync_git_settings(), platform::CancelToken{}, {});
+    // The text of an exception may quote a remote URL with its credentials.
+    if (r.operation_id == 1) throw std::runtime_error("boom at https://user:secret@example.test/repo.git");
+    return SyncSuccess{r, std::nullopt};
   });
   ASSERT_TRUE(queue.enqueue(request(worktree, 1, SyncKind::Pull)).has_value());
   ASSERT_TRUE(queue.enqueue(request(worktree, 2, SyncKind::Fetch)).has_value());
-  EXPECT_EQ(drain_one(queue, worktree),
-            (std::vector<std::string>{"started 1 uncancellable", "finished 1 Command: background job failed: boom"}));
-  EXPECT_EQ(drain_one(queue, worktree),
-            (std::vector<std::string>{"started 2 cancellable",
-                                      "finished 2 Command: fetch, pull and push are not built yet"}));
+  EXPECT_EQ(drain_one(queue, worktree), (std::vector<std::string>{"started 1 uncancellable",
+                                                                  "finished 1 Command: background job failed: boom at "
+                                                                  "https://example.test/repo.git"}));
+  EXPECT_EQ(drain_one(queue, worktree), (std::vector<std::string>{"started 2 cancellable", "finished 2 ok"}));
   EXPECT_FALSE(queue.is_running(worktree));
 }
 
