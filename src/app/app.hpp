@@ -210,6 +210,9 @@ struct App {
   Effects select_remote();
   Effects choose_push_destination();
   Effects activate_context_item();
+  // The selected stash of a Stashes tab applied by its object id, never dropped: ApplyStash or
+  // ApplyStashRetained; nothing without a listed selection and a worktree (src/app/context/).
+  Effects apply_stash(git::mutation::MutationKind kind);
   Effects apply_mutation_result(git::mutation::MutationTaskEvent event);
   Effects apply_synchronization_result(SyncTaskEvent event);
   Effects config_loaded(Action::ConfigLoaded result);

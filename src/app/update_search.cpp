@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "app/search_matches.hpp"
+#include "app/typed_text.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::app {
@@ -11,17 +12,6 @@ namespace ovix::app {
 namespace {
 
 using A = Action;
-
-// DEL and the C1 controls never reach a query; neither does what is not a scalar value.
-bool printable(std::uint32_t c) {
-  return c >= 32 && (c < 127 || c > 159) && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-}
-
-// Drops the last character (a whole UTF-8 sequence) of `text`, if any.
-void pop_character(std::string& text) {
-  while (!text.empty() && (static_cast<std::uint8_t>(text.back()) & 0xC0) == 0x80) text.pop_back();
-  if (!text.empty()) text.pop_back();
-}
 
 // The position of the current selection among the matches, else the first match.
 template <typename Match>
@@ -79,7 +69,7 @@ bool App::search_action(const Action& action) {
       return true;
     case A::SearchChar::kTag: {
       const std::uint32_t c = std::get<A::SearchChar>(action.value).character;
-      return printable(c) && edit([c](std::string& text) { platform::append_utf8(text, c); });
+      return typeable(c) && edit([c](std::string& text) { platform::append_utf8(text, c); });
     }
     case A::SearchBackspace::kTag: return edit(pop_character);
     case A::SearchSubmit::kTag:

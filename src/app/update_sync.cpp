@@ -143,7 +143,9 @@ Effects App::select_remote() {
 
 Effects App::request_pull() {
   // A focused Stashes tab gives this key its own meaning before any synchronisation guard.
-
+  if (view.focused_pane == Pane::Context && view.context_pane.tab == ContextTab::Stashes) {
+    return apply_stash(git::mutation::MutationKind::ApplyStashRetained);
+  }
   if (!can_synchronize()) return {{Effect::Redraw{}}};
   auto worktree = require_worktree();
   if (!worktree) return std::move(worktree.error());
