@@ -1,6 +1,6 @@
 // The Preview's rows at scale: building a 50,000-row presentation, drawing a 200 x 60 window of
 // it unwrapped (at the top and at the end) and wrapped at the end, whose cost grows with the
-// position, and measuring every row's wrapped height.
+// position, and measuring every row's wrapped height, afresh and from the memo.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 
 #include "diff/render/build_rows.hpp"
 #include "diff/render/measure.hpp"
+#include "diff/render/measure_memo.hpp"
 #include "diff/render/render_rows.hpp"
 #include "theme/theme.hpp"
 #include "tui/buffer.hpp"
@@ -99,5 +100,13 @@ void BM_WrappedLineCountAllRows(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WrappedLineCountAllRows)->Unit(benchmark::kMillisecond);
+
+// The same heights from the presentation's memo, as a frame after the first gets them.
+void BM_WrappedLineCountMemo(benchmark::State& state) {
+  const diff::render::MeasureMemo memo(large_presentation());
+  benchmark::DoNotOptimize(memo.wrapped(100));
+  for (auto _ : state) benchmark::DoNotOptimize(memo.wrapped(100).total);
+}
+BENCHMARK(BM_WrappedLineCountMemo)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

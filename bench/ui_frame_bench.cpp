@@ -118,6 +118,9 @@ app::AppSnapshot route_snapshot(app::Route route) {
     snapshot.stashes.push_back(std::move(stash));
   }
   snapshot.view.context_pane.expanded_stashes.insert(snapshot.stashes[0].key);
+  // The trees as the application builds them once when the files arrive, shared by every frame.
+  snapshot.expanded_trees = app::refresh_expanded_trees(nullptr, snapshot.commit_files, snapshot.stashes,
+                                                        snapshot.view.context_pane.expanded_stashes);
   snapshot.view.context_pane.selected_stash = snapshot.stashes[0].key;
   snapshot.view.context_pane.selected_branch = snapshot.branches[0].full_name;
   snapshot.view.preview_pane.source =

@@ -11,15 +11,33 @@ namespace ovix::app {
 namespace {
 
 LayoutSource source_of(const App& app) {
-  return {&app.view,           &app.repository,     app.repository_memo.get(), &app.history, app.branches,
-          app.tags,            app.remotes.remotes, &app.remotes.upstream,    app.stashes,  app.commit_files.get(),
-          app.repository_loading};
+  return {&app.view,
+          &app.repository,
+          app.repository_memo.get(),
+          &app.history,
+          app.branches,
+          app.tags,
+          app.remotes.remotes,
+          &app.remotes.upstream,
+          app.stashes,
+          app.commit_files.get(),
+          app.repository_loading,
+          app.expanded_trees.get()};
 }
 
 LayoutSource source_of(const AppSnapshot& snapshot) {
-  return {&snapshot.view,     &snapshot.context,   snapshot.repository_memo.get(), &snapshot.history,
-          snapshot.branches,  snapshot.tags,       snapshot.remotes,               &snapshot.upstream,
-          snapshot.stashes,   snapshot.commit_files.get(), snapshot.refresh_running};
+  return {&snapshot.view,
+          &snapshot.context,
+          snapshot.repository_memo.get(),
+          &snapshot.history,
+          snapshot.branches,
+          snapshot.tags,
+          snapshot.remotes,
+          &snapshot.upstream,
+          snapshot.stashes,
+          snapshot.commit_files.get(),
+          snapshot.refresh_running,
+          snapshot.expanded_trees.get()};
 }
 
 }  // namespace
@@ -33,8 +51,10 @@ App::App(std::filesystem::path worktree, config::ConfigState config_state)
 Route App::focused_route() const { return app::focused_route(view); }
 
 void App::refresh_memo() {
-  if (repository_memo && repository_memo->built_from(repository, view.changes_pane.collapsed)) return;
-  repository_memo = build_repository_memo(repository, view.changes_pane.collapsed);
+  if (!repository_memo || !repository_memo->built_from(repository, view.changes_pane.collapsed)) {
+    repository_memo = build_repository_memo(repository, view.changes_pane.collapsed);
+  }
+  expanded_trees = refresh_expanded_trees(expanded_trees, commit_files, stashes, view.context_pane.expanded_stashes);
 }
 
 LayoutInputs App::layout_inputs() const { return app::layout_inputs(source_of(*this), view.terminal_height); }
@@ -80,6 +100,7 @@ AppSnapshot App::snapshot() const {
       .commit_files = commit_files,
       .refresh_running = repository_loading,
       .repository_memo = repository_memo,
+      .expanded_trees = expanded_trees,
   };
 }
 

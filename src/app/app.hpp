@@ -66,6 +66,9 @@ struct App {
   // The Changes tree rows, their widths and the Context summary of `repository` with the
   // collapsed folders; rebuilt by `apply` whenever either changes, shared with every snapshot.
   std::shared_ptr<const RepositoryMemo> repository_memo;
+  // The file trees of the expanded commit and the expanded stashes; rebuilt by `apply` whenever
+  // `commit_files`, `stashes` or the expanded stashes change, shared with every snapshot.
+  std::shared_ptr<const ExpandedTreesMemo> expanded_trees;
 
   // A fresh record for the path: nothing loaded, the terminal 80 by 24, the Preview preferences
   // of the configuration. Runs nothing.
@@ -81,8 +84,8 @@ struct App {
   Route focused_route() const;
 
   // Rebuilds the repository memo when the repository state or the collapsed folders are not the
-  // ones it was built from. `apply` does this after every update; code that sets those fields
-  // directly calls it.
+  // ones it was built from, and the expanded trees when their inputs changed. `apply` does this
+  // after every update; code that sets those fields directly calls it.
   void refresh_memo();
 
   // The frame layout of the current state at the stored terminal size, and its inputs.
@@ -162,7 +165,7 @@ struct App {
   void restore_hunk_cursor();
   void extend_hunk_range();
   // Screen lines per presentation row while word wrap is on.
-  std::optional<std::vector<std::uint64_t>> preview_row_heights() const;
+  std::shared_ptr<const std::vector<std::uint64_t>> preview_row_heights() const;
   // The screen line of the Preview on which presentation row `row` starts, capped at 65535.
   std::uint16_t preview_display_line(std::size_t row) const;
   // Rows for diff text in the Preview pane, at least 1.
@@ -282,6 +285,16 @@ struct App {
   Effects report_sync_request_error(const git::remote::SyncRequestError& error);
   // A fetch of the named remote, built and queued.
   Effects start_fetch(const std::string& remote);
+
+  // Push destinations and retries (update_push.cpp). A failed synchronisation rebuilt for the
+  // current state under a new operation id, aimed where the failed one was; else the refusal text.
+  std::expected<git::remote::SyncRequest, std::string> validate_sync_retry(const git::remote::SyncRequest& failed);
+  // The failed push (or the push under a force-with-lease) rebuilt on its remote and destination
+  // with the expected object ID known now; else the refusal text.
+  std::expected<git::remote::SyncRequest, std::string> rebuild_push_retry(const SyncWorktree& worktree,
+                                                                         std::uint64_t operation_id,
+                                                                         const git::remote::SyncRequest& failed,
+                                                                         bool set_upstream);
 
  private:
   Effects update(Action action);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_tree_memo.hpp"
 #include "app/mutation_slot.hpp"
 #include "app/repository_context_state.hpp"
 #include "app/repository_memo.hpp"
@@ -47,6 +48,12 @@ struct AppSnapshot {
   bool refresh_running = false;
   // The application's memo of the context's tree rows, widths and summary, shared.
   std::shared_ptr<const RepositoryMemo> repository_memo;
+  // The application's file trees of the expanded commit and stashes, shared.
+  std::shared_ptr<const ExpandedTreesMemo> expanded_trees;
 };
+
+// The expanded trees of the snapshot's inputs: its memo, which the application keeps built from
+// them, or for a snapshot made otherwise, trees built here.
+std::shared_ptr<const ExpandedTreesMemo> expanded_trees_of(const AppSnapshot& snapshot);
 
 }  // namespace ovix::app

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/display_id.hpp"
+#include "app/file_tree_memo.hpp"
 #include "app/path_rows.hpp"
 #include "model/path_tree/build_rows.hpp"
 
@@ -99,13 +100,18 @@ std::uint16_t measure_remote_rows(std::span<const git::remote::RemoteEntry> remo
 }
 
 std::uint16_t measure_stash_rows(std::span<const git::stash::StashEntry> stashes, const StashKeySet& expanded,
-                                 std::uint16_t widest, std::size_t* rows) {
+                                 std::uint16_t widest, std::size_t* rows, const ExpandedTreesMemo* trees) {
   std::size_t count = 0;
   for (const auto& stash : stashes) {
     const bool open = expanded.contains(stash.key);
     widest = std::max(widest, row_width(stash_row_text(stash, open)));
     count += 1;
     if (!open) continue;
+    if (const FileTreeMemo* tree = trees != nullptr ? trees->stash_tree(stash) : nullptr) {
+      widest = std::max(widest, tree->widest);
+      count += tree->rows.size();
+      continue;
+    }
     auto files = stash_file_rows(stash);
     widest = measure_path_rows(files, widest);
     count += files.size();

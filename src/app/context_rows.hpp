@@ -15,6 +15,8 @@
 
 namespace ovix::app {
 
+struct ExpandedTreesMemo;
+
 RowText branch_row_text(const git::BranchRef& branch);
 RowText tag_row_text(const git::TagRef& tag);
 RowText remote_row_text(const git::remote::RemoteEntry& remote);
@@ -29,8 +31,9 @@ std::uint16_t measure_branch_rows(std::span<const git::BranchRef> branches, std:
 std::uint16_t measure_tag_rows(std::span<const git::TagRef> tags, std::uint16_t widest);
 std::uint16_t measure_remote_rows(std::span<const git::remote::RemoteEntry> remotes, std::uint16_t widest);
 // Stash rows and the file rows of the stashes in `expanded`; `rows`, when given, receives how many
-// rows that is.
+// rows that is. A tree `trees` holds for a stash stands in for building that stash's tree.
 std::uint16_t measure_stash_rows(std::span<const git::stash::StashEntry> stashes, const StashKeySet& expanded,
-                                 std::uint16_t widest, std::size_t* rows = nullptr);
+                                 std::uint16_t widest, std::size_t* rows = nullptr,
+                                 const ExpandedTreesMemo* trees = nullptr);
 
 }  // namespace ovix::app

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "app/file_tree_memo.hpp"
 #include "app/frame_layout.hpp"
 #include "app/pane.hpp"
 #include "app/repository_context_state.hpp"
@@ -35,6 +36,7 @@ struct LayoutSource {
   std::span<const git::stash::StashEntry> stashes;
   const git::history::ChangedPaths* commit_files = nullptr;
   bool refresh_running = false;
+  const ExpandedTreesMemo* trees = nullptr;  // measured afresh when null or built from other inputs
 };
 
 // The route the focus shows: the focused pane's, or for the Preview the route of its source.

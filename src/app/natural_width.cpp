@@ -56,7 +56,7 @@ std::uint16_t changes_width(const NaturalWidthInputs& in, const RepositoryContex
   return w.value;
 }
 
-std::uint16_t history_width(const NaturalWidthInputs& in) {
+std::uint16_t history_width(const NaturalWidthInputs& in, const ExpandedTreesMemo* trees) {
   const HistoryWidthInputs& h = in.history;
   static const model::history::HistoryRows kNoEntries;
   const auto& entries = h.entries != nullptr ? *h.entries : kNoEntries;
@@ -70,9 +70,14 @@ std::uint16_t history_width(const NaturalWidthInputs& in) {
   std::uint16_t rows = measure_commit_rows(entries, 0);
   std::size_t count = entries.size();
   if (h.expanded_commit && h.commit_files != nullptr && h.commit_files->commit == *h.expanded_commit) {
-    auto tree = model::path_tree::build_rows(h.commit_files->paths, true);
-    rows = measure_path_rows(tree, rows);
-    count += tree.size();
+    if (trees != nullptr && trees->commit_tree) {
+      rows = std::max(rows, trees->commit_tree->widest);
+      count += trees->commit_tree->rows.size();
+    } else {
+      auto tree = model::path_tree::build_rows(h.commit_files->paths, true);
+      rows = measure_path_rows(tree, rows);
+      count += tree.size();
+    }
   }
   w.list(rows, count, sat_sub(sat_sub(in.terminal_height, kFrameRows), search_lines(h.search)));
   w.search(h.search);
@@ -80,7 +85,7 @@ std::uint16_t history_width(const NaturalWidthInputs& in) {
 }
 
 std::uint16_t context_width(const NaturalWidthInputs& in, ContextTab tab, const RepositoryContextState& repository,
-                            const RepositoryMemo* memo) {
+                            const RepositoryMemo* memo, const ExpandedTreesMemo* trees) {
   const ContextWidthInputs& c = in.context;
   static const std::optional<git::remote::ConfiguredUpstream> kNoUpstream;
   static const StashKeySet kNoneExpanded;
@@ -126,7 +131,7 @@ std::uint16_t context_width(const NaturalWidthInputs& in, ContextTab tab, const 
         break;
       case ContextTab::Stashes:
         rows = measure_stash_rows(c.stashes, c.expanded_stashes != nullptr ? *c.expanded_stashes : kNoneExpanded, 0,
-                                  &count);
+                                  &count, trees);
         break;
     }
     const std::uint16_t header_lines = memo != nullptr ? memo->context_header_lines : context_header_lines(repository);
@@ -148,19 +153,23 @@ std::uint16_t natural_master_width(const NaturalWidthInputs& in) {
               in.memo->built_from(repository, in.changes.collapsed != nullptr ? *in.changes.collapsed : kNone)
           ? in.memo
           : nullptr;
+  static const StashKeySet kNoneExpanded;
+  const ExpandedTreesMemo* trees =
+      in.trees != nullptr && in.trees->built_from(
+                                 in.history.commit_files, in.context.stashes,
+                                 in.context.expanded_stashes != nullptr ? *in.context.expanded_stashes : kNoneExpanded)
+          ? in.trees
+          : nullptr;
   std::uint16_t widest = 0;
   switch (in.route) {
-    case Route::Changes:
-      widest = changes_width(in, repository, memo);
-      break;
-    case Route::History:
-      widest = history_width(in);
-      break;
+    case Route::Changes: widest = changes_width(in, repository, memo); break;
+    case Route::History: widest = history_width(in, trees); break;
     case Route::Branches:
     case Route::Tags:
     case Route::Remotes:
     case Route::Stashes:
-      widest = context_width(in, static_cast<ContextTab>(static_cast<std::uint8_t>(in.route) - 2), repository, memo);
+      widest =
+          context_width(in, static_cast<ContextTab>(static_cast<std::uint8_t>(in.route) - 2), repository, memo, trees);
       break;
   }
   return sat_add(widest, 2);

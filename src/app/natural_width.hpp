@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/context_rows.hpp"
+#include "app/file_tree_memo.hpp"
 #include "app/pane.hpp"
 #include "app/pane_texts.hpp"
 #include "app/repository_context_state.hpp"
@@ -65,6 +66,9 @@ struct NaturalWidthInputs {
   // When built from `repository` and `changes.collapsed`, its tree rows, widest row and Context
   // lines stand in for measuring them again; any other memo is ignored.
   const RepositoryMemo* memo = nullptr;
+  // When built from `history.commit_files`, `context.stashes` and `context.expanded_stashes`, its
+  // trees' sizes and widest rows stand in for building the trees; any other memo is ignored.
+  const ExpandedTreesMemo* trees = nullptr;
   ChangesWidthInputs changes;
   HistoryWidthInputs history;
   ContextWidthInputs context;

@@ -5,16 +5,17 @@
 // application's scrolling and paging use, so what is paged and what is drawn agree.
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "diff/presentation.hpp"
+#include "diff/render/measure_memo.hpp"
 
 namespace ovix::app {
 
 struct PreviewGeometry {
   // Screen lines per row while wrapping; none unwrapped (every row one line).
-  std::optional<std::vector<std::uint64_t>> heights;
+  std::shared_ptr<const std::vector<std::uint64_t>> heights;
   std::uint64_t total_lines = 0;
   std::uint16_t content_width = 0;  // widest row, gutter included (unwrapped)
   bool vertical_bar = false;
@@ -22,12 +23,19 @@ struct PreviewGeometry {
   std::uint16_t list_width = 0;
   std::uint16_t list_height = 0;
 
-  friend bool operator==(const PreviewGeometry&, const PreviewGeometry&) = default;
+  friend bool operator==(const PreviewGeometry& a, const PreviewGeometry& b) {
+    const bool same_heights = a.heights && b.heights ? *a.heights == *b.heights : a.heights == b.heights;
+    return same_heights && a.total_lines == b.total_lines && a.content_width == b.content_width &&
+           a.vertical_bar == b.vertical_bar && a.horizontal_bar == b.horizontal_bar && a.list_width == b.list_width &&
+           a.list_height == b.list_height;
+  }
 };
 
 // For a body `width` columns wide with `text_rows` rows left for the rows (the search line
-// already taken off).
+// already taken off). The measures come from `measures` when it measures `presentation`, else
+// they are taken afresh; the result is the same.
 PreviewGeometry preview_geometry(const diff::DiffPresentation& presentation, std::uint16_t width,
-                                 std::uint16_t text_rows, bool wrap);
+                                 std::uint16_t text_rows, bool wrap,
+                                 const diff::render::MeasureMemo* measures = nullptr);
 
 }  // namespace ovix::app

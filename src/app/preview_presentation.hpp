@@ -8,6 +8,7 @@
 
 #include "diff/prepared_diff.hpp"
 #include "diff/presentation.hpp"
+#include "diff/render/measure_memo.hpp"
 #include "git/diff/shared_value.hpp"
 #include "git/failure_kind.hpp"
 
@@ -16,6 +17,9 @@ namespace ovix::app {
 struct PreviewPresentation {
   std::shared_ptr<const diff::PreparedDiff> diff;
   std::shared_ptr<const diff::DiffPresentation> presentation;
+  // The rows' widest width and wrapped heights, measured once; set when the application takes
+  // the presentation. Not part of the value: it only repeats what the rows give.
+  std::shared_ptr<const diff::render::MeasureMemo> measures{};
 
   friend bool operator==(const PreviewPresentation& a, const PreviewPresentation& b) {
     return git::diff::shared_values_equal(a.diff, b.diff) &&

@@ -45,6 +45,9 @@ Effects App::diff_prepared(Action::DiffPrepared result) {
   if (result.outcome) {
     preview.error.reset();
     preview.presentation = std::move(*result.outcome);
+    if (auto& p = *preview.presentation; p.presentation && (!p.measures || !p.measures->measures(*p.presentation))) {
+      p.measures = std::make_shared<const diff::render::MeasureMemo>(*p.presentation);
+    }
     restore_hunk_cursor();
   } else {
     // A cancelled preparation was replaced or stopped on purpose: nothing to show.
@@ -103,12 +106,13 @@ void App::extend_hunk_range() {
   preview.selected_hunks = {std::min(anchor, cursor), std::max(anchor, cursor) + 1};
 }
 
-std::optional<std::vector<std::uint64_t>> App::preview_row_heights() const {
+std::shared_ptr<const std::vector<std::uint64_t>> App::preview_row_heights() const {
   const auto& preview = view.preview_pane;
   const auto* rows = rows_of(preview.presentation);
   const auto area = layout().pane(Pane::Preview);
-  if (!preview.preferences.word_wrap || !area || rows == nullptr) return std::nullopt;
-  return preview_geometry(*preview.presentation->presentation, tui::sat_sub(area->width, 2), preview_text_rows(), true)
+  if (!preview.preferences.word_wrap || !area || rows == nullptr) return nullptr;
+  return preview_geometry(*preview.presentation->presentation, tui::sat_sub(area->width, 2), preview_text_rows(), true,
+                          preview.presentation->measures.get())
       .heights;
 }
 
@@ -164,7 +168,9 @@ std::uint16_t App::preview_text_rows() const {
   if (preview.search.input_active || !preview.search.query.empty()) rows = tui::sat_sub(rows, 1);
   const auto* diff_rows = rows_of(preview.presentation);
   if (!preview.preferences.word_wrap && diff_rows != nullptr) {
-    rows = preview_geometry(*preview.presentation->presentation, tui::sat_sub(area->width, 2), rows, false).list_height;
+    rows = preview_geometry(*preview.presentation->presentation, tui::sat_sub(area->width, 2), rows, false,
+                            preview.presentation->measures.get())
+               .list_height;
   }
   return std::max<std::uint16_t>(rows, 1);
 }

@@ -49,7 +49,8 @@ void render_preview_rows(tui::Buffer& buf, const app::AppSnapshot& snapshot, con
                                     pane.search.input_active};
   const std::uint16_t text_rows = search.shown() ? tui::sat_sub(body.height, 1) : body.height;
   const bool wrap = pane.preferences.word_wrap;
-  const app::PreviewGeometry g = app::preview_geometry(presentation, body.width, text_rows, wrap);
+  const app::PreviewGeometry g =
+      app::preview_geometry(presentation, body.width, text_rows, wrap, pane.presentation->measures.get());
   const tui::Rect list{body.x, body.y, std::min<std::uint16_t>(g.list_width, tui::kMaxCell - body.x),
                        std::min<std::uint16_t>(g.list_height, tui::kMaxCell - body.y)};
   const auto& stored = snapshot.view.scroll_offsets[app::Pane::Preview];

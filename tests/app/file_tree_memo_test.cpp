@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/context_rows.hpp"
+#include "app/path_rows.hpp"
 #include "model/path_tree/build_rows.hpp"
 #include "model/path_tree/row_prefix.hpp"
 
@@ -53,6 +54,17 @@ TEST(FileTreeMemo, TreesAreSharedUntilTheirInputsChange) {
   EXPECT_EQ(third->commit_tree->rows.size(), 1u);
   EXPECT_EQ(third->stash_tree(stashes[1])->rows, stash_file_rows(stashes[1]));
   EXPECT_EQ(second->stash_tree(stashes[1]), nullptr) << "built from other paths";
+
+  // It knows its own inputs: other files (even equal ones), another stash expanded, or a stash
+  // with other paths are not.
+  EXPECT_TRUE(third->built_from(files.get(), stashes, expanded));
+  const git::history::ChangedPaths copy = *files;
+  EXPECT_FALSE(third->built_from(&copy, stashes, expanded));
+  EXPECT_FALSE(third->built_from(files.get(), stashes, {stashes[0].key}));
+  auto moved = stashes;
+  moved[0].paths.back() = "z2.txt";
+  EXPECT_FALSE(third->built_from(files.get(), moved, expanded));
+  EXPECT_EQ(third->commit_tree->widest, measure_path_rows(third->commit_tree->rows, 0));
 
   // Nothing loaded, nothing expanded: an empty memo.
   const auto empty = refresh_expanded_trees(third, nullptr, stashes, {});

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/context_summary.hpp"
-#include "platform/cancel_token.hpp"
+#include "app/file_tree_memo.hpp"
 #include "git/history/history_page.hpp"
 #include "git/refs.hpp"
+#include "model/path_tree/build_rows.hpp"
+#include "platform/cancel_token.hpp"
 #include "support/git_repo.hpp"
 #include "support/loaded_context.hpp"
 
@@ -142,11 +145,25 @@ TEST(NaturalWidth, HistoryOfARealRepository) {
   EXPECT_EQ(natural_master_width(in), 44 + 2);
 
   const std::string name(40, 'n');
-  git::history::ChangedPaths files{head, {"src/" + name}};
+  const auto files =
+      std::make_shared<const git::history::ChangedPaths>(git::history::ChangedPaths{head, {"src/" + name}});
   in.history.expanded_commit = head;
-  in.history.commit_files = &files;
+  in.history.commit_files = files.get();
   // "src" and the file row "      └─ " + icon + " " + name: 9 + 2 + 40.
   EXPECT_EQ(natural_master_width(in), 51 + 2);
+  // The application's tree memo of these files stands in for building the tree; a memo of other
+  // files is ignored. (This one holds a wider tree, to show which was measured.)
+  auto memo = std::make_shared<ExpandedTreesMemo>();
+  memo->commit_files = files;
+  const std::vector<std::filesystem::path> wider{"src/" + name + "xx"};
+  memo->commit_tree = file_tree_memo(model::path_tree::build_rows(wider, true));
+  in.trees = memo.get();
+  EXPECT_EQ(natural_master_width(in), 53 + 2);
+  const auto other =
+      refresh_expanded_trees(nullptr, std::make_shared<const git::history::ChangedPaths>(*files), {}, {});
+  in.trees = other.get();
+  EXPECT_EQ(natural_master_width(in), 51 + 2);
+  in.trees = nullptr;
   // 3 commits and 2 file rows in 8 - 5 = 3 rows: a scrollbar column.
   in.terminal_height = 8;
   EXPECT_EQ(natural_master_width(in), 52 + 2);
@@ -252,6 +269,12 @@ TEST(NaturalWidth, ContextTabsOfARealRepository) {
   EXPECT_EQ(natural_master_width(in), stash_row + 2);  // the stash, "a", "a/b", "c": 4 rows
   in.terminal_height = 11;
   EXPECT_EQ(natural_master_width(in), stash_row + 1 + 2);
+  // With the memo of these stashes: the same, and without building the tree again.
+  const auto trees = refresh_expanded_trees(nullptr, nullptr, stashes, expanded);
+  in.trees = trees.get();
+  EXPECT_EQ(natural_master_width(in), stash_row + 1 + 2);
+  in.terminal_height = 12;
+  EXPECT_EQ(natural_master_width(in), stash_row + 2);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/context_rows.hpp"
+#include "model/path_tree/build_rows.hpp"
 #include "support/app_harness.hpp"
 
 namespace ovix::test {
@@ -63,6 +65,46 @@ TEST(UpdateExpansion, CommitFiles) {
   EXPECT_EQ(app.commit_files, nullptr);
   // A commit that is not in the history: nothing at all.
   EXPECT_EQ(harness.apply({expand("0000000000000000000000000000000000000000")}), Lines{});
+}
+
+// The file trees are built when the files arrive or a stash opens, then shared by every snapshot
+// until their inputs change: a frame finds them made.
+TEST(UpdateExpansion, TreesAreBuiltWhenTheirInputsChange) {
+  GitRepo repo;
+  history_and_stash(repo);
+  const std::string head = rev(repo, "HEAD");
+  AppHarness harness(repo);
+  auto& app = harness.app();
+  const auto built_from_record = [&] {
+    return app.expanded_trees != nullptr &&
+           app.expanded_trees->built_from(app.commit_files.get(), app.stashes, app.view.context_pane.expanded_stashes);
+  };
+  ASSERT_TRUE(built_from_record());
+  EXPECT_FALSE(app.expanded_trees->commit_tree);
+
+  harness.apply({"ToggleCommitFiles(\"" + head + "\")", "!perform"});
+  ASSERT_NE(app.commit_files, nullptr);
+  ASSERT_TRUE(built_from_record());
+  const auto tree = app.expanded_trees->commit_tree;
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->rows, model::path_tree::build_rows(app.commit_files->paths, true));
+  EXPECT_EQ(app.snapshot().expanded_trees, app.expanded_trees);
+  // Keys that change none of the inputs keep the very same trees.
+  harness.apply({"Motion(down)", "Motion(up)"});
+  EXPECT_EQ(app.expanded_trees->commit_tree, tree);
+
+  // Opening the stash builds its tree and keeps the commit's.
+  harness.apply({"ToggleStashFiles(stash@{0})"});
+  ASSERT_TRUE(built_from_record());
+  ASSERT_EQ(app.expanded_trees->stashes.size(), 1u);
+  EXPECT_EQ(app.expanded_trees->stash_tree(app.stashes[0])->rows, app::stash_file_rows(app.stashes[0]));
+  EXPECT_EQ(app.expanded_trees->commit_tree, tree);
+  // Closing it and collapsing the commit drop them.
+  harness.apply({"ToggleStashFiles(stash@{0})", "ToggleCommitFiles(\"" + head + "\")",
+                 "ToggleCommitFiles(\"" + rev(repo, "HEAD~1") + "\")"});
+  ASSERT_TRUE(built_from_record());
+  EXPECT_TRUE(app.expanded_trees->stashes.empty());
+  EXPECT_FALSE(app.expanded_trees->commit_tree);
 }
 
 TEST(UpdateExpansion, ActivateAndFold) {

@@ -216,7 +216,12 @@ TEST(UpdatePreviewDiff, WrappedRowsPageByScreenLines) {
                      "\" hunk 2 \"z\"",
                  "FocusPane(preview)"});
   const auto heights = harness.app().preview_row_heights();
-  ASSERT_TRUE(heights.has_value());
+  ASSERT_NE(heights, nullptr);
+  // Measured once for the presentation the record took: asked again, the same heights.
+  const auto& shown = *view.preview_pane.presentation;
+  ASSERT_NE(shown.measures, nullptr);
+  EXPECT_TRUE(shown.measures->measures(*shown.presentation));
+  EXPECT_EQ(harness.app().preview_row_heights(), heights);
   ASSERT_EQ(heights->size(), 5u);
   EXPECT_GT((*heights)[2], 1u);
   // The second hunk's header starts below every wrapped line of the first hunk.

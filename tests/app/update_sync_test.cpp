@@ -10,11 +10,11 @@
 
 #include "app/app.hpp"
 #include "model/repository_context.hpp"
+#include "support/sync_app.hpp"
 
 namespace ovix::app {
 namespace {
 
-using git::remote::ConfiguredUpstream;
 using git::remote::SyncKind;
 using git::remote::SyncOutcome;
 using git::remote::SyncProgress;
@@ -22,48 +22,13 @@ using git::remote::SyncRequest;
 using git::remote::SyncSuccess;
 using Head = git::repository::HeadState;
 using Names = std::vector<std::string>;
+using test::sync_app;
 
 constexpr std::string_view kMutationBusy = "A repository mutation is already queued or running.";
 constexpr std::string_view kOperationBusy = "A repository operation is already queued or running.";
 
-ConfiguredUpstream upstream_on(std::string remote) {
-  return {remote, "refs/heads/main", "refs/remotes/" + remote + "/main", std::string(40, 'b'), 0, 0};
-}
-
-// A ready record on /repo at generation 1, HEAD on main, whose remote list was loaded for it with
-// the given remotes (and upstream).
-App sync_app(const Names& keys, std::optional<std::string> upstream = std::nullopt,
-             Head head = {Head::Branch{"main", std::string(40, 'a')}}, bool worktree = true) {
-  App app("/repo", {});
-  git::repository::RepositoryDiscovery discovery;
-  if (worktree) discovery.worktree_root = "/repo";
-  discovery.git_dir = "/repo/.git";
-  discovery.head = head;
-  app.repository = {RepositoryContextState::Ready{
-      model::build_context("/repo", std::move(discovery), model::DiscoveryGeneration{1}, {})}};
-  app.refresh_memo();
-  app.remotes_generation = model::DiscoveryGeneration{1};
-  for (const auto& key : keys) app.remotes.remotes.push_back({key, key, {}, {}, {}});
-  if (const auto name = head.branch_name()) app.remotes.current_branch = std::string(*name);
-  if (upstream) app.remotes.upstream = upstream_on(*upstream);
-  return app;
-}
-
-Names names(const Effects& effects) {
-  Names out;
-  for (const auto& effect : effects) {
-    const auto line = describe(effect);
-    out.push_back(line.substr(0, line.find('(')));
-  }
-  return out;
-}
-
-const SyncRequest* started(const Effects& effects) {
-  for (const auto& effect : effects) {
-    if (const auto* start = std::get_if<Effect::StartSync>(&effect.value)) return &start->request;
-  }
-  return nullptr;
-}
+Names names(const Effects& effects) { return test::effect_kinds(effects); }
+const SyncRequest* started(const Effects& effects) { return test::started_sync(effects); }
 
 Effects act(App& app, Action action) { return app.apply(std::move(action)); }
 Effects fetch(App& app) { return act(app, Action{Action::Fetch{}}); }

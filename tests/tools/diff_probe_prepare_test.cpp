@@ -73,8 +73,10 @@ TEST_F(DiffProbePrepare, FailuresCarryTheirTextAndKind) {
                   "@@ broken\\n'; exit 0; fi\ndone\nexec git \"$@\"\n",
        {},
        "failed kind=InvalidData |Git returned a malformed patch: malformed hunk header|\n"},
-      {"sleeping-diff", for_each + "  if [ \"$a\" = diff ]; then exec sleep 20; fi\ndone\nexec git \"$@\"\n",
-       {"--cancel-after-ms", "200"}, "failed kind=Cancelled |Git command was cancelled|\n"},
+      // The cancellation must come while the held diff runs, not during the Git runs before it,
+      // which take longer than a blink on a loaded machine.
+      {"sleeping-diff", for_each + "  if [ \"$a\" = diff ]; then exec sleep 30; fi\ndone\nexec git \"$@\"\n",
+       {"--cancel-after-ms", "3000"}, "failed kind=Cancelled |Git command was cancelled|\n"},
       {"changing-cat-file",
        for_each + "  if [ \"$a\" = cat-file ]; then printf 'changed\\n' >> \"$3/a.txt\"; fi\ndone\nexec git \"$@\"\n",
        {},

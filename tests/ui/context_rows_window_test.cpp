@@ -34,6 +34,14 @@ TEST(ContextRowsWindow, EveryWindowIsASliceOfTheWholeList) {
   {
     const auto all = tab_rows(snapshot, theme, {});
     const StashTrees trees = stash_trees(snapshot);
+    // A snapshot carrying the application's memo is drawn from its very trees.
+    app::AppSnapshot shared = snapshot;
+    shared.expanded_trees =
+        app::refresh_expanded_trees(nullptr, nullptr, snapshot.stashes, snapshot.view.context_pane.expanded_stashes);
+    const StashTrees from_memo = stash_trees(shared);
+    EXPECT_EQ(from_memo[0], shared.expanded_trees->stashes[0].tree);
+    EXPECT_EQ(from_memo[1], nullptr);
+    EXPECT_EQ(from_memo[2], shared.expanded_trees->stashes[1].tree);
     ASSERT_EQ(all.size(), tab_row_count(snapshot, trees));
     ASSERT_GE(all.size(), 3u + 5u);  // three stash rows and the file rows of two of them
     for (std::size_t first = 0; first <= all.size() + 1; ++first) {

@@ -259,6 +259,10 @@ TEST_F(HistoryPaneTest, ExpandedCommitShowsItsNoteThenItsFileTree) {
                                                 snapshot.commit_files.get());
   ASSERT_EQ(list.size(), items.size());
   for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(list.item(i), items[i]) << i;
+  // With the application's memo the list holds its very tree.
+  auto shared = snapshot;
+  shared.expanded_trees = app::refresh_expanded_trees(nullptr, shared.commit_files, {}, {});
+  EXPECT_EQ(history_list(shared).files, shared.expanded_trees->commit_tree);
   EXPECT_EQ(d.rows[2], "\u2502   \u251c\u2500 \uE73E README.md" + std::string(100 - 19, ' ') + "\u2502");
   EXPECT_EQ(d.rows[3], "\u2502   \u2514\u2500 \uF07C src" + std::string(100 - 13, ' ') + "\u2502");
   EXPECT_EQ(d.rows[5], "\u2502         \u2514\u2500 \uE7A8 m.rs" + std::string(100 - 20, ' ') + "\u2502");

@@ -8,7 +8,6 @@
 #include "app/app.hpp"
 #include "app/context_rows.hpp"
 #include "app/file_tree_memo.hpp"
-#include "model/path_tree/row_prefix.hpp"
 #include "theme/role_style.hpp"
 #include "ui/row_line.hpp"
 
@@ -70,31 +69,31 @@ ContextListRow remote_row(const git::remote::RemoteEntry& remote, const app::App
   return styled_row({ContextSelection::Remote{remote.key}}, app::remote_row_text(remote), snapshot, theme, matches);
 }
 
-std::vector<ContextListRow> stash_file_rows(const git::stash::StashEntry& stash, const theme::Theme& theme) {
-  const auto tree = app::stash_file_rows(stash);
-  auto prefixes = model::path_tree::row_prefixes(tree);
+std::vector<ContextListRow> stash_file_rows(const git::stash::StashEntry& stash, const app::FileTreeMemo& tree,
+                                            const theme::Theme& theme) {
   std::vector<ContextListRow> out;
-  out.reserve(tree.size());
-  for (std::size_t i = 0; i < tree.size(); ++i) {
-    out.push_back(render_tree_file_row({ContextSelection::StashFile{tree[i], stash.key}}, tree[i],
-                                       std::move(prefixes[i]), theme));
+  out.reserve(tree.rows.size());
+  for (std::size_t i = 0; i < tree.rows.size(); ++i) {
+    out.push_back(render_tree_file_row({ContextSelection::StashFile{tree.rows[i], stash.key}}, tree.rows[i],
+                                       tree.prefixes[i], theme));
   }
   return out;
 }
 
-std::vector<ContextListRow> stash_rows(std::span<const git::stash::StashEntry> stashes,
-                                       const app::AppSnapshot& snapshot, const theme::Theme& theme,
+std::vector<ContextListRow> stash_rows(const app::AppSnapshot& snapshot, const theme::Theme& theme,
                                        const MatchSet& matches) {
+  const StashTrees trees = stash_trees(snapshot);
   std::vector<ContextListRow> out;
-  out.reserve(stashes.size());
-  for (const auto& stash : stashes) {
-    const bool expanded = snapshot.view.context_pane.expanded_stashes.contains(stash.key);
+  out.reserve(snapshot.stashes.size());
+  for (std::size_t s = 0; s < snapshot.stashes.size(); ++s) {
+    const auto& stash = snapshot.stashes[s];
+    const bool expanded = trees[s] != nullptr;
     ContextListRow row =
         styled_row({ContextSelection::Stash{stash.key}}, app::stash_row_text(stash, expanded), snapshot, theme, matches);
     row.toggle = stash.key;
     out.push_back(std::move(row));
     if (!expanded) continue;
-    for (auto& file : stash_file_rows(stash, theme)) out.push_back(std::move(file));
+    for (auto& file : stash_file_rows(stash, *trees[s], theme)) out.push_back(std::move(file));
   }
   return out;
 }
@@ -114,11 +113,13 @@ std::vector<ContextListRow> window(std::size_t size, std::size_t first, std::siz
 }  // namespace
 
 StashTrees stash_trees(const app::AppSnapshot& snapshot) {
+  // The memo holds the expanded stashes' trees in list order.
+  const auto memo = app::expanded_trees_of(snapshot);
   StashTrees trees(snapshot.stashes.size());
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < trees.size(); ++i) {
-    const auto& stash = snapshot.stashes[i];
-    if (snapshot.view.context_pane.expanded_stashes.contains(stash.key)) {
-      trees[i] = app::file_tree_memo(app::stash_file_rows(stash));
+    if (snapshot.view.context_pane.expanded_stashes.contains(snapshot.stashes[i].key)) {
+      trees[i] = memo->stashes[kept++].tree;
     }
   }
   return trees;

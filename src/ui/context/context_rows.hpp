@@ -32,15 +32,15 @@ ContextListRow tag_row(const git::TagRef& tag, const app::AppSnapshot& snapshot,
                        const MatchSet& matches);
 ContextListRow remote_row(const git::remote::RemoteEntry& remote, const app::AppSnapshot& snapshot,
                           const theme::Theme& theme, const MatchSet& matches);
-// Per stash its row and, when expanded, its file rows.
-std::vector<ContextListRow> stash_rows(std::span<const git::stash::StashEntry> stashes,
-                                       const app::AppSnapshot& snapshot, const theme::Theme& theme,
+// Per stash of the snapshot its row and, when expanded, its file rows.
+std::vector<ContextListRow> stash_rows(const app::AppSnapshot& snapshot, const theme::Theme& theme,
                                        const MatchSet& matches);
-// The file rows of one stash, their prefixes made once for the whole tree.
-std::vector<ContextListRow> stash_file_rows(const git::stash::StashEntry& stash, const theme::Theme& theme);
+// The file rows of one stash from its tree, with the prefixes made once for the whole tree.
+std::vector<ContextListRow> stash_file_rows(const git::stash::StashEntry& stash, const app::FileTreeMemo& tree,
+                                            const theme::Theme& theme);
 
-// Per stash of the snapshot its file tree when it is expanded, else null; built once for a frame
-// and handed to the two functions below.
+// Per stash of the snapshot its file tree when it is expanded, else null: the trees of the
+// snapshot's memo, handed to the functions below.
 using StashTrees = std::vector<std::shared_ptr<const app::FileTreeMemo>>;
 StashTrees stash_trees(const app::AppSnapshot& snapshot);
 
@@ -48,7 +48,7 @@ StashTrees stash_trees(const app::AppSnapshot& snapshot);
 std::size_t tab_row_count(const app::AppSnapshot& snapshot, const StashTrees& trees);
 
 // The rows of the snapshot's current tab, or only `count` of them from row `first`: only the rows
-// asked for are styled. Without `trees` the stash trees are built here.
+// asked for are styled. Without `trees` they are taken from the snapshot here.
 std::vector<ContextListRow> tab_rows(const app::AppSnapshot& snapshot, const theme::Theme& theme,
                                      const MatchSet& matches, std::size_t first = 0,
                                      std::size_t count = static_cast<std::size_t>(-1),

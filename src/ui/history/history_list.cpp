@@ -1,7 +1,5 @@
 #include "ui/history/history_list.hpp"
 
-#include "model/path_tree/build_rows.hpp"
-
 namespace ovix::ui::history {
 
 std::size_t HistoryList::size() const { return (entries ? entries->size() : 0) + file_count(); }
@@ -28,7 +26,7 @@ HistoryList history_list(const app::AppSnapshot& snapshot) {
   for (std::size_t i = 0; i < list.entries->size(); ++i) {
     if ((*list.entries)[i]->commit->id != *expanded) continue;
     list.expanded = i;
-    list.files = app::file_tree_memo(model::path_tree::build_rows(files->paths, true));
+    list.files = app::expanded_trees_of(snapshot)->commit_tree;
     break;
   }
   return list;

@@ -1,4 +1,5 @@
 #include "diff/render/measure.hpp"
+#include "diff/render/measure_memo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,44 @@ TEST(Measure, ContentWidthIncludesTheGutter) {
   presentation.rows =
       std::make_shared<const std::vector<DiffRow>>(std::vector<DiffRow>{row(std::string(70000, 'x'))});
   EXPECT_EQ(content_width(presentation), 65535);
+}
+
+// The memo gives exactly the fresh measures, at every width, also once a width was dropped from
+// it and asked for again.
+TEST(MeasureMemo, EqualsFreshMeasuresOverWidths) {
+  DiffPresentation p;
+  p.rows = std::make_shared<const std::vector<DiffRow>>(std::vector<DiffRow>{
+      row(""), row("abcdefghij"), row("\tab\tc"), row("abc\xE6\xBC\xA2" "d"), row("\xE6\xBC\xA2\xE6\xBC\xA2"),
+      row("a\x1b[31mred\xff"), row(std::string(300, 'w')), row("e\xCC\x81\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!")});
+  p.largest_line_number = 12345;
+  const MeasureMemo memo(p);
+  ASSERT_TRUE(memo.measures(p));
+  const std::uint16_t widths[] = {0, 1, 2, 3, 4, 5, 7, 13, 80, 299, 300, 65535, 4, 1, 0};
+  for (int round = 0; round < 2; ++round) {
+    for (const std::uint16_t width : widths) {
+      SCOPED_TRACE(width);
+      const WrappedHeights memoised = memo.wrapped(width);
+      ASSERT_NE(memoised.heights, nullptr);
+      std::vector<std::uint64_t> fresh;
+      std::uint64_t total = 0;
+      for (const auto& r : *p.rows) {
+        fresh.push_back(wrapped_line_count(r, width));
+        total += fresh.back();
+      }
+      EXPECT_EQ(*memoised.heights, fresh);
+      EXPECT_EQ(memoised.total, total);
+      EXPECT_EQ(*wrapped_heights(p, width).heights, fresh);
+    }
+    EXPECT_EQ(memo.content_width(), content_width(p));
+  }
+  // Another presentation, even with equal rows, is not the one it measures.
+  DiffPresentation copy = p;
+  EXPECT_TRUE(memo.measures(copy));
+  copy.rows = std::make_shared<const std::vector<DiffRow>>(*p.rows);
+  EXPECT_FALSE(memo.measures(copy));
+  copy = p;
+  copy.largest_line_number = 9;
+  EXPECT_FALSE(memo.measures(copy));
 }
 
 }  // namespace

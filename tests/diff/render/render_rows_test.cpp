@@ -106,10 +106,11 @@ TEST(RenderDiffRows, TabsWideGraphemesAndHorizontalScroll) {
   const struct {
     const char* what;
     std::string text;
-    std::uint16_t width;  // of the area; the gutter takes 6
+    std::uint16_t width;  // of the area; the gutter takes 6, or 12 with a four-digit largest number
     std::uint16_t offset;
     bool wrap;
     Lines lines;  // the text columns only
+    std::uint32_t largest = 1;
   } cases[] = {
       {"tab at column 0", "\tx", 12, 0, false, {"    x "}},
       {"tab at column 3", "abc\tx", 12, 0, false, {"abc x "}},
@@ -121,24 +122,33 @@ TEST(RenderDiffRows, TabsWideGraphemesAndHorizontalScroll) {
       {"straddling wide grapheme leaves no gap", "\u6f22ab", 10, 1, false, {"ab  "}},
       {"grapheme wider than the content", "a\u6f22b", 7, 0, true, {"a", "\uFFFD", "b"}},
       {"control bytes and invalid UTF-8 become U+FFFD", "a\x1b[31m\xff", 14, 0, false, {"a\uFFFD[31m\uFFFD "}},
+      {"12-column gutter, tab at column 0", "\tx", 18, 0, false, {"    x "}, 1000},
+      {"12-column gutter, tab at column 3", "abc\tx", 18, 0, false, {"abc x "}, 1000},
+      {"12-column gutter, tab after a wrap", "abcdef\tg", 16, 0, true, {"abcd", "ef  ", "g   "}, 1000},
+      {"12-column gutter, tab right at a wrap", "abcd\tef", 16, 0, true, {"abcd", "    ", "ef  "}, 1000},
+      {"12-column gutter, wide grapheme at the last column", "abc\u6f22", 16, 0, true, {"abc ", "\u6f22  "}, 1000},
+      {"12-column gutter, grapheme wider than the content", "\u6f22a", 13, 0, true, {"\uFFFD", "a"}, 1000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     DiffViewport viewport;
     viewport.horizontal_offset = c.offset;
     viewport.wrap = c.wrap;
-    const DiffPresentation p = presentation_of({line_row(RowKind::Context, c.text, 1, 1)}, 1);
+    const DiffPresentation p = presentation_of({line_row(RowKind::Context, c.text, 1, 1)}, c.largest);
+    const std::uint16_t gutter_columns = gutter_width(c.largest);
     const auto rows = test::buffer_rows(draw(p, c.width, static_cast<std::uint16_t>(c.lines.size() + 1), viewport));
     Lines text;
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
       // The gutter's bar is 3 bytes; continuation lines carry a blank gutter.
-      const std::string gutter = i == 0 ? "1 1 \u2502 " : std::string(6, ' ');
+      const std::string numbers = c.largest < 10 ? "1 1" : "   1    1";
+      const std::string gutter = i == 0 ? numbers + " \u2502 " : std::string(gutter_columns, ' ');
       EXPECT_EQ(rows[i].substr(0, gutter.size()), gutter);
       text.push_back(rows[i].substr(gutter.size()));
     }
     EXPECT_EQ(text, c.lines);
     if (c.wrap) {
-      EXPECT_EQ(wrapped_line_count(p.rows->at(0), static_cast<std::uint16_t>(c.width - 6)), c.lines.size());
+      EXPECT_EQ(wrapped_line_count(p.rows->at(0), static_cast<std::uint16_t>(c.width - gutter_columns)),
+                c.lines.size());
     }
   }
 }
@@ -179,6 +189,18 @@ TEST(RenderDiffRows, RowAndGraphemeStyles) {
   EXPECT_EQ(cell(buf, 6, 1).bg,
             expected_cell(role(StyleRole::DiffRemoved, forest).patch(role(StyleRole::IntralineRemoved, forest))).bg);
   EXPECT_NE(cell(buf, 6, 1).bg, cell(buf, 10, 1).bg);
+
+  // A wrapped row's continuation lines have a blank gutter in the row's base style, not Gutter.
+  DiffViewport wrap;
+  wrap.wrap = true;
+  const DiffPresentation long_added = presentation_of({line_row(RowKind::Added, "abcdefghij", std::nullopt, 1)}, 1);
+  buf = draw(long_added, 12, 2, wrap, forest);
+  const tui::Style plain_added = role(StyleRole::Panel, forest).patch(added_base);
+  EXPECT_EQ(test::buffer_rows(buf)[1], "      ghij  ");
+  for (std::uint16_t x = 0; x < 6; ++x) {
+    EXPECT_TRUE(same_style(cell(buf, x, 1), plain_added)) << x;
+    EXPECT_TRUE(same_style(cell(buf, x, 0), plain_added.patch(role(StyleRole::Gutter, forest)))) << x;
+  }
 
   // A selected hunk and the cursor's hunk are bold over the whole width, a marked row underlined.
   DiffViewport viewport;

@@ -1,0 +1,207 @@
+// The real ovix in tmux fetching and pulling from local bare remotes: the remote chooser, a pull
+// of the upstream, a fetch stopped with Escape while Git reports its progress (also when ovix was
+// started in a subfolder), and one repository change at a time beside a running fetch.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fake_program.hpp"
+#include "support/git_repo.hpp"
+#include "support/local_remote.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+#include "support/tmux_session.hpp"
+
+namespace ovix::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::TmuxOptions;
+using test::TmuxSession;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The `git` ovix finds first on PATH: it writes down its process id and becomes the real Git, so
+// a test can tell whether any Git it started is still alive.
+class GitPids {
+ public:
+  GitPids() {
+    test::write_script(bin_, "git",
+                       "echo $$ >> " + test::shell_quote((bin_ / "pids").string()) + "\nexec " +
+                           test::shell_quote(test::real_git()) + " \"$@\"\n");
+  }
+  std::string path_variable() const { return bin_.path().string() + ":" + std::getenv("PATH"); }
+  std::vector<int> started() const { return test::read_pids(bin_ / "pids"); }
+
+ private:
+  test::TempDir bin_;
+};
+
+TmuxOptions at(const fs::path& folder, const GitPids& git) {
+  TmuxOptions options;
+  options.width = 120;
+  options.height = 30;
+  options.arguments = {folder.string()};
+  options.environment = {{"PATH", git.path_variable()}};
+  return options;
+}
+
+// The synchronisation keys act only once the remotes of the loaded repository state are known, so
+// the key is sent again until `text` shows.
+bool press_until(const TmuxSession& t, const std::string& key, const std::string& text) {
+  for (int i = 0; i < 20; ++i) {
+    t.send_keys({key});
+    if (t.wait_until([&] { return contains(t.screen(), text); }, 1000ms)) return true;
+  }
+  return false;
+}
+
+// Another clone pushes a commit adding new.txt to the remote's main; returns its id.
+std::string move_on(const test::LocalRemote& remote) {
+  test::GitRepo other;
+  remote.add_clone(other, "remote", remote.path(), false);
+  const std::string ahead = other.commit_file("new.txt", "new\n", "ahead");
+  other.sh("git push -q remote main");
+  return ahead;
+}
+
+// Quits, then checks that the terminal is back as it was and that no Git ovix started lives on.
+void quit(TmuxSession& t, const GitPids& git) {
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.screen() << t.file("err");
+  EXPECT_EQ(t.wait_for_modes("0 0 1"), "0 0 1");
+  EXPECT_FALSE(t.stty_before().empty());
+  EXPECT_EQ(t.stty_after(), t.stty_before());
+  EXPECT_FALSE(git.started().empty());
+  EXPECT_EQ(test::survivors(git.started()), std::vector<int>{});
+}
+
+TEST(SyncInTmux, FetchAsksWhichRemoteAndPullNeedsAnUpstream) {
+  test::LocalRemote fork;
+  test::LocalRemote origin;
+  test::GitRepo repo;
+  fork.add_clone(repo, "fork", fork.path(), true);
+  repo.sh("git remote add origin " + test::shell_quote(origin.path()));
+  const std::string ahead = move_on(fork);
+
+  GitPids git;
+  TmuxSession t(at(repo.path(), git));
+  ASSERT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen() << t.file("err");
+
+  // Without an upstream a pull is refused, never guessed.
+  ASSERT_TRUE(press_until(t, "p", "Pull requires a configured upstream; ovix will not guess a remote or branch."))
+      << t.screen();
+
+  ASSERT_TRUE(press_until(t, "f", " Choose remote to fetch ")) << t.screen();
+  const std::string chooser = t.screen();
+  EXPECT_TRUE(contains(chooser, "▶ fork")) << chooser;
+  EXPECT_TRUE(contains(chooser, "  origin")) << chooser;
+  EXPECT_FALSE(contains(chooser, "▶ origin")) << chooser;
+  t.send_keys({"Enter"});
+  EXPECT_TRUE(t.wait_for_screen("SUCCESS · fetch · fork")) << t.screen();
+  EXPECT_EQ(test::rev_parse(repo, "refs/remotes/fork/main"), ahead);
+  EXPECT_EQ(repo.git("for-each-ref refs/remotes/origin"), "");
+  quit(t, git);
+}
+
+TEST(SyncInTmux, PullOfTheUpstream) {
+  test::LocalRemote origin;
+  test::GitRepo repo;
+  origin.add_clone(repo, "origin", origin.path(), true);
+  repo.sh("git branch -q -u origin/main");
+  const std::string ahead = move_on(origin);
+
+  GitPids git;
+  TmuxSession t(at(repo.path(), git));
+  ASSERT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen() << t.file("err");
+  ASSERT_TRUE(press_until(t, "p", "SUCCESS · pull configured upstream · origin")) << t.screen();
+  EXPECT_EQ(test::rev_parse(repo, "HEAD"), ahead);
+  EXPECT_EQ(repo.sh("cat new.txt"), "new\n");
+  EXPECT_EQ(repo.git("status --porcelain"), "");
+  quit(t, git);
+}
+
+// Git prints one progress line and then waits; Escape stops it and everything it started. The
+// progress names the folder ovix was opened on, so it shows also when that is a subfolder.
+TEST(SyncInTmux, EscapeStopsAFetchThatShowsItsProgress) {
+  struct Case {
+    std::string what;
+    std::string folder;  // relative to the worktree
+    std::string marker;  // the seconds the slow remote sleeps, unique to the case
+  };
+  for (const Case& c : {Case{"worktree root", ".", "28.417"}, Case{"subfolder", "sub/deeper", "28.419"}}) {
+    SCOPED_TRACE(c.what);
+    test::LocalRemote remote;
+    test::GitRepo repo;
+    repo.commit_file("sub/deeper/a.txt", "a\n", "init");
+    remote.add_slow_remote(repo, "slow", c.marker);
+
+    GitPids git;
+    TmuxSession t(at(repo.path() / c.folder, git));
+    ASSERT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen() << t.file("err");
+    ASSERT_TRUE(press_until(t, "f", "RUNNING · fetch · slow · Receiving objects 45% (450/1000) · Esc cancels fetch"))
+        << t.screen();
+
+    t.send_keys({"Escape"});
+    ASSERT_TRUE(t.wait_for_screen(" Synchronization failed ")) << t.screen();
+    EXPECT_TRUE(t.wait_for_screen("Failure: Cancelled")) << t.screen();
+    EXPECT_TRUE(t.wait_for_screen("Message: fetch was cancelled; no success was recorded")) << t.screen();
+    EXPECT_EQ(repo.git("for-each-ref refs/remotes/slow"), "");
+    EXPECT_EQ(test::survivors(test::processes_with_argument(c.marker)), std::vector<int>{});
+
+    // The request to stop stays on the status line, under the result, until that is closed.
+    t.send_keys({"Escape"});
+    EXPECT_TRUE(t.wait_for_screen("Fetch cancellation requested.")) << t.screen();
+    EXPECT_FALSE(contains(t.screen(), " Synchronization failed ")) << t.screen();
+    quit(t, git);
+  }
+}
+
+TEST(SyncInTmux, OneRepositoryChangeAtATime) {
+  test::LocalRemote remote;
+  test::GitRepo seed;
+  remote.add_clone(seed, "origin", remote.path(), true);
+  test::GitRepo repo;
+  repo.commit_file("a.txt", "one\n", "init");
+  const std::string marker = "2.913";
+  remote.add_slow_remote(repo, "slow", marker);
+  repo.sh("echo two >> a.txt");
+
+  GitPids git;
+  TmuxSession t(at(repo.path(), git));
+  ASSERT_TRUE(t.wait_for_screen("a.txt")) << t.screen() << t.file("err");
+
+  // A fetch asked for while a discard waits for its confirmation does nothing.
+  t.send_keys({"D"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm destructive operation ")) << t.screen();
+  t.send_keys({"f"});
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(contains(t.screen(), " Confirm destructive operation ")) << t.screen();
+  EXPECT_FALSE(contains(t.screen(), "· fetch ·")) << t.screen();
+  t.send_keys({"n"});
+  ASSERT_TRUE(t.wait_until([&] { return !contains(t.screen(), "Confirm destructive operation"); })) << t.screen();
+
+  // Staging the marked row while the fetch runs is refused. The status row shows the fetch while
+  // there is one to show; with a row marked, Escape closes the fetch's result instead of quitting,
+  // and the refusal shows.
+  t.send_keys({"Space"});
+  ASSERT_TRUE(press_until(t, "f", "RUNNING · fetch · slow")) << t.screen();
+  t.send_keys({"s"});
+  ASSERT_TRUE(t.wait_for_screen("SUCCESS · fetch · slow")) << t.screen();
+  EXPECT_EQ(repo.git("diff --cached --name-only"), "");
+  EXPECT_EQ(test::rev_parse(repo, "refs/remotes/slow/main"), test::rev_parse(seed, "HEAD"));
+  t.send_keys({"Escape"});
+  EXPECT_TRUE(t.wait_for_screen("A repository mutation is already queued or running.")) << t.screen();
+  EXPECT_EQ(test::survivors(test::processes_with_argument(marker)), std::vector<int>{});
+  quit(t, git);
+}
+
+}  // namespace
+}  // namespace ovix::shell
