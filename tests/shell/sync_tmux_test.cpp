@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/fake_program.hpp"
+#include "support/git_pids.hpp"
 #include "support/git_repo.hpp"
 #include "support/local_remote.hpp"
 #include "support/process.hpp"
@@ -23,26 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::GitPids;
+using test::press_until;
 using test::TmuxOptions;
 using test::TmuxSession;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The `git` ovix finds first on PATH: it writes down its process id and becomes the real Git, so
-// a test can tell whether any Git it started is still alive.
-class GitPids {
- public:
-  GitPids() {
-    test::write_script(bin_, "git",
-                       "echo $$ >> " + test::shell_quote((bin_ / "pids").string()) + "\nexec " +
-                           test::shell_quote(test::real_git()) + " \"$@\"\n");
-  }
-  std::string path_variable() const { return bin_.path().string() + ":" + std::getenv("PATH"); }
-  std::vector<int> started() const { return test::read_pids(bin_ / "pids"); }
-
- private:
-  test::TempDir bin_;
-};
 
 TmuxOptions at(const fs::path& folder, const GitPids& git) {
   TmuxOptions options;
@@ -51,16 +38,6 @@ TmuxOptions at(const fs::path& folder, const GitPids& git) {
   options.arguments = {folder.string()};
   options.environment = {{"PATH", git.path_variable()}};
   return options;
-}
-
-// The synchronisation keys act only once the remotes of the loaded repository state are known, so
-// the key is sent again until `text` shows.
-bool press_until(const TmuxSession& t, const std::string& key, const std::string& text) {
-  for (int i = 0; i < 20; ++i) {
-    t.send_keys({key});
-    if (t.wait_until([&] { return contains(t.screen(), text); }, 1000ms)) return true;
-  }
-  return false;
 }
 
 // Another clone pushes a commit adding new.txt to the remote's main; returns its id.
@@ -72,16 +49,7 @@ std::string move_on(const test::LocalRemote& remote) {
   return ahead;
 }
 
-// Quits, then checks that the terminal is back as it was and that no Git ovix started lives on.
-void quit(TmuxSession& t, const GitPids& git) {
-  t.send_keys({"q"});
-  EXPECT_EQ(t.wait_for_exit(), 0) << t.screen() << t.file("err");
-  EXPECT_EQ(t.wait_for_modes("0 0 1"), "0 0 1");
-  EXPECT_FALSE(t.stty_before().empty());
-  EXPECT_EQ(t.stty_after(), t.stty_before());
-  EXPECT_FALSE(git.started().empty());
-  EXPECT_EQ(test::survivors(git.started()), std::vector<int>{});
-}
+void quit(TmuxSession& t, const GitPids& git) { test::quit_leaving_no_git(t, git); }
 
 TEST(SyncInTmux, FetchAsksWhichRemoteAndPullNeedsAnUpstream) {
   test::LocalRemote fork;

@@ -1,0 +1,42 @@
+#include "support/git_pids.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/fake_program.hpp"
+#include "support/process.hpp"
+
+namespace ovix::test {
+
+using namespace std::chrono_literals;
+
+GitPids::GitPids() {
+  write_script(
+      bin_, "git",
+      "echo $$ >> " + shell_quote((bin_ / "pids").string()) + "\nexec " + shell_quote(real_git()) + " \"$@\"\n");
+}
+
+std::string GitPids::path_variable() const { return bin_.path().string() + ":" + std::getenv("PATH"); }
+
+std::vector<int> GitPids::started() const { return read_pids(bin_ / "pids"); }
+
+bool press_until(const TmuxSession& t, const std::string& key, const std::string& text) {
+  for (int i = 0; i < 20; ++i) {
+    t.send_keys({key});
+    if (t.wait_until([&] { return t.screen().find(text) != std::string::npos; }, 1000ms)) return true;
+  }
+  return false;
+}
+
+void quit_leaving_no_git(TmuxSession& t, const GitPids& git) {
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.screen() << t.file("err");
+  EXPECT_EQ(t.wait_for_modes("0 0 1"), "0 0 1");
+  EXPECT_FALSE(t.stty_before().empty());
+  EXPECT_EQ(t.stty_after(), t.stty_before());
+  EXPECT_FALSE(git.started().empty());
+  EXPECT_EQ(survivors(git.started()), std::vector<int>{});
+}
+
+}  // namespace ovix::test

@@ -1,0 +1,34 @@
+#pragma once
+
+// For end-to-end runs that start Git: a `git` first on PATH that records every process id it
+// gets, and the checks built on it.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+#include "support/tmux_session.hpp"
+
+namespace ovix::test {
+
+// The `git` ovix finds first on PATH: it writes down its process id and becomes the real Git, so
+// a test can tell whether any Git it started is still alive.
+class GitPids {
+ public:
+  GitPids();
+  std::string path_variable() const;
+  std::vector<int> started() const;
+
+ private:
+  TempDir bin_;
+};
+
+// The synchronisation keys act only once the remotes of the loaded repository state are known, so
+// the key is sent again until `text` shows.
+bool press_until(const TmuxSession& t, const std::string& key, const std::string& text);
+
+// Quits, then checks that the terminal is back as it was and that no Git ovix started lives on.
+void quit_leaving_no_git(TmuxSession& t, const GitPids& git);
+
+}  // namespace ovix::test
