@@ -36,6 +36,15 @@ bool gone(const TmuxSession& t, const std::string& text) {
   return t.wait_until([&] { return t.screen().find(text) == std::string::npos; });
 }
 
+// Git's own prompt on the released terminal: ovix's dialog, which quotes the failed prompt in its
+// message, is no longer drawn.
+bool at_gits_prompt(const TmuxSession& t, const std::string& prompt) {
+  return t.wait_until([&] {
+    const std::string screen = t.screen();
+    return screen.find(prompt) != std::string::npos && screen.find(" Synchronization failed ") == std::string::npos;
+  });
+}
+
 TEST(PushInTmux, RejectedPushThenForceWithLease) {
   test::LocalRemote remote;
   test::GitRepo a("-b main");
@@ -103,9 +112,7 @@ TEST(PushInTmux, RejectedPushThenForceWithLease) {
   test::quit_leaving_no_git(t, git);
 }
 
-// Disabled: Git's username prompt shows, but Git returns before the typed name reaches it and the
-// keys land in ovix instead; to be found and fixed.
-TEST(PushInTmux, DISABLED_CredentialsAreTypedAtGitsPromptAfterTheHandOff) {
+TEST(PushInTmux, CredentialsAreTypedAtGitsPromptAfterTheHandOff) {
   test::LocalRemote remote;
   test::GitRepo a("-b main");
   remote.add_clone(a, "origin", remote.path(), true);
@@ -121,12 +128,15 @@ TEST(PushInTmux, DISABLED_CredentialsAreTypedAtGitsPromptAfterTheHandOff) {
   ASSERT_TRUE(press_until(t, "f", "Failure: CredentialsRequired")) << t.screen() << t.file("err");
   EXPECT_TRUE(t.wait_for_screen("I Credentials")) << t.screen();
 
-  // Git has the terminal: ovix's screen is gone while it asks.
+  // The retry waits for the remotes reloaded after the failure (until then it is refused); then
+  // Git has the terminal, and ovix's screen is gone while it asks.
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
   t.send_keys({"I"});
-  ASSERT_TRUE(t.wait_for_screen("Username for '" + origin + "':")) << t.screen();
+  ASSERT_TRUE(at_gits_prompt(t, "Username for '" + origin + "':")) << t.screen();
+  EXPECT_EQ(t.wait_for_modes("0 0 1"), "0 0 1");
   t.send_keys({"-l", "alice"});
   t.send_keys({"Enter"});
-  ASSERT_TRUE(t.wait_for_screen("Password for 'http://alice@127.0.0.1:")) << t.screen();
+  ASSERT_TRUE(at_gits_prompt(t, "Password for 'http://alice@127.0.0.1:")) << t.screen();
   t.send_keys({"-l", "s3cret"});
   t.send_keys({"Enter"});
   ASSERT_TRUE(t.wait_for_screen("SUCCESS · fetch · web")) << t.screen() << t.file("err");
@@ -134,13 +144,15 @@ TEST(PushInTmux, DISABLED_CredentialsAreTypedAtGitsPromptAfterTheHandOff) {
   EXPECT_TRUE(gone(t, "Username for")) << t.screen();
   EXPECT_EQ(t.screen().find("Password for"), std::string::npos) << t.screen();
   EXPECT_EQ(t.screen().find("s3cret"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.raw_output().find("s3cret"), std::string::npos);
   EXPECT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
   EXPECT_EQ(test::rev_parse(a, "refs/remotes/web/main"), test::rev_parse(remote.bare(), "main"));
 
   // The interrupt key at Git's prompt ends Git, not ovix.
   ASSERT_TRUE(press_until(t, "f", "Failure: CredentialsRequired")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
   t.send_keys({"I"});
-  ASSERT_TRUE(t.wait_for_screen("Username for '" + origin + "':")) << t.screen();
+  ASSERT_TRUE(at_gits_prompt(t, "Username for '" + origin + "':")) << t.screen();
   t.send_keys({"C-c"});
   ASSERT_TRUE(t.wait_for_screen("Failure: Command")) << t.screen() << t.file("err");
   EXPECT_TRUE(gone(t, "Username for")) << t.screen();

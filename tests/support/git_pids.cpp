@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "support/fake_program.hpp"
 #include "support/process.hpp"
@@ -25,6 +26,24 @@ bool press_until(const TmuxSession& t, const std::string& key, const std::string
   for (int i = 0; i < 20; ++i) {
     t.send_keys({key});
     if (t.wait_until([&] { return t.screen().find(text) != std::string::npos; }, 1000ms)) return true;
+  }
+  return false;
+}
+
+bool wait_for_git_to_settle(const GitPids& git) {
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  std::size_t seen = git.started().size();
+  auto quiet_since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < end) {
+    const auto started = git.started();
+    const auto now = std::chrono::steady_clock::now();
+    if (started.size() != seen || !survivors(started, 0ms).empty()) {
+      seen = started.size();
+      quiet_since = now;
+    } else if (now - quiet_since >= 500ms) {
+      return true;
+    }
+    std::this_thread::sleep_for(20ms);
   }
   return false;
 }

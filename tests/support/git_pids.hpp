@@ -28,6 +28,10 @@ class GitPids {
 // the key is sent again until `text` shows.
 bool press_until(const TmuxSession& t, const std::string& key, const std::string& text);
 
+// Waits until every Git started so far has ended and none started for half a second: the loads
+// that follow a result are done. False when that did not happen within 20 seconds.
+bool wait_for_git_to_settle(const GitPids& git);
+
 // Quits, then checks that the terminal is back as it was and that no Git ovix started lives on.
 void quit_leaving_no_git(TmuxSession& t, const GitPids& git);
 

@@ -33,8 +33,12 @@ TmuxSession::TmuxSession(TmuxOptions options, std::filesystem::path program) {
   dir_.write("config.toml", options.config);
   // The pane waits for the raw-output pipe, then runs the program between two `stty -g`, with
   // its process id and exit status in files; the pane then stays so its modes can be read.
+  // Without job control the script shares the program's process group: it catches the interrupt
+  // and quit keys so that one typed at a prompt the program hands over ends only the prompt's
+  // owner, as under a login shell (a caught signal is back to its default in the program).
   dir_.write("run.sh",
              "while [ ! -e go ]; do sleep 0.01; done\n"
+             "trap : INT QUIT\n"
              "stty -g > before\n"
              "sh -c 'echo $$ > pid; exec \"$@\"' sh \"$@\" 2> err\n"
              "echo $? > status\n"
