@@ -1,6 +1,7 @@
 // The real ovix in tmux pushing to real remotes: the destination chooser, a non-fast-forward
 // rejection followed by force-with-lease behind its confirmation (a stale lease refused by the
-// remote, then a lease that holds), and the retry that hands the terminal to Git for credentials.
+// remote, then a lease that holds), and the retries that hand the terminal to Git for credentials
+// or a host-key question.
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,36 @@ TEST(PushInTmux, CredentialsAreTypedAtGitsPromptAfterTheHandOff) {
   ASSERT_TRUE(t.wait_for_screen("Failure: Command")) << t.screen() << t.file("err");
   EXPECT_TRUE(gone(t, "Username for")) << t.screen();
   EXPECT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
+  test::quit_leaving_no_git(t, git);
+}
+
+TEST(PushInTmux, HostKeyQuestionIsAnsweredAfterTheHandOff) {
+  test::LocalRemote remote;
+  test::GitRepo a("-b main");
+  remote.add_clone(a, "origin", remote.path(), true);
+  a.sh("git remote remove origin");
+  a.sh("git remote add far " + test::shell_quote("ssh://fakehost" + remote.path()));
+  // First on PATH before the recording `git`, so ovix's Git finds it.
+  test::FakeSsh ssh(test::FakeSsh::Mode::Hostkey);
+
+  GitPids git;
+  TmuxSession t(at(a, git));
+  ASSERT_TRUE(t.wait_for_screen("Working tree clean.")) << t.screen() << t.file("err");
+  ASSERT_TRUE(press_until(t, "f", "Failure: SshHostVerificationRequired")) << t.screen() << t.file("err");
+  EXPECT_TRUE(t.wait_for_screen("I Credentials")) << t.screen();
+
+  // Now the host asks instead of refusing; only Git on the handed-over terminal can answer.
+  ssh.set_mode(test::FakeSsh::Mode::Prompt);
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  t.send_keys({"I"});
+  ASSERT_TRUE(at_gits_prompt(t, "Are you sure you want to continue connecting (yes/no/[fingerprint])?"))
+      << t.screen();
+  t.send_keys({"-l", "yes"});
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_screen("SUCCESS · fetch · far")) << t.screen() << t.file("err");
+  EXPECT_TRUE(gone(t, "Are you sure")) << t.screen();
+  EXPECT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
+  EXPECT_EQ(test::rev_parse(a, "refs/remotes/far/main"), test::rev_parse(remote.bare(), "main"));
   test::quit_leaving_no_git(t, git);
 }
 
