@@ -180,8 +180,7 @@ TEST(PushInTmux, HostKeyQuestionIsAnsweredAfterTheHandOff) {
   ssh.set_mode(test::FakeSsh::Mode::Prompt);
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   t.send_keys({"I"});
-  ASSERT_TRUE(at_gits_prompt(t, "Are you sure you want to continue connecting (yes/no/[fingerprint])?"))
-      << t.screen();
+  ASSERT_TRUE(at_gits_prompt(t, "Are you sure you want to continue connecting (yes/no/[fingerprint])?")) << t.screen();
   t.send_keys({"-l", "yes"});
   t.send_keys({"Enter"});
   ASSERT_TRUE(t.wait_for_screen("SUCCESS · fetch · far")) << t.screen() << t.file("err");
