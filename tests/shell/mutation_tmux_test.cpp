@@ -96,7 +96,8 @@ TEST(MutationsInTmux, AnEditedRenameIsRestoredThenStaged) {
   t.send_keys({"D"});
   ASSERT_TRUE(t.wait_for_screen(" Confirm destructive operation ")) << t.screen();
   t.send_keys({"y"});
-  EXPECT_TRUE(t.wait_until([&] { return repo.sh("cat b") == base; })) << t.screen();
+  // Read without a shell step: b is briefly missing while Git writes it again.
+  EXPECT_TRUE(t.wait_until([&] { return repo.dir().read("b") == base; })) << t.screen();
   EXPECT_TRUE(t.wait_until([&] { return repo.git("status --porcelain") == "R  a -> b\n"; }))
       << repo.git("status --porcelain") << t.screen();
   EXPECT_TRUE(rename_row_shows(t, "R ·")) << t.screen();
