@@ -1,10 +1,16 @@
 #include "diff/intraline/compute_intraline.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
-#include <bit>
+#include <atomic>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +34,14 @@ struct Tokens {
   std::size_t count() const { return offsets.size() - 1; }
 };
 
+// Set bits of a word, without a library call on processors whose baseline lacks the instruction.
+std::size_t bit_count(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555;
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<std::size_t>((x * 0x0101010101010101) >> 56);
+}
+
 // The comparison table of one pair, cell(i, j) being the length of the longest common subsequence
 // of the old tokens from i and the new tokens from j, kept as one bit row per old suffix: the new
 // tokens are taken from the last one backwards, and a bit is set where taking one more new token
@@ -43,7 +57,7 @@ class LcsTable {
     n_ = old_tokens.count();
     m_ = new_tokens.count();
     words_ = (m_ + 63) / 64;
-    build_masks(new_tokens);
+    build_masks(old_tokens, new_tokens);
     const std::size_t rows = n_ - first;
     rows_.resize((rows + 1) * words_);
     std::fill_n(rows_.begin(), words_, ~std::uint64_t{0});
@@ -54,14 +68,13 @@ class LcsTable {
     if (words_ == 1) {
       for (std::size_t r = 0; r < rows; ++r) {
         const std::uint64_t v = rows_[r];
-        const std::uint64_t* mask = mask_for_row(r);
-        rows_[r + 1] = mask == nullptr ? v : (v + (v & *mask)) | (v & ~*mask);
+        const std::uint64_t mask = *mask_for_row(r);
+        rows_[r + 1] = (v + (v & mask)) | (v & ~mask);
       }
     } else if (words_ == 2) {
       for (std::size_t r = 0; r < rows; ++r) {
         const Pair v = load(rows_.data() + 2 * r);
-        const std::uint64_t* mask = mask_for_row(r);
-        const Pair m = mask == nullptr ? Pair{0} : load(mask);
+        const Pair m = load(mask_for_row(r));
         store(rows_.data() + 2 * (r + 1), (v + (v & m)) | (v & ~m));
       }
     } else {
@@ -69,10 +82,6 @@ class LcsTable {
         const std::uint64_t* row = rows_.data() + r * words_;
         std::uint64_t* next = rows_.data() + (r + 1) * words_;
         const std::uint64_t* mask = mask_for_row(r);
-        if (mask == nullptr) {
-          std::copy_n(row, words_, next);
-          continue;
-        }
         unsigned carry = 0;
         for (std::size_t w = 0; w < words_; ++w) {
           const std::uint64_t v = row[w];
@@ -85,7 +94,7 @@ class LcsTable {
         }
       }
     }
-    clear_slots(new_tokens);
+    clear_slots(old_tokens);
   }
 
   std::uint32_t cell(std::size_t i, std::size_t j) const {
@@ -94,9 +103,9 @@ class LcsTable {
     const std::size_t taken = m_ - j;
     std::size_t unchanged = 0;
     const std::size_t whole = taken / 64;
-    for (std::size_t w = 0; w < whole; ++w) unchanged += static_cast<std::size_t>(std::popcount(row[w]));
+    for (std::size_t w = 0; w < whole; ++w) unchanged += bit_count(row[w]);
     if (const std::size_t rest = taken % 64; rest != 0) {
-      unchanged += static_cast<std::size_t>(std::popcount(row[whole] & ((std::uint64_t{1} << rest) - 1)));
+      unchanged += bit_count(row[whole] & ((std::uint64_t{1} << rest) - 1));
     }
     return static_cast<std::uint32_t>(taken - unchanged);
   }
@@ -111,27 +120,29 @@ class LcsTable {
     words[1] = static_cast<std::uint64_t>(value >> 64);
   }
 
-  // One mask per distinct new token: bit m - 1 - j set where new token j is that token.
-  void build_masks(const Tokens& new_tokens) {
+  // One mask per distinct old token, bit m - 1 - j set where new token j is that token. Only
+  // the old side's tokens get one, which keeps the masks within old count x new count / 64 words.
+  void build_masks(const Tokens& old_tokens, const Tokens& new_tokens) {
     std::size_t slots = 0;
-    for (const std::uint32_t id : new_tokens.ids) {
-      if (id >= slot_of_.size()) slot_of_.resize(std::max<std::size_t>(id + 1, 2 * slot_of_.size()), kNoSlot);
+    for (const std::uint32_t id : old_tokens.ids) {
+      if (id >= slot_of_.size())
+        slot_of_.resize(std::max<std::size_t>(std::size_t{id} + 1, 2 * slot_of_.size()), kNoSlot);
       if (slot_of_[id] == kNoSlot) slot_of_[id] = static_cast<std::uint32_t>(slots++);
     }
     masks_.assign(slots * words_, 0);
     for (std::size_t j = 0; j < m_; ++j) {
+      const std::uint32_t id = new_tokens.ids[j];
+      if (id >= slot_of_.size() || slot_of_[id] == kNoSlot) continue;
       const std::size_t bit = m_ - 1 - j;
-      masks_[slot_of_[new_tokens.ids[j]] * words_ + bit / 64] |= std::uint64_t{1} << (bit % 64);
+      masks_[slot_of_[id] * words_ + bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
   }
 
-  const std::uint64_t* mask_of(std::uint32_t id) const {
-    if (id >= slot_of_.size() || slot_of_[id] == kNoSlot) return nullptr;
-    return masks_.data() + slot_of_[id] * words_;
-  }
+  // The mask of an old token.
+  const std::uint64_t* mask_of(std::uint32_t id) const { return masks_.data() + slot_of_[id] * words_; }
 
-  void clear_slots(const Tokens& new_tokens) {
-    for (const std::uint32_t id : new_tokens.ids) slot_of_[id] = kNoSlot;
+  void clear_slots(const Tokens& old_tokens) {
+    for (const std::uint32_t id : old_tokens.ids) slot_of_[id] = kNoSlot;
   }
 
   std::size_t n_ = 0;
@@ -166,20 +177,13 @@ class Scratch {
   const Tokens& new_tokens() const { return new_; }
   LcsTable& table() { return table_; }
 
-  // The walk's matches and which tokens of each side they keep, emptied for a pair.
+  // The walk's matches, emptied for a pair.
   std::vector<Match>& matches() {
     matches_.clear();
     return matches_;
   }
-  std::vector<char>& old_kept(std::size_t count) { return cleared(old_kept_, count); }
-  std::vector<char>& new_kept(std::size_t count) { return cleared(new_kept_, count); }
 
  private:
-  static std::vector<char>& cleared(std::vector<char>& flags, std::size_t count) {
-    flags.assign(count, 0);
-    return flags;
-  }
-
   void split(std::string_view text, Tokens& tokens) {
     tokens.offsets.clear();
     if (one_byte_clusters(text)) {
@@ -195,8 +199,7 @@ class Scratch {
 
   // ASCII without CR LF: every byte is a cluster of its own, as segmenting would find.
   static bool one_byte_clusters(std::string_view text) {
-    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
-           text.find("\r\n") == std::string_view::npos;
+    return platform::ascii_prefix_length(text) == text.size() && text.find("\r\n") == std::string_view::npos;
   }
 
   // A one-byte cluster is its byte; longer clusters are numbered from 256 in order of appearance.
@@ -225,23 +228,15 @@ class Scratch {
   Tokens new_;
   LcsTable table_;
   std::vector<Match> matches_;
-  std::vector<char> old_kept_;
-  std::vector<char> new_kept_;
 };
 
 void mark_whole(DiffLine& line) {
   if (!line.text.empty()) line.ranges = {{0, line.text.size()}};
 }
 
-// Adds the token's bytes to the ranges, merged into the last range when they touch.
-void mark_token(const Tokens& tokens, std::size_t token, std::vector<ByteRange>& ranges) {
-  const std::uint64_t start = tokens.offsets[token];
-  const std::uint64_t end = tokens.offsets[token + 1];
-  if (!ranges.empty() && ranges.back().end == start) {
-    ranges.back().end = end;
-  } else {
-    ranges.push_back({start, end});
-  }
+// Adds the bytes of tokens [from, to) to the ranges as one range, when there are any.
+void mark_tokens(const Tokens& tokens, std::size_t from, std::size_t to, std::vector<ByteRange>& ranges) {
+  if (from < to) ranges.push_back({tokens.offsets[from], tokens.offsets[to]});
 }
 
 void compare_pair(DiffLine& removed, DiffLine& added, Scratch& scratch) {
@@ -284,22 +279,35 @@ void compare_pair(DiffLine& removed, DiffLine& added, Scratch& scratch) {
   }
 
   // A match far from the diagonal that is not part of a diagonal run is a coincidence: its
-  // clusters count as changed.
-  std::vector<char>& old_kept = scratch.old_kept(n);
-  std::vector<char>& new_kept = scratch.new_kept(m);
+  // clusters count as changed. The tokens between two kept matches form one changed range; two
+  // such ranges never touch, a kept token lying between them.
+  std::size_t old_from = 0;
+  std::size_t new_from = 0;
   for (std::size_t k = 0; k < matches.size(); ++k) {
     const auto [i, j] = matches[k];
     const bool near = (i > j ? i - j : j - i) <= 1;
     const bool after_run = k > 0 && matches[k - 1].i + 1 == i && matches[k - 1].j + 1 == j;
     const bool before_run = k + 1 < matches.size() && matches[k + 1].i == i + 1 && matches[k + 1].j == j + 1;
-    if (near || after_run || before_run) old_kept[i] = new_kept[j] = 1;
+    if (!(near || after_run || before_run)) continue;
+    mark_tokens(a, old_from, i, removed.ranges);
+    mark_tokens(b, new_from, j, added.ranges);
+    old_from = i + 1;
+    new_from = j + 1;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!old_kept[i]) mark_token(a, i, removed.ranges);
-  }
-  for (std::size_t j = 0; j < m; ++j) {
-    if (!new_kept[j]) mark_token(b, j, added.ranges);
-  }
+  mark_tokens(a, old_from, n, removed.ranges);
+  mark_tokens(b, new_from, m, added.ranges);
+}
+
+// Lines a diff needs per thread before it uses more than one, and the most threads it uses.
+constexpr std::size_t kLinesPerWorker = 8192;
+constexpr std::size_t kMaxWorkers = 4;
+
+// Processors this thread may run on.
+std::size_t usable_processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
 }
 
 void compute_hunk(std::vector<DiffLine>& lines, Scratch& scratch) {
@@ -326,10 +334,42 @@ void compute_hunk(std::vector<DiffLine>& lines, Scratch& scratch) {
 }  // namespace
 
 void compute_intraline(git::diff::ExactDiff& diff) {
-  Scratch scratch;
+  std::vector<std::vector<DiffLine>*> hunks;
+  std::size_t lines = 0;
   for (git::diff::DiffFile& file : diff.files) {
-    for (git::diff::DiffHunk& hunk : file.hunks) compute_hunk(hunk.lines, scratch);
+    for (git::diff::DiffHunk& hunk : file.hunks) {
+      hunks.push_back(&hunk.lines);
+      lines += hunk.lines.size();
+    }
   }
+  // Hunks share nothing, so large diffs spread them over a few threads, each with its own
+  // buffers; every hunk gets the same ranges whichever thread takes it.
+  const std::size_t workers = std::min({usable_processors(), kMaxWorkers, 1 + lines / kLinesPerWorker, hunks.size()});
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failure_lock;
+  auto work = [&] {
+    try {
+      Scratch scratch;
+      for (std::size_t k = next++; k < hunks.size(); k = next++) compute_hunk(*hunks[k], scratch);
+    } catch (...) {
+      next = hunks.size();
+      const std::lock_guard guard(failure_lock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t w = 1; w < workers; ++w) {
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // no thread to be had: the ones started and this one share the hunks
+      }
+    }
+    work();
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace ovix::diff::intraline

@@ -215,5 +215,22 @@ TEST(ComputeIntraline, LongPairsMatchTheCellByCellTable) {
   }
 }
 
+TEST(ComputeIntraline, ALargeDiffGivesEachHunkWhatItGetsAlone) {
+  // Enough lines to be shared out among threads; hunks of different shapes and lengths.
+  std::vector<std::vector<DiffLine>> hunks;
+  for (int h = 0; h < 60; ++h) {
+    std::vector<DiffLine> lines{ctx("kept")};
+    const int pairs = 40 + (h * 37) % 200;
+    for (int k = 0; k < pairs; ++k) lines.push_back(del("value " + std::to_string(k * h) + " of hunk"));
+    for (int k = 0; k < pairs - h % 3; ++k) lines.push_back(add("value " + std::to_string(k * h + h) + " in hunk"));
+    hunks.push_back(std::move(lines));
+  }
+  const ExactDiff together = computed(hunks);
+  for (std::size_t h = 0; h < hunks.size(); ++h) {
+    const ExactDiff alone = computed({hunks[h]});
+    EXPECT_EQ(together.files[0].hunks[h].lines, alone.files[0].hunks[0].lines) << "hunk " << h;
+  }
+}
+
 }  // namespace
 }  // namespace ovix::diff::intraline
