@@ -47,6 +47,25 @@ std::size_t rows_of(const tasks::DiffJobOutcome& outcome) {
   return rows ? rows->size() : 0;
 }
 
+// The time of each stage as the job reports it, summed over the iterations.
+struct StageTimes {
+  double acquisition_us = 0, syntax_us = 0, presentation_us = 0;
+
+  void add(const tasks::DiffJobReport& report) {
+    acquisition_us += static_cast<double>(report.acquisition_us);
+    syntax_us += static_cast<double>(report.syntax_us);
+    presentation_us += static_cast<double>(report.presentation_us);
+  }
+
+  // Milliseconds per iteration as counters.
+  void report(benchmark::State& state) const {
+    const double n = static_cast<double>(state.iterations()) * 1000.0;
+    state.counters["acquisition_ms"] = acquisition_us / n;
+    state.counters["syntax_ms"] = syntax_us / n;
+    state.counters["presentation_ms"] = presentation_us / n;
+  }
+};
+
 // Cold: fresh caches each time, so all three stages run; next to it the patch command alone with
 // the job's own Git settings (its output cut at 4 MiB like the job's).
 void BM_PrepareLargePatchCold(benchmark::State& state) {
@@ -55,20 +74,24 @@ void BM_PrepareLargePatchCold(benchmark::State& state) {
   const auto settings = git::diff::diff_job_settings();
   const auto command = git::GitCommand::make(root, git::diff::patch_command_args(request.request));
   Clock::duration patch_time{}, prepare_time{};
+  tasks::DiffJobReport report;
+  StageTimes stages;
   std::size_t rows = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     const auto patch = git::run(settings, command, {});
     const auto middle = Clock::now();
     platform::BreakableLock<tasks::DiffCaches> caches;
-    const auto outcome = tasks::prepare_diff(request, {}, caches);
+    const auto outcome = tasks::prepare_diff(request, {}, caches, settings, &report);
     const auto end = Clock::now();
     benchmark::DoNotOptimize(patch);
     if (!prepared_or_skip(state, outcome)) return;
     rows = rows_of(outcome);
     patch_time += middle - start;
     prepare_time += end - middle;
+    stages.add(report);
   }
+  stages.report(state);
   state.counters["patch_ms"] = ms_per_iteration(patch_time, state);
   state.counters["prepare_ms"] = ms_per_iteration(prepare_time, state);
   state.counters["prepare_over_patch"] = ms_per_iteration(prepare_time, state) / ms_per_iteration(patch_time, state);
@@ -94,21 +117,16 @@ BENCHMARK(BM_PrepareLargePatchFromTheCaches)->Unit(benchmark::kMillisecond)->Use
 void prepare_cpp_cold(benchmark::State& state, const std::filesystem::path& root) {
   const auto request = worktree_request(root);
   tasks::DiffJobReport report;
-  double acquisition = 0, syntax = 0, presentation = 0;
+  StageTimes stages;
   std::size_t rows = 0;
   for (auto _ : state) {
     platform::BreakableLock<tasks::DiffCaches> caches;
     const auto outcome = tasks::prepare_diff(request, {}, caches, git::diff::diff_job_settings(), &report);
     if (!prepared_or_skip(state, outcome)) return;
     rows = rows_of(outcome);
-    acquisition += static_cast<double>(report.acquisition_us);
-    syntax += static_cast<double>(report.syntax_us);
-    presentation += static_cast<double>(report.presentation_us);
+    stages.add(report);
   }
-  const double n = static_cast<double>(state.iterations()) * 1000.0;
-  state.counters["acquisition_ms"] = acquisition / n;
-  state.counters["syntax_ms"] = syntax / n;
-  state.counters["presentation_ms"] = presentation / n;
+  stages.report(state);
   state.counters["rows"] = static_cast<double>(rows);
 }
 

@@ -1,5 +1,8 @@
 #include "platform/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace ovix::platform {
 
 Utf8Prefix decode_utf8_prefix(std::string_view bytes) {
@@ -87,10 +90,22 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
+std::size_t ascii_prefix_length(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t pos = 0;
+  for (std::uint64_t word = 0; pos + sizeof word <= bytes.size(); pos += sizeof word) {
+    std::memcpy(&word, bytes.data() + pos, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    if (!decode_utf8(bytes, pos)) return false;
+    pos += ascii_prefix_length(bytes.substr(pos));
+    if (pos < bytes.size() && !decode_utf8(bytes, pos)) return false;
   }
   return true;
 }

@@ -44,4 +44,7 @@ std::string lossy_utf8(std::string_view bytes);
 // Whether the bytes are well-formed UTF-8 throughout.
 bool is_valid_utf8(std::string_view bytes);
 
+// The number of bytes before the first one that is not ASCII (the whole length when all are).
+std::size_t ascii_prefix_length(std::string_view bytes);
+
 }  // namespace ovix::platform

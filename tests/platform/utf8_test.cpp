@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace ovix::platform {
 namespace {
 
@@ -73,8 +75,32 @@ TEST(Utf8, Validity) {
       {"\xf8\x88\x80\x80\x80", false},
       {"\xe2\x82", false},          // cut short
       {"\x80", false},
+      // Long ASCII runs are skipped a word at a time; what follows them is still checked.
+      {"sixteen ascii by\xc3\xa9tes and more", true},
+      {"seven b\x80", false},
+      {"eight by\x80", false},
+      {"nine byte\x80", false},
+      {"a run of ascii bytes \xe2\x82", false},
+      {"a run of ascii \xf0\x9f\x98\x80 then more ascii after it", true},
+      {"a run of ascii \xed\xa0\x80 then more ascii after it", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
+}
+
+TEST(Utf8, AsciiPrefixLength) {
+  const std::pair<std::string_view, std::size_t> cases[] = {
+      {"", 0},
+      {"plain", 5},
+      {"eight by", 8},
+      {"sixteen bytes ok", 16},
+      {"\xc3\xa9", 0},
+      {"seven b\xc3\xa9", 7},
+      {"eight by\xc3\xa9", 8},
+      {"the first word is fine\x80 rest", 22},
+  };
+  for (const auto& [bytes, length] : cases) {
+    EXPECT_EQ(ascii_prefix_length(bytes), length) << testing::PrintToString(bytes);
+  }
 }
 
 TEST(Utf8, LossyDecodingReplacesEachMaximalBadSequence) {

@@ -18,6 +18,8 @@ inline constexpr std::uint64_t kMaxTokenPairs = 1'000'000;
 // form a block (a marker line ends it); their lines pair up by position and leftovers are marked
 // whole. A pair whose texts are not both UTF-8, or that is over the limit, is marked whole on both
 // lines. Context, marker and unpaired added lines keep no ranges. Never fails.
+// A diff of many lines has its hunks shared out among a few threads, joined before it returns;
+// the ranges are the same either way.
 void compute_intraline(git::diff::ExactDiff& diff);
 
 }  // namespace ovix::diff::intraline

@@ -170,6 +170,21 @@ void whole_file_rows(std::vector<DiffRow>& rows, std::uint32_t& largest, const D
   interleave(rows, largest, file, std::get<SyntaxSide::Lines>(side.value), new_side, intraline);
 }
 
+// At least as many rows as the file gives: its header and messages, each hunk's header and lines
+// and, for the whole-file view, the lines of both sides with a marker and a notice, so the rows
+// are stored without moving them as they grow.
+std::size_t row_bound(const DiffFile& file, bool whole_file) {
+  std::size_t bound = 6;
+  for (const DiffHunk& hunk : file.hunks) bound += 1 + hunk.lines.size();
+  if (whole_file && file.syntax) {
+    for (const SyntaxSide* side : {&file.syntax->old_side, &file.syntax->new_side}) {
+      const auto* lines = std::get_if<SyntaxSide::Lines>(&side->value);
+      if (lines != nullptr && lines->lines) bound += lines->lines->size();
+    }
+  }
+  return bound;
+}
+
 }  // namespace
 
 void hunk_rows(std::vector<DiffRow>& rows, std::uint32_t& largest, std::uint64_t file, const DiffHunk& hunk,
@@ -218,6 +233,9 @@ void whole_file_line_row(std::vector<DiffRow>& rows, std::uint32_t& largest, std
 
 DiffPresentation build_diff_rows(const git::diff::ExactDiff& diff, PresentationOptions options) {
   std::vector<DiffRow> rows;
+  std::size_t bound = diff.notices.size() + 1;
+  for (const DiffFile& file : diff.files) bound += row_bound(file, options.whole_file);
+  rows.reserve(bound);
   std::uint32_t largest = 0;
   for (const DiffFile& file : diff.files) {
     push_row(rows, file.id, fmt::format("{} \u00b7 {}", path_text(file), git::diff::status_word(file.status)),

@@ -1,5 +1,6 @@
 #include "git/diff/patch_parser.hpp"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <optional>
@@ -90,16 +91,24 @@ DiffFile new_file(std::string_view line, bool had_lf) {
   return file;
 }
 
-// A hunk being read, with the counters that number its lines.
+// A hunk being read, with the counters that number its lines and the bytes it spans so far: its
+// header and lines are consecutive in the output, so its patch text is taken in one piece when it
+// closes.
 struct OpenHunk {
   DiffHunk hunk;
   std::uint32_t old_counter = 0;
   std::uint32_t new_counter = 0;
+  const char* start = nullptr;
+  const char* end = nullptr;
 };
+
+// The end of a line in the output, after its line feed if it had one.
+const char* line_end(std::string_view line, bool had_lf) { return line.data() + line.size() + (had_lf ? 1 : 0); }
 
 class Parser {
  public:
-  explicit Parser(const DiffRequest& request) : request_(request), request_hash_(request_hasher(request)) {}
+  Parser(std::string_view output, const DiffRequest& request)
+      : output_(output), request_(request), request_hash_(request_hasher(request)) {}
 
   std::expected<void, PatchParseError> line(std::string_view line, bool had_lf) {
     if (line.starts_with("diff --cc ")) return combined_file(line, line.substr(10), had_lf);
@@ -133,6 +142,7 @@ class Parser {
   std::expected<void, PatchParseError> close_hunk() {
     if (!hunk_) return {};
     DiffHunk hunk = std::move(hunk_->hunk);
+    hunk.patch.assign(hunk_->start, hunk_->end);
     hunk_.reset();
     return finish_hunk(file_ ? &*file_ : nullptr, std::move(hunk));
   }
@@ -184,7 +194,13 @@ class Parser {
     if (!ranges) return std::unexpected(ranges.error());
     OpenHunk open;
     open.hunk.header = std::string(line);
-    append_line(open.hunk.patch, line, had_lf);
+    open.start = line.data();
+    open.end = line_end(line, had_lf);
+    // Room for the lines the header announces, though never for more than the rest of the
+    // output could hold (each line takes at least two bytes, the last one at least one).
+    const std::uint64_t announced = std::uint64_t{ranges->old_count} + ranges->new_count + 2;
+    const auto rest = static_cast<std::uint64_t>(output_.data() + output_.size() - open.end);
+    open.hunk.lines.reserve(static_cast<std::size_t>(std::min(announced, rest / 2 + 1)));
     open.hunk.old_start = ranges->old_start;
     open.hunk.old_count = ranges->old_count;
     open.hunk.new_start = ranges->new_start;
@@ -198,7 +214,7 @@ class Parser {
 
   void hunk_line(std::string_view line, bool had_lf) {
     DiffHunk& hunk = hunk_->hunk;
-    append_line(hunk.patch, line, had_lf);
+    hunk_->end = line_end(line, had_lf);
     DiffLine& added = hunk.lines.emplace_back();
     if (line == kNoNewlineMarker) {
       MarkerSide side = MarkerSide::Both;
@@ -316,6 +332,7 @@ class Parser {
     return {};
   }
 
+  std::string_view output_;
   const DiffRequest& request_;
   StableHasher request_hash_;
   ParsedPatch parsed_;
@@ -369,7 +386,7 @@ void finish_file(ParsedPatch& parsed, DiffFile&& file, const StableHasher& reque
 }
 
 std::expected<ParsedPatch, PatchParseError> parse_patch(std::string_view output, bool cut, const DiffRequest& request) {
-  Parser parser(request);
+  Parser parser(output, request);
   std::size_t pos = 0;
   while (pos < output.size()) {
     const std::size_t lf = output.find('\n', pos);
