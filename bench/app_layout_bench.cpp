@@ -1,6 +1,11 @@
-// Per-frame work of the application on the large state of large_app_state.hpp; what is timed is
-// what every frame or key pays on top of the widths and rows measured once.
+// Per-frame work of the application on the large state of large_app_state.hpp, and for the
+// snapshot also on a record with long reference lists; what is timed is what every frame or key
+// pays on top of the widths and rows measured once.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/app.hpp"
 #include "app/context_summary.hpp"
@@ -42,6 +47,55 @@ void BM_Snapshot(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(large.app.snapshot());
 }
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
+
+// A record whose reference and stash lists are long while the rest is small: 5,000 branches,
+// 5,000 tags, 200 stashes and 5,000 remote-tracking refs over 20 remotes.
+const app::App& many_refs_app() {
+  static const app::App app = [] {
+    app::App a{"/repo", config::ConfigState{}};
+    const auto id = [](std::size_t n) {
+      char text[41];
+      std::snprintf(text, sizeof text, "%040zx", n);
+      return std::string(text);
+    };
+    std::vector<git::BranchRef> branches;
+    std::vector<git::TagRef> tags;
+    git::remote::RemoteList remotes;
+    for (std::size_t i = 0; i < 5000; ++i) {
+      const std::string name = "topic/branch-" + std::to_string(i);
+      branches.push_back({"refs/heads/" + name, name, id(i + 1), "origin/" + name, 1, 2, i == 0});
+      const std::string tag = "v1." + std::to_string(i);
+      tags.push_back({"refs/tags/" + tag, tag, id(i + 1), id(i + 1)});
+      remotes.branches.push_back({"remote" + std::to_string(i % 20), "refs/heads/" + name, name, id(i + 1)});
+    }
+    for (std::size_t i = 0; i < 20; ++i) {
+      const std::string name = "remote" + std::to_string(i);
+      remotes.remotes.push_back({name, name, {"https://example.com/" + name + ".git"}, {}, id(1)});
+    }
+    std::vector<git::stash::StashEntry> stashes;
+    for (std::size_t i = 0; i < 200; ++i) {
+      git::stash::StashEntry stash;
+      stash.key = {id(i + 7), id(i + 7), id(1), "2025-06-01T10:00:00+00:00", "On main: work " + std::to_string(i), 0};
+      stash.selector = "stash@{" + std::to_string(i) + "}";
+      stash.subject = stash.key.subject;
+      stash.paths = {"src/a.cpp", "src/b.cpp", "include/c.hpp"};
+      stashes.push_back(std::move(stash));
+    }
+    a.branches = std::move(branches);
+    a.tags = std::move(tags);
+    a.remotes = std::move(remotes);
+    a.stashes = std::move(stashes);
+    a.refresh_memo();
+    return a;
+  }();
+  return app;
+}
+
+void BM_SnapshotManyRefs(benchmark::State& state) {
+  const auto& app = many_refs_app();
+  for (auto _ : state) benchmark::DoNotOptimize(app.snapshot());
+}
+BENCHMARK(BM_SnapshotManyRefs)->Unit(benchmark::kMicrosecond);
 
 // One cursor key applied, alternating down and up so the state stays put.
 void BM_CursorMotion(benchmark::State& state) {

@@ -44,9 +44,9 @@ LargeAppState::LargeAppState() {
   app.history.append_page(std::move(page));
   for (std::size_t i = 0; i < 2000; ++i) {
     const std::string name = "topic/branch-" + std::to_string(i);
-    app.branches.push_back({"refs/heads/" + name, name, object_id(i + 1), "origin/" + name, 1, 2, i == 0});
+    app.branches.edit().push_back({"refs/heads/" + name, name, object_id(i + 1), "origin/" + name, 1, 2, i == 0});
     const std::string tag = "v1." + std::to_string(i);
-    app.tags.push_back({"refs/tags/" + tag, tag, object_id(i + 1), object_id(i + 1)});
+    app.tags.edit().push_back({"refs/tags/" + tag, tag, object_id(i + 1), object_id(i + 1)});
   }
   app.apply(app::Action{app::Action::Resize{200, 60}});
 

@@ -105,7 +105,7 @@ app::AppSnapshot route_snapshot(app::Route route) {
       std::make_shared<const git::history::ChangedPaths>(git::history::ChangedPaths{first, many_paths(10'000)});
   for (std::size_t i = 0; i < 50; ++i) {
     const std::string name = "remote" + std::to_string(i);
-    snapshot.remotes.push_back({name, name, {"https://example.com/" + name + ".git"}, {}, first});
+    snapshot.remotes.edit().push_back({name, name, {"https://example.com/" + name + ".git"}, {}, first});
   }
   for (std::size_t i = 0; i < 500; ++i) {
     char id[41];
@@ -115,7 +115,7 @@ app::AppSnapshot route_snapshot(app::Route route) {
     stash.selector = "stash@{" + std::to_string(i) + "}";
     stash.subject = stash.key.subject;
     if (i == 0) stash.paths = many_paths(10'000);
-    snapshot.stashes.push_back(std::move(stash));
+    snapshot.stashes.edit().push_back(std::move(stash));
   }
   snapshot.view.context_pane.expanded_stashes.insert(snapshot.stashes[0].key);
   // The trees as the application builds them once when the files arrive, shared by every frame.

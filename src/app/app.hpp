@@ -15,22 +15,23 @@
 
 #include "app/action.hpp"
 #include "app/app_snapshot.hpp"
-#include "app/effect.hpp"
-#include "app/mutation_slot.hpp"
 #include "app/confirmation.hpp"
 #include "app/context_selection.hpp"
+#include "app/effect.hpp"
 #include "app/frame_layout.hpp"
+#include "app/mutation_slot.hpp"
 #include "app/palette_command.hpp"
 #include "app/pane.hpp"
 #include "app/preview_request.hpp"
 #include "app/repository_context_state.hpp"
 #include "app/repository_memo.hpp"
+#include "app/shared_list.hpp"
+#include "app/shared_remote_list.hpp"
 #include "app/sync_slot.hpp"
 #include "app/view_state.hpp"
 #include "config/config_state.hpp"
 #include "git/history/changed_paths.hpp"
 #include "git/refs.hpp"
-#include "git/remote/remote_list.hpp"
 #include "git/stash/stash_entry.hpp"
 #include "model/history/history_model.hpp"
 
@@ -43,10 +44,11 @@ struct App {
   std::optional<model::DiscoveryGeneration> remotes_generation;
   std::filesystem::path worktree_path;  // every result carries the path it was made for
   model::history::HistoryModel history;
-  std::vector<git::BranchRef> branches;
-  std::vector<git::TagRef> tags;
-  git::remote::RemoteList remotes;
-  std::vector<git::stash::StashEntry> stashes;  // newest first
+  // The lists each load replaces whole, shared with every snapshot.
+  SharedList<git::BranchRef> branches;
+  SharedList<git::TagRef> tags;
+  SharedRemoteList remotes;
+  SharedList<git::stash::StashEntry> stashes;  // newest first
   config::ConfigState config;
   MutationSlot mutation;
   SyncSlot sync;

@@ -1,22 +1,23 @@
 #pragma once
 
 // The read-only copy of the application that one frame is drawn from. Owned and independent of
-// the application once built: the large immutable parts (history entries, the ready context,
-// commit details, commit files, the prepared diff, the repository memo) are shared, and because
-// the application replaces such a part instead of changing it, a snapshot keeps the old one
-// alive until dropped. Request ids, the operation counter, the remotes generation and the parked confirmation request
-// are left out: nothing drawn depends on them.
+// the application once built: the large immutable parts (history entries, the branch, tag,
+// remote and stash lists, the ready context, commit details, commit files, the prepared diff, the
+// repository memo) are shared, and because the application replaces such a part instead of
+// changing it, a snapshot keeps the old one alive until dropped. Request ids, the operation
+// counter, the remotes generation and the parked confirmation request are left out: nothing
+// drawn depends on them.
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/file_tree_memo.hpp"
 #include "app/mutation_slot.hpp"
 #include "app/repository_context_state.hpp"
 #include "app/repository_memo.hpp"
+#include "app/shared_list.hpp"
 #include "app/sync_slot.hpp"
 #include "app/view_state.hpp"
 #include "config/config_state.hpp"
@@ -33,13 +34,13 @@ struct AppSnapshot {
   ViewState view;
   std::filesystem::path worktree_path;
   model::history::HistoryModel history;  // the entry list shared
-  std::vector<git::BranchRef> branches;
-  std::vector<git::TagRef> tags;
-  std::vector<git::remote::RemoteEntry> remotes;
-  std::vector<git::remote::RemoteBranch> remote_tracking_refs;
+  SharedList<git::BranchRef> branches;   // these lists shared
+  SharedList<git::TagRef> tags;
+  SharedList<git::remote::RemoteEntry> remotes;
+  SharedList<git::remote::RemoteBranch> remote_tracking_refs;
   std::optional<std::string> remote_branch;  // the branch the remote list was made for
   std::optional<git::remote::ConfiguredUpstream> upstream;
-  std::vector<git::stash::StashEntry> stashes;
+  SharedList<git::stash::StashEntry> stashes;
   config::ConfigState config;
   MutationSlot mutation_slot;
   SyncSlot sync_slot;

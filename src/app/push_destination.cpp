@@ -21,8 +21,7 @@ bool push_destination_less(const std::optional<PushDestination>& upstream, std::
   return push_destination_sort_key(upstream, local_ref, a) < push_destination_sort_key(upstream, local_ref, b);
 }
 
-std::vector<PushDestination> push_destination_candidates(const git::remote::RemoteList& remotes,
-                                                         std::string_view local_ref) {
+std::vector<PushDestination> push_destination_candidates(const SharedRemoteList& remotes, std::string_view local_ref) {
   auto by_remote_then_ref = [](const PushDestination& a, const PushDestination& b) {
     return std::tie(a.remote, a.destination_ref) < std::tie(b.remote, b.destination_ref);
   };
@@ -41,8 +40,7 @@ std::vector<PushDestination> push_destination_candidates(const git::remote::Remo
   return sorted;
 }
 
-std::optional<std::string> expected_remote_oid(const git::remote::RemoteList& remotes,
-                                               const git::remote::RemoteEntry& remote,
+std::optional<std::string> expected_remote_oid(const SharedRemoteList& remotes, const git::remote::RemoteEntry& remote,
                                                std::string_view destination_ref,
                                                std::optional<std::string_view> local_ref) {
   for (const auto& branch : remotes.branches) {

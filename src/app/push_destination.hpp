@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "git/remote/remote_list.hpp"
+#include "app/shared_remote_list.hpp"
 
 namespace ovix::app {
 
@@ -39,15 +39,13 @@ bool push_destination_less(const std::optional<PushDestination>& upstream, std::
 
 // Every place the branch `local_ref` may be pushed to, once each, in the chooser's order: the
 // known remote branches, the branch of the same name on every remote, and the upstream.
-std::vector<PushDestination> push_destination_candidates(const git::remote::RemoteList& remotes,
-                                                         std::string_view local_ref);
+std::vector<PushDestination> push_destination_candidates(const SharedRemoteList& remotes, std::string_view local_ref);
 
 // The remote object ID a push to `destination_ref` on `remote` (an entry of `remotes`) expects to
 // replace, first match wins: the remote branch listed there, the upstream's tracking ID when the
 // upstream is that pair, this remote's tip of the current branch when the destination is
 // `local_ref`; else none.
-std::optional<std::string> expected_remote_oid(const git::remote::RemoteList& remotes,
-                                               const git::remote::RemoteEntry& remote,
+std::optional<std::string> expected_remote_oid(const SharedRemoteList& remotes, const git::remote::RemoteEntry& remote,
                                                std::string_view destination_ref,
                                                std::optional<std::string_view> local_ref);
 

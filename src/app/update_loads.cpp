@@ -121,9 +121,9 @@ void App::apply_repository_loaded(std::expected<RepositoryLoad, git::LoadFailure
   const auto* ready = repository.ready();
   if (ready == nullptr) {
     history = {};
-    branches.clear();
-    tags.clear();
-    stashes.clear();
+    branches = {};
+    tags = {};
+    stashes = {};
     history_pane.selected_commit.reset();
     history_pane.range_anchor.reset();
     history_pane.details.reset();

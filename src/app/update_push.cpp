@@ -22,7 +22,7 @@ Effects refuse(ViewState& view, std::string text) {
   return {{Effect::Redraw{}}};
 }
 
-const git::remote::RemoteEntry* remote_named(const git::remote::RemoteList& list, std::string_view name) {
+const git::remote::RemoteEntry* remote_named(const SharedRemoteList& list, std::string_view name) {
   const auto found = std::ranges::find(list.remotes, name, &git::remote::RemoteEntry::name);
   return found == list.remotes.end() ? nullptr : &*found;
 }

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kOperationBusy = "A repository operation is already queued or running.";
 
-const git::remote::RemoteEntry* remote_with_key(const git::remote::RemoteList& list, std::string_view key) {
+const git::remote::RemoteEntry* remote_with_key(const SharedRemoteList& list, std::string_view key) {
   const auto found = std::ranges::find(list.remotes, key, &git::remote::RemoteEntry::key);
   return found == list.remotes.end() ? nullptr : &*found;
 }

@@ -194,8 +194,8 @@ TEST(AppSnapshot, SharesTheLargePartsAndCopiesTheRest) {
   app.commit_files = std::make_shared<const git::history::ChangedPaths>(
       git::history::ChangedPaths{page.commits.back().id, {"src/main.rs"}});
   app.view.history_pane.details = std::make_shared<const git::history::CommitDetails>();
-  app.remotes.remotes.push_back({"origin", "origin", {"https://example.invalid/r"}, {}, std::nullopt});
-  app.remotes.branches.push_back({"origin", "refs/heads/main", "main", "abc"});
+  app.remotes.remotes.edit().push_back({"origin", "origin", {"https://example.invalid/r"}, {}, std::nullopt});
+  app.remotes.branches.edit().push_back({"origin", "refs/heads/main", "main", "abc"});
   app.remotes.current_branch = "main";
   git::remote::ConfiguredUpstream upstream;
   upstream.remote = "origin";
@@ -239,6 +239,69 @@ TEST(AppSnapshot, SharesTheLargePartsAndCopiesTheRest) {
   EXPECT_EQ(app.next_request_id, 4u);
   EXPECT_EQ(app.remotes_generation, model::DiscoveryGeneration{1});
   EXPECT_TRUE(std::holds_alternative<PendingConfirmation::AmendComposer>(app.pending_confirmation.value));
+}
+
+// The branch, tag, remote and stash lists a load installs are shared by every snapshot; the next
+// load installs new lists and leaves the snapshots taken before it with the old ones.
+TEST(AppSnapshot, SharesTheListsALoadInstallsUntilTheNextLoad) {
+  test::GitRepo repo;
+  repo.commit_file("a.txt", "a\n", "first");
+  App app(repo.path(), {});
+  app.repository = {RepositoryContextState::Ready{load(repo, 1)}};
+  const auto generation = app.repository.ready()->generation;
+  app.refs_request_id = 3;
+  app.remotes_request_id = 4;
+  const auto install = [&](std::vector<std::string> names) {
+    git::RefLists refs;
+    git::remote::RemoteList remotes;
+    std::vector<git::stash::StashEntry> stashes;
+    for (const auto& name : names) {
+      refs.branches.push_back({"refs/heads/" + name, name, std::string(40, 'a'), std::nullopt, 0, 0, false});
+      refs.tags.push_back({"refs/tags/" + name, name, std::string(40, 'b'), std::string(40, 'b')});
+      remotes.remotes.push_back({name, name, {}, {}, std::nullopt});
+      remotes.branches.push_back({name, "refs/heads/" + name, name, std::string(40, 'c')});
+      git::stash::StashEntry stash;
+      stash.key.id = stash.key.revision = std::string(39, 'd') + name.substr(0, 1);
+      stash.selector = "stash@{" + std::to_string(stashes.size()) + "}";
+      stashes.push_back(std::move(stash));
+    }
+    app.apply({A::RefsLoaded{RefsHalf::BranchesAndTags, A::RefsLoaded::Lists{std::move(refs)}, app.worktree_path,
+                             generation, app.refs_request_id}});
+    app.apply({A::RefsLoaded{RefsHalf::Stashes, A::RefsLoaded::Lists{std::move(stashes)}, app.worktree_path, generation,
+                             app.refs_request_id}});
+    app.apply({A::RemotesLoaded{app.worktree_path, std::move(remotes), generation, app.remotes_request_id}});
+  };
+  const auto storage = [](const auto& s) {
+    return std::vector<const void*>{s.branches.data(), s.tags.data(), s.remotes.data(), s.remote_tracking_refs.data(),
+                                    s.stashes.data()};
+  };
+  const auto app_storage = [&] {
+    return std::vector<const void*>{app.branches.data(), app.tags.data(), app.remotes.remotes.data(),
+                                    app.remotes.branches.data(), app.stashes.data()};
+  };
+
+  install({"main", "topic"});
+  ASSERT_EQ(app.branches.size(), 2u);
+  ASSERT_EQ(app.stashes.size(), 2u);
+  ASSERT_EQ(app.remotes.branches.size(), 2u);
+  const AppSnapshot first = app.snapshot();
+  const AppSnapshot second = app.snapshot();
+  EXPECT_EQ(storage(first), app_storage());
+  EXPECT_EQ(storage(second), app_storage());
+
+  install({"other"});
+  ASSERT_EQ(app.branches.size(), 1u);
+  const auto old_storage = storage(first);
+  const auto new_storage = app_storage();
+  for (std::size_t i = 0; i < new_storage.size(); ++i) EXPECT_NE(new_storage[i], old_storage[i]) << i;
+  EXPECT_EQ(storage(second), old_storage);
+  EXPECT_EQ(first.branches.size(), 2u);
+  EXPECT_EQ(first.branches[1].name, "topic");
+  EXPECT_EQ(first.tags.back().name, "topic");
+  EXPECT_EQ(first.remotes.back().name, "topic");
+  EXPECT_EQ(first.remote_tracking_refs.back().remote_ref, "refs/heads/topic");
+  EXPECT_EQ(first.stashes.size(), 2u);
+  EXPECT_EQ(app.snapshot().branches.front().name, "other");
 }
 
 TEST(AppSnapshot, KeepsReplacedPartsAliveUntilDropped) {

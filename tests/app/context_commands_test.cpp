@@ -352,7 +352,7 @@ TEST(ContextCommands, EnterOnEachTab) {
        {},
        {"mutation=idle"},
        {},
-       [](app::App& app) { std::erase_if(app.branches, [](const auto& b) { return b.name == "topic"; }); }},
+       [](app::App& app) { std::erase_if(app.branches.edit(), [](const auto& b) { return b.name == "topic"; }); }},
   };
   for (const auto& c : cases) run(c);
 }
@@ -403,7 +403,7 @@ TEST(ContextCommands, ApplyAndPull) {
        {},
        {"mutation=idle"},
        {},
-       [](app::App& app) { app.stashes.clear(); }},
+       [](app::App& app) { app.stashes = {}; }},
   };
   for (const auto& c : cases) run(c);
 }

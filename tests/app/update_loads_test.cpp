@@ -241,7 +241,7 @@ TEST(UpdateLoads, ListResults) {
                                           app.remotes_request_id}}).empty());
 
   // A failed remote load empties the list, closes both pickers and keeps the failure.
-  app.remotes.remotes.push_back({"origin", "origin", {}, {}, {}});
+  app.remotes.remotes.edit().push_back({"origin", "origin", {}, {}, {}});
   app.view.remote_picker = app::RemotePicker{};
   app.view.push_picker = app::PushDestinationPicker{};
   EXPECT_EQ(app.apply({A::RemotesLoaded{app.worktree_path, std::unexpected(failure), generation,

@@ -177,7 +177,7 @@ TEST(UpdatePush, ChoosingBuildsThePushForTheDestination) {
       {"a first push of main records the upstream; nothing known of fork", false, [](App&) {}, "fork",
        "refs/heads/main", SyncKind::PushSetUpstream, std::nullopt},
       {"the fork's tip of the current branch is expected", false,
-       [](App& a) { a.remotes.remotes.front().current_branch_oid = kForkTip; }, "fork", "refs/heads/main",
+       [](App& a) { a.remotes.remotes.edit().front().current_branch_oid = kForkTip; }, "fork", "refs/heads/main",
        SyncKind::PushSetUpstream, kForkTip},
       {"another branch never records the upstream and expects its remote branch", false, [](App&) {}, "origin",
        "refs/heads/dev", SyncKind::Push, kOriginDev},
@@ -185,10 +185,10 @@ TEST(UpdatePush, ChoosingBuildsThePushForTheDestination) {
        std::nullopt},
       {"the remote branch wins over the upstream's tracking ID", true, [](App&) {}, "origin", "refs/heads/main",
        SyncKind::Push, kOriginMain},
-      {"the upstream's tracking ID when no remote branch is listed", true, [](App& a) { a.remotes.branches.clear(); },
+      {"the upstream's tracking ID when no remote branch is listed", true, [](App& a) { a.remotes.branches = {}; },
        "origin", "refs/heads/main", SyncKind::Push, kTracking},
       {"the remote branch wins over the remote's tip", false,
-       [](App& a) { a.remotes.remotes.back().current_branch_oid = kForkTip; }, "origin", "refs/heads/main",
+       [](App& a) { a.remotes.remotes.edit().back().current_branch_oid = kForkTip; }, "origin", "refs/heads/main",
        SyncKind::PushSetUpstream, kOriginMain},
   };
   for (const auto& c : cases) {
@@ -232,7 +232,7 @@ TEST(UpdatePush, ChoosingRefusesAndClosesThePicker) {
        "No push destination matches the current filter.",
        1},
       {"a remote removed since the picker opened",
-       [](App& a) { a.remotes.remotes.erase(a.remotes.remotes.begin()); },
+       [](App& a) { a.remotes.remotes.edit().erase(a.remotes.remotes.edit().begin()); },
        {"Redraw"},
        "The selected remote is no longer available.",
        1},
@@ -250,7 +250,7 @@ TEST(UpdatePush, ChoosingRefusesAndClosesThePicker) {
        std::string(kDetached),
        1},
       {"a builder refusal keeps its id taken",
-       [](App& a) { a.remotes.remotes.front().current_branch_oid = "not hex"; },
+       [](App& a) { a.remotes.remotes.edit().front().current_branch_oid = "not hex"; },
        {"Redraw"},
        SyncRequestError{SyncRequestError::ExpectedOidNotHexadecimal{}}.display(),
        2},
@@ -432,7 +432,7 @@ TEST(UpdatePush, InteractiveRetryRefusals) {
          a.view.focused_pane = Pane::Context;
          a.view.context_pane.selected_remote = "fork";
          fail(a, *started_sync(act(a, Action{Action::Fetch{}})), kCredentials);
-         a.remotes.remotes.erase(a.remotes.remotes.begin());
+         a.remotes.remotes.edit().erase(a.remotes.remotes.edit().begin());
        },
        "The failed fetch remote is no longer present; choose a current remote.", true},
   };
@@ -471,7 +471,7 @@ TEST(UpdatePush, RetryIsRebuiltFromTheCurrentStateOrRefusedInOrder) {
     std::optional<std::string> expected_oid = std::nullopt;  // of the rebuilt request
   } cases[] = {
       {"an unchanged push, rebuilt with what is known now", push,
-       [](App& a) { a.remotes.branches.back().oid = kForkTip; }, std::nullopt, kForkTip},
+       [](App& a) { a.remotes.branches.edit().back().oid = kForkTip; }, std::nullopt, kForkTip},
       {"an unchanged force-with-lease", lease, [](App&) {}, std::nullopt, kOriginMain},
       {"an unchanged pull takes the current tracking ID", pull, [](App&) {}, std::nullopt, kTracking},
       {"the guard's text is kept", push, [](App& a) { a.view.context_pane.remotes_loading = true; },
@@ -500,14 +500,14 @@ TEST(UpdatePush, RetryIsRebuiltFromTheCurrentStateOrRefusedInOrder) {
       {"HEAD moved, checked before the remotes", push,
        [](App& a) {
          test::move_head(a, {Head::Branch{"main", kForkTip}});
-         a.remotes.remotes.clear();
+         a.remotes.remotes = {};
        },
        std::string(kHeadChanged)},
       {"the pull's upstream was removed", pull, [](App& a) { a.remotes.upstream.reset(); },
        "The current branch no longer has the failed pull's configured upstream."},
       {"the pull's upstream now on another remote", pull, [](App& a) { a.remotes.upstream->remote = "fork"; },
        std::string(kTargetDiffers)},
-      {"the push remote was removed", push, [](App& a) { a.remotes.remotes.pop_back(); },
+      {"the push remote was removed", push, [](App& a) { a.remotes.remotes.edit().pop_back(); },
        "The failed push remote is no longer present."},
       {"a push without a destination ref",
        [&] {
@@ -516,10 +516,10 @@ TEST(UpdatePush, RetryIsRebuiltFromTheCurrentStateOrRefusedInOrder) {
          return r;
        }(),
        [](App&) {}, "The failed push has no destination ref."},
-      {"the lease's remote commit moved", lease, [](App& a) { a.remotes.branches.back().oid = kForkTip; },
+      {"the lease's remote commit moved", lease, [](App& a) { a.remotes.branches.edit().back().oid = kForkTip; },
        "The expected remote object ID changed; fetch and review before reconsidering force-with-lease."},
       {"a stale first push", planned_push(std::nullopt, true, "fork"), [](App&) {}, std::string(kStaleFirstPush)},
-      {"a builder refusal becomes the text", push, [](App& a) { a.remotes.branches.back().oid = "zz"; },
+      {"a builder refusal becomes the text", push, [](App& a) { a.remotes.branches.edit().back().oid = "zz"; },
        SyncRequestError{SyncRequestError::ExpectedOidNotHexadecimal{}}.display()},
   };
   for (const auto& c : cases) {

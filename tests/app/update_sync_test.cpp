@@ -219,7 +219,7 @@ TEST(UpdateSync, RemotePickerActivation) {
     SCOPED_TRACE("a remote that vanished meanwhile");
     App app = sync_app({"fork", "origin"});
     fetch(app);
-    app.remotes.remotes.erase(app.remotes.remotes.begin());
+    app.remotes.remotes.edit().erase(app.remotes.remotes.edit().begin());
     EXPECT_EQ(names(act(app, Action{Action::Activate{}})), Names{"Redraw"});
     EXPECT_EQ(app.view.status, "The selected remote is no longer available.");
     EXPECT_FALSE(app.view.remote_picker);

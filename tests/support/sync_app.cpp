@@ -26,7 +26,7 @@ app::App sync_app(const Names& keys, std::optional<std::string> upstream, git::r
   app::App app("/repo", {});
   if (const auto name = head.branch_name()) app.remotes.current_branch = std::string(*name);
   install_context(app, std::move(head), worktree, 1);
-  for (const auto& key : keys) app.remotes.remotes.push_back({key, key, {}, {}, {}});
+  for (const auto& key : keys) app.remotes.remotes.edit().push_back({key, key, {}, {}, {}});
   if (upstream) {
     app.remotes.upstream = git::remote::ConfiguredUpstream{
         *upstream, "refs/heads/main", "refs/remotes/" + *upstream + "/main", std::string(40, 'b'), 0, 0};

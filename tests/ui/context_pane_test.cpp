@@ -121,9 +121,10 @@ TEST_F(ContextPaneTest, BranchTagAndStashRowsWithTheirEntries) {
   repo.git("tag -a v1.0 -m release");
   repo.sh("mkdir d && echo s > d/s.rs && echo t > t.md && git add . && git stash push -q -m msg");
   auto snapshot = loaded(repo);
-  snapshot.branches[0].upstream = "origin/main";  // main first: sorted by name
-  snapshot.branches[1].upstream = "main";
-  snapshot.branches[1].ahead = 3;
+  auto& branches = snapshot.branches.edit();
+  branches[0].upstream = "origin/main";  // main first: sorted by name
+  branches[1].upstream = "main";
+  branches[1].ahead = 3;
   auto d = draw(snapshot);
   EXPECT_EQ(d.rows[3], "\u25cf main \u2192 origin/main \u00b7 synced");
   EXPECT_EQ(d.rows[4], "  topic \u2192 main  \u21913");
@@ -169,7 +170,7 @@ TEST_F(ContextPaneTest, RemotesErrorsAndLoading) {
   repo.commit_file("a", "a\n", "one");
   auto snapshot = loaded(repo);
   snapshot.view.context_pane.tab = app::ContextTab::Remotes;
-  snapshot.remotes.clear();
+  snapshot.remotes = {};
   snapshot.view.context_pane.remotes_loading = true;
   snapshot.view.context_pane.search.input_active = true;
   auto d = draw(snapshot);
