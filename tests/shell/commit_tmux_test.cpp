@@ -21,12 +21,7 @@ using test::TmuxSession;
 // The program's HOME is a fresh folder without a Git identity: the repository carries its own.
 // Every editor Git could reach fails, so a Git command that opened one fails too.
 TmuxOptions at(const fs::path& repository) {
-  TmuxOptions options;
-  options.width = 120;
-  options.height = 30;
-  options.arguments = {repository.string()};
-  options.environment = {{"GIT_EDITOR", "false"}, {"EDITOR", "false"}, {"VISUAL", "false"}};
-  return options;
+  return test::options_at(repository, {{"GIT_EDITOR", "false"}, {"EDITOR", "false"}, {"VISUAL", "false"}});
 }
 
 void identity(const test::GitRepo& repo) {

@@ -22,12 +22,7 @@ using test::TmuxOptions;
 using test::TmuxSession;
 
 TmuxOptions at(const fs::path& repository) {
-  TmuxOptions options;
-  options.width = 120;
-  options.height = 30;
-  options.arguments = {repository.string()};
-  options.environment = {{"GIT_EDITOR", "false"}, {"EDITOR", "false"}, {"VISUAL", "false"}};
-  return options;
+  return test::options_at(repository, {{"GIT_EDITOR", "false"}, {"EDITOR", "false"}, {"VISUAL", "false"}});
 }
 
 std::string trimmed(std::string text) {

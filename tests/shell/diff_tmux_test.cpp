@@ -23,13 +23,7 @@ namespace fs = std::filesystem;
 using test::TmuxOptions;
 using test::TmuxSession;
 
-TmuxOptions at(const fs::path& start) {
-  TmuxOptions options;
-  options.width = 120;
-  options.height = 30;
-  options.arguments = {start.string()};
-  return options;
-}
+TmuxOptions at(const fs::path& start) { return test::options_at(start); }
 
 void quit(TmuxSession& t) {
   t.send_keys({"q"});

@@ -16,13 +16,7 @@ namespace fs = std::filesystem;
 using test::TmuxOptions;
 using test::TmuxSession;
 
-TmuxOptions at(const fs::path& repository) {
-  TmuxOptions options;
-  options.width = 120;
-  options.height = 30;
-  options.arguments = {repository.string()};
-  return options;
-}
+TmuxOptions at(const fs::path& repository) { return test::options_at(repository); }
 
 // The Changes row of the rename shows `codes` (index, worktree) before its icon and "b  ← a".
 bool rename_row_shows(const TmuxSession& t, const std::string& codes) {

@@ -24,14 +24,7 @@ using test::press_until;
 using test::TmuxOptions;
 using test::TmuxSession;
 
-TmuxOptions at(const test::GitRepo& repo, const GitPids& git) {
-  TmuxOptions options;
-  options.width = 120;
-  options.height = 30;
-  options.arguments = {repo.path().string()};
-  options.environment = {{"PATH", git.path_variable()}};
-  return options;
-}
+TmuxOptions at(const test::GitRepo& repo, const GitPids& git) { return test::options_at(repo.path(), git); }
 
 bool gone(const TmuxSession& t, const std::string& text) {
   return t.wait_until([&] { return t.screen().find(text) == std::string::npos; });

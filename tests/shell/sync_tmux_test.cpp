@@ -31,14 +31,7 @@ using test::TmuxSession;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-TmuxOptions at(const fs::path& folder, const GitPids& git) {
-  TmuxOptions options;
-  options.width = 120;
-  options.height = 30;
-  options.arguments = {folder.string()};
-  options.environment = {{"PATH", git.path_variable()}};
-  return options;
-}
+TmuxOptions at(const fs::path& folder, const GitPids& git) { return test::options_at(folder, git); }
 
 // Another clone pushes a commit adding new.txt to the remote's main; returns its id.
 std::string move_on(const test::LocalRemote& remote) {

@@ -22,6 +22,10 @@ std::string GitPids::path_variable() const { return bin_.path().string() + ":" +
 
 std::vector<int> GitPids::started() const { return read_pids(bin_ / "pids"); }
 
+TmuxOptions options_at(const std::filesystem::path& start, const GitPids& git) {
+  return options_at(start, {{"PATH", git.path_variable()}});
+}
+
 bool press_until(const TmuxSession& t, const std::string& key, const std::string& text) {
   for (int i = 0; i < 20; ++i) {
     t.send_keys({key});

@@ -24,6 +24,9 @@ class GitPids {
   TempDir bin_;
 };
 
+// `options_at` with the recording `git` first on PATH.
+TmuxOptions options_at(const std::filesystem::path& start, const GitPids& git);
+
 // The synchronisation keys act only once the remotes of the loaded repository state are known, so
 // the key is sent again until `text` shows.
 bool press_until(const TmuxSession& t, const std::string& key, const std::string& text);

@@ -25,6 +25,16 @@ std::string trim_newline(std::string text) {
 
 }  // namespace
 
+TmuxOptions options_at(const std::filesystem::path& start,
+                       std::vector<std::pair<std::string, std::string>> environment) {
+  TmuxOptions options;
+  options.width = 120;
+  options.height = 30;
+  options.arguments = {start.string()};
+  options.environment = std::move(environment);
+  return options;
+}
+
 TmuxSession::TmuxSession(TmuxOptions options, std::filesystem::path program) {
   if (program.empty()) program = ovix_binary();
   // tmux leaves its socket file behind after kill-server: it lives and goes with the folder.

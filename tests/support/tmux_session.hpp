@@ -27,6 +27,10 @@ struct TmuxOptions {
   std::string config;  // the user configuration file's text (OVIX_CONFIG)
 };
 
+// The options most cases use: 120x30, ovix started at `start`, with the extra `environment`.
+TmuxOptions options_at(const std::filesystem::path& start,
+                       std::vector<std::pair<std::string, std::string>> environment = {});
+
 class TmuxSession {
  public:
   // Starts the pane with `program` (the ovix binary by default) and waits until the raw-output
