@@ -16,6 +16,14 @@ set_target_properties(ovix_ts_core PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED 
 target_include_directories(ovix_ts_core PRIVATE ${OVIX_TS_LIB}/include ${OVIX_TS_LIB}/src)
 # Without these the endian helpers (le16toh and friends) are undeclared under strict C11.
 target_compile_definitions(ovix_ts_core PRIVATE _POSIX_C_SOURCE=200112L _DEFAULT_SOURCE)
+# The sanitizer (test) build checks our code, not the grammars: the parser core and the grammars,
+# most of every binary's code and data, are built without sanitizers or debug information, and
+# optimised, so the test binaries stay small and highlighting tests run at a useful speed.
+set(OVIX_THIRD_PARTY_OPTIONS)
+if(OVIX_SANITIZE)
+  set(OVIX_THIRD_PARTY_OPTIONS -fno-sanitize=all -g0 -O1)
+endif()
+target_compile_options(ovix_ts_core PRIVATE ${OVIX_THIRD_PARTY_OPTIONS})
 
 # One object library per grammar, with only its own src folder on the include path: every
 # grammar ships its own tree_sitter/parser.h and the copies differ.
@@ -49,6 +57,7 @@ while(OVIX_GRAMMARS)
   add_library(ovix_grammar_${grammar} OBJECT ${sources})
   set_target_properties(ovix_grammar_${grammar} PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON)
   target_include_directories(ovix_grammar_${grammar} PRIVATE ${dir})
+  target_compile_options(ovix_grammar_${grammar} PRIVATE ${OVIX_THIRD_PARTY_OPTIONS})
   list(APPEND OVIX_GRAMMAR_OBJECTS $<TARGET_OBJECTS:ovix_grammar_${grammar}>)
 endwhile()
 

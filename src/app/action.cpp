@@ -2,7 +2,11 @@
 
 #include <array>
 
+#include "app/compiled_variant_members.hpp"
+
 namespace ovix::app {
+
+template struct CompiledVariant<actions::Payloads>;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/compiled_variant.hpp"
 #include "app/composer/composer.hpp"
 #include "app/pane.hpp"
 #include "app/preview_presentation.hpp"
@@ -377,7 +378,7 @@ struct DiffPrepared {
   std::filesystem::path worktree;
   std::expected<PreviewPresentation, DiffFailure> outcome;
   model::DiscoveryGeneration context_generation;  // of the context the request was made from
-  std::uint64_t request_id = 0;  // compared with the newest diff request
+  std::uint64_t request_id = 0;                   // compared with the newest diff request
   friend bool operator==(const DiffPrepared&, const DiffPrepared&) = default;
 };
 struct MutationFinished {
@@ -403,7 +404,24 @@ struct PreviewPreferencesSaved {
   friend bool operator==(const PreviewPreferencesSaved&, const PreviewPreferencesSaved&) = default;
 };
 
+// Every payload, in tag order.
+using Payloads =
+    std::variant<Digit, Motion, GotoPrefix, PreviousRouteChord, CycleRoute, FocusPane, NavigatePane, CollapseOrExpand,
+                 ResizePane, StepDivider, DragDivider, SelectChange, SelectHunk, SelectCommit, SelectCommitFile,
+                 ToggleCommitFiles, SelectBranch, SelectTag, SelectStash, SelectStashFile, ToggleStashFiles,
+                 SelectRemote, ChooseRemote, ChoosePushDestination, ToggleVisual, ToggleSelectionItem, Stage, Discard,
+                 Commit, Amend, Fetch, Pull, Push, ForceWithLease, InteractiveCredentials, Operation, Context,
+                 TextInput, Composer, Confirm, Activate, OpenDiffTarget, ToggleDiffLayout, ToggleWholeFile,
+                 ToggleWhitespace, ToggleWordWrap, Hunk, Refresh, SearchOpen, SearchChar, SearchBackspace, SearchSubmit,
+                 SearchStep, TogglePalette, OpenPaneCommands, RunCommand, Hover, Trust, CopyIdentity, SetStatus, Escape,
+                 Quit, Suspend, Resize, Wheel, ScrollTo, Tick, RepositoryLoaded, HistoryPageLoaded, CommitDetailsLoaded,
+                 CommitFilesLoaded, RefsLoaded, RemotesLoaded, DiffPrepared, MutationFinished, SyncFinished,
+                 ConfigLoaded, PreviewPreferencesSaved>;
+
 }  // namespace actions
+
+// The payload of an action.
+using ActionValue = CompiledVariant<actions::Payloads>;
 
 struct Action {
   using Digit = actions::Digit;
@@ -485,17 +503,7 @@ struct Action {
   using ConfigLoaded = actions::ConfigLoaded;
   using PreviewPreferencesSaved = actions::PreviewPreferencesSaved;
 
-  using Value = std::variant<
-      Digit, Motion, GotoPrefix, PreviousRouteChord, CycleRoute, FocusPane, NavigatePane, CollapseOrExpand, ResizePane,
-      StepDivider, DragDivider, SelectChange, SelectHunk, SelectCommit, SelectCommitFile, ToggleCommitFiles,
-      SelectBranch, SelectTag, SelectStash, SelectStashFile, ToggleStashFiles, SelectRemote, ChooseRemote,
-      ChoosePushDestination, ToggleVisual, ToggleSelectionItem, Stage, Discard, Commit, Amend, Fetch, Pull, Push,
-      ForceWithLease, InteractiveCredentials, Operation, Context, TextInput, Composer, Confirm, Activate,
-      OpenDiffTarget, ToggleDiffLayout, ToggleWholeFile, ToggleWhitespace, ToggleWordWrap, Hunk, Refresh, SearchOpen,
-      SearchChar, SearchBackspace, SearchSubmit, SearchStep, TogglePalette, OpenPaneCommands, RunCommand, Hover, Trust,
-      CopyIdentity, SetStatus, Escape, Quit, Suspend, Resize, Wheel, ScrollTo, Tick, RepositoryLoaded,
-      HistoryPageLoaded, CommitDetailsLoaded, CommitFilesLoaded, RefsLoaded, RemotesLoaded, DiffPrepared,
-      MutationFinished, SyncFinished, ConfigLoaded, PreviewPreferencesSaved>;
+  using Value = ActionValue;
 
   Value value;
 
@@ -512,10 +520,10 @@ struct Action {
 namespace detail {
 template <std::size_t... I>
 constexpr bool tags_follow_indexes(std::index_sequence<I...>) {
-  return ((std::variant_alternative_t<I, Action::Value>::kTag == I) && ...);
+  return ((std::variant_alternative_t<I, ActionValue::Variant>::kTag == I) && ...);
 }
 }  // namespace detail
-static_assert(std::variant_size_v<Action::Value> == Action::kCount);
+static_assert(std::variant_size_v<ActionValue::Variant> == Action::kCount);
 static_assert(detail::tags_follow_indexes(std::make_index_sequence<Action::kCount>{}),
               "every action's variant index must equal its tag");
 

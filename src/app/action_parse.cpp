@@ -159,7 +159,7 @@ std::optional<std::uint8_t> tag_named(std::string_view name) {
 
 template <std::size_t I>
 Action make_plain() {
-  using Payload = std::variant_alternative_t<I, Action::Value>;
+  using Payload = std::variant_alternative_t<I, ActionValue::Variant>;
   if constexpr (std::is_empty_v<Payload>) {
     return Action{Action::Value(std::in_place_index<I>)};
   } else {
@@ -279,7 +279,7 @@ Action build(std::uint8_t tag, Reader& r, const Value& call) {
 bool is_plain(std::uint8_t tag) {
   bool plain = false;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((tag == I ? (void)(plain = std::is_empty_v<std::variant_alternative_t<I, Action::Value>>) : (void)0), ...);
+    ((tag == I ? (void)(plain = std::is_empty_v<std::variant_alternative_t<I, ActionValue::Variant>>) : (void)0), ...);
   }(std::make_index_sequence<Action::kCount>{});
   return plain;
 }

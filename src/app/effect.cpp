@@ -6,10 +6,13 @@
 #include <string_view>
 
 #include "app/action_words.hpp"
+#include "app/compiled_variant_members.hpp"
 #include "app/value_syntax.hpp"
 #include "git/mutation/confirmation_subject.hpp"
 
 namespace ovix::app {
+
+template struct CompiledVariant<effects::Payloads>;
 
 namespace {
 

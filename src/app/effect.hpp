@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/action.hpp"
+#include "app/compiled_variant.hpp"
 #include "app/preview_request.hpp"
 #include "config/settings.hpp"
 #include "git/mutation/mutation_request.hpp"
@@ -150,7 +151,16 @@ using CancelDiff = Plain<18>;
 using Quit = Plain<19>;
 using Suspend = Plain<20>;
 
+// Every payload, in kind order.
+using Payloads = std::variant<Redraw, DiscoverRepository, LoadHistoryPage, LoadCommitDetails, LoadCommitFiles, LoadRefs,
+                              LoadRemotes, PrepareDiff, RunMutation, StartSync, CancelFetch, InteractiveSync,
+                              LoadConfig, PersistTrust, SavePreviewPreferences, ApplyTerminalSettings, PaneCommand,
+                              CopyToClipboard, CancelDiff, Quit, Suspend>;
+
 }  // namespace effects
+
+// The payload of an effect.
+using EffectValue = CompiledVariant<effects::Payloads>;
 
 struct Effect {
   using Redraw = effects::Redraw;
@@ -175,10 +185,7 @@ struct Effect {
   using Quit = effects::Quit;
   using Suspend = effects::Suspend;
 
-  using Value = std::variant<Redraw, DiscoverRepository, LoadHistoryPage, LoadCommitDetails, LoadCommitFiles, LoadRefs,
-                             LoadRemotes, PrepareDiff, RunMutation, StartSync, CancelFetch, InteractiveSync,
-                             LoadConfig, PersistTrust, SavePreviewPreferences, ApplyTerminalSettings, PaneCommand,
-                             CopyToClipboard, CancelDiff, Quit, Suspend>;
+  using Value = EffectValue;
   Value value;
 
   static constexpr std::uint8_t kCount = 21;
@@ -195,10 +202,10 @@ struct Effect {
 namespace detail {
 template <std::size_t... I>
 constexpr bool kinds_follow_indexes(std::index_sequence<I...>) {
-  return ((std::variant_alternative_t<I, Effect::Value>::kKind == I) && ...);
+  return ((std::variant_alternative_t<I, EffectValue::Variant>::kKind == I) && ...);
 }
 }  // namespace detail
-static_assert(std::variant_size_v<Effect::Value> == Effect::kCount);
+static_assert(std::variant_size_v<EffectValue::Variant> == Effect::kCount);
 static_assert(detail::kinds_follow_indexes(std::make_index_sequence<Effect::kCount>{}),
               "every effect's variant index must equal its kind");
 

@@ -62,7 +62,8 @@ TEST(UpdatePreviewDiff, AcceptingPreparedDiffs) {
     result.context_generation = app.repository.ready()->generation;
     app::Action::DiffPrepared stale = result;
     stale.context_generation = model::DiscoveryGeneration{};
-    EXPECT_TRUE(app.apply({std::move(stale)}).empty());
+    // A copy, not a move: g++ 12 at -O3 takes the moved-from variant for uninitialized.
+    EXPECT_TRUE(app.apply({stale}).empty());
     EXPECT_TRUE(app.view.preview_pane.loading);
     EXPECT_EQ(app.apply({std::move(result)}).size(), 1u);
     EXPECT_FALSE(app.view.preview_pane.loading);

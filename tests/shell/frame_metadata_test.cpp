@@ -106,7 +106,9 @@ TEST_F(FrameMetadata, EachPieceIsSentOnceWhileItStaysTheSame) {
 
   // A size change clears the shapes; leaving the repository forgets the root, coming back sends it.
   EXPECT_EQ(sequences(root, {100, 30}), Log{"sequence " + terminal::ulmar::empty_shape_frame()});
-  EXPECT_EQ(sequences(app::AppSnapshot{}, {100, 30}), Log{});
+  // Named, not a temporary: g++ 12 at -O3 takes the temporary's strings for uninitialized.
+  const app::AppSnapshot elsewhere;
+  EXPECT_EQ(sequences(elsewhere, {100, 30}), Log{});
   EXPECT_EQ(sequences(root, {100, 30}), (Log{seq("7;file:///w/My%20Repo/%C3%A4"), seq("9;9;/w/My Repo/\u00e4")}));
 
   // A tab in the root: the URI only. A relative root: neither.

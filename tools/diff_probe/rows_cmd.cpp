@@ -112,8 +112,9 @@ std::optional<Options> read_options(std::span<const std::string_view> args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view a = args[i];
-    const std::optional<std::string_view> value =
-        i + 1 < args.size() ? std::optional<std::string_view>(args[i + 1]) : std::nullopt;
+    // A pointer rather than an optional: g++ 12 at -O2 reports the inlined optional's payload as
+    // maybe uninitialized (a false positive) and the warning is an error here.
+    const std::string_view* value = i + 1 < args.size() ? &args[i + 1] : nullptr;
     const auto number = [&]() -> std::optional<std::uint64_t> {
       if (!value) return std::nullopt;
       ++i;

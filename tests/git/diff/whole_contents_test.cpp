@@ -89,7 +89,9 @@ TEST(WholeContents, SidesWithoutTheBatch) {
   const std::string base = repo.git("rev-parse stash@{0}^1").substr(0, 40);
   DiffFile untracked;
   untracked.new_path = "new.txt";
-  const DiffRequest stash{{}, {DiffTarget::Stash{{revision, revision, "", "", "", 0}, base}}, 3, false};
+  // Named, not a temporary: g++ 12 at -O3 takes the temporary's strings for uninitialized.
+  const DiffTarget::Stash stash_target{{revision, revision, "", "", "", 0}, base};
+  const DiffRequest stash{{}, {stash_target}, 3, false};
   auto stashed = object_specs_for_file(repo.path(), stash, untracked, none, settings, cancel);
   EXPECT_EQ(stashed.old_side, ContentState{ContentState::Absent{}});
   EXPECT_EQ(text(stashed.new_side), "u\n");
