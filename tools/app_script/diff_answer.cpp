@@ -120,7 +120,9 @@ constexpr std::array<std::string_view, 10> kGitFailureKinds = {
     "CredentialsRequired", "SshHostVerificationRequired", "RejectedPush",
     "UncertainOutcome"};
 
-git::GitFailureKind failure_kind(std::size_t index) {
+// Not inlined: g++ 12 at -O3 takes the inlined copy of the kind's variant for uninitialized where
+// the caller moves it into the failure (a false positive that -Werror would make fatal).
+[[gnu::noinline]] git::GitFailureKind failure_kind(std::size_t index) {
   using K = git::GitFailureKind;
   static const std::array<K::Value, 10> kinds = {
       K::Cancelled{},           K::TimedOut{},    K::OutputLimit{}, K::Command{}, K::InvalidData{}, K::StaleRequest{},
