@@ -1,18 +1,19 @@
-// The Context pane on real repositories (summary lines, branch, tag and stash rows) and on
-// snapshots edited into states the loaders do not reach here (remotes, upstream counts, list
-// errors); the drawn rows are as wide as the application measures them.
+// The Context pane on records filled in memory as the loads would fill them (summary lines, an
+// operation in progress, branch, tag and stash rows) and on snapshots edited into states the
+// loads do not reach here (remotes, upstream counts, list errors); the drawn rows are as wide as
+// the application measures them.
 #include "ui/context/context_pane.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "app/context_rows.hpp"
-#include "support/app_harness.hpp"
 #include "support/frame_capture.hpp"
-#include "support/git_repo.hpp"
 #include "support/scoped_env.hpp"
+#include "support/snapshot_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "theme/role_style.hpp"
 #include "tui/text.hpp"
@@ -21,18 +22,16 @@
 namespace ovix::ui::context {
 namespace {
 
-using test::GitRepo;
+using ChangeCode = git::status::ChangeCode;
+using git::repository::OperationAction;
+using test::object_id;
+using test::SnapshotBuilder;
 
 class ContextPaneTest : public ::testing::Test {
  protected:
   ContextPaneTest() { config_dir.write("config.toml", ""); }
 
-  app::AppSnapshot loaded(const GitRepo& repo, const std::vector<std::string>& actions = {}) {
-    test::AppHarness harness(repo, 120, 40);
-    harness.apply({"FocusPane(context)"});
-    if (!actions.empty()) harness.apply(actions);
-    return harness.app().snapshot();
-  }
+  app::AppSnapshot loaded(SnapshotBuilder& repo) { return repo.size(120, 40).then("FocusPane(context)").snapshot(); }
 
   // The pane alone, 100 x 16: rows as text, buffer and entries.
   struct Drawn {
@@ -60,66 +59,75 @@ class ContextPaneTest : public ::testing::Test {
   theme::Theme theme;
 };
 
-std::string short7(const GitRepo& repo, const std::string& rev) { return repo.git("rev-parse " + rev).substr(0, 7); }
+std::string short7(const std::string& id) { return id.substr(0, 7); }
+
+// HEAD on main at `object_id(1)`, the commit "one".
+void one_commit(SnapshotBuilder& repo) {
+  repo.commits({test::commit(object_id(1), {}, "one", {"HEAD -> refs/heads/main"})});
+}
 
 TEST_F(ContextPaneTest, SummaryLinesOfReadyStates) {
-  GitRepo repo;
-  repo.commit_file("a", "a\n", "one");
-  repo.sh("echo b > b && echo c > c && git add b c");
+  SnapshotBuilder repo;  // b and c added to the index
+  one_commit(repo);
+  repo.path("b", test::tracked(ChangeCode::Added, std::nullopt))
+      .path("c", test::tracked(ChangeCode::Added, std::nullopt));
   auto snapshot = loaded(repo);
   auto d = draw(snapshot);
   EXPECT_EQ(d.rows[0], "\u256d Branches \u2500" + d.rows[0].substr(d.rows[0].find("\u2500") + 3));
   EXPECT_EQ(d.rows[1], "HEAD main \u00b7 staged 2 \u00b7 c commit ready \u00b7 A amend (confirm)");
   EXPECT_EQ(d.rows[2], "No upstream  \u00b7 P chooses push destination");
 
-  snapshot.upstream = git::remote::ConfiguredUpstream{"origin", "refs/heads/main", "refs/remotes/origin/main",
-                                                      repo.git("rev-parse HEAD").substr(0, 40), 0, 0};
+  snapshot.upstream =
+      git::remote::ConfiguredUpstream{"origin", "refs/heads/main", "refs/remotes/origin/main", object_id(1), 0, 0};
   d = draw(snapshot);
-  EXPECT_EQ(d.rows[2], "Upstream origin/main  \u2713 synced  \u00b7 " + short7(repo, "HEAD"));
+  EXPECT_EQ(d.rows[2], "Upstream origin/main  \u2713 synced  \u00b7 " + short7(object_id(1)));
   snapshot.upstream->ahead = 2;
   snapshot.upstream->behind.reset();
   d = draw(snapshot);
-  EXPECT_EQ(d.rows[2], "Upstream origin/main  \u21912  \u2193?  \u00b7 " + short7(repo, "HEAD"));
+  EXPECT_EQ(d.rows[2], "Upstream origin/main  \u21912  \u2193?  \u00b7 " + short7(object_id(1)));
   // A column offset shifts the summary too.
   snapshot.view.scroll_offsets[app::Pane::Context].horizontal = 5;
   d = draw(snapshot);
   EXPECT_EQ(d.rows[1], "main \u00b7 staged 2 \u00b7 c commit ready \u00b7 A amend (confirm)");
 
-  GitRepo unborn;
-  unborn.sh("echo x > x && git add x");
+  SnapshotBuilder unborn;
+  unborn.head({git::repository::HeadState::Unborn{"main"}}).path("x", test::tracked(ChangeCode::Added, std::nullopt));
   d = draw(loaded(unborn));
   EXPECT_EQ(d.rows[1], "HEAD main \u00b7 staged 1 \u00b7 c commit ready \u00b7 A HEAD has no commit to amend");
 }
 
 TEST_F(ContextPaneTest, MergeConflictShowsTheOperationAndTheFirstConflict) {
-  GitRepo repo;
-  repo.commit_file("f", "base\n", "base");
-  repo.git("checkout -qb other");
-  repo.commit_file("f", "other\n", "other");
-  repo.git("checkout -q main");
-  repo.commit_file("f", "main\n", "main");
-  repo.sh("git merge other >/dev/null 2>&1 || true");
+  // main merging other, f changed on both sides: only abort until f is resolved.
+  const std::array<std::string, 3> stages{object_id(11), object_id(12), object_id(13)};
+  SnapshotBuilder repo;
+  repo.operation(git::repository::OperationKind::Merge, {OperationAction::Abort})
+      .path("f", test::both_modified(stages));
   auto d = draw(loaded(repo));
   EXPECT_EQ(d.rows[1], "merge in progress \u00b7 X abort");
-  EXPECT_EQ(d.rows[2], "f \u00b7 1:" + short7(repo, ":1:f") + " 2:" + short7(repo, ":2:f") + " 3:" +
-                           short7(repo, ":3:f"));
+  EXPECT_EQ(d.rows[2], "f \u00b7 1:" + short7(stages[0]) + " 2:" + short7(stages[1]) + " 3:" + short7(stages[2]));
   EXPECT_EQ(d.rows[3], "external editor \u2192 s stage \u2192 continue");
   const auto warning = theme::role_style(theme, theme::StyleRole::Warning).fg;
   ASSERT_TRUE(warning.has_value());
   EXPECT_EQ(d.buffer.cell(1, 1)->fg, *warning);
 
-  repo.git("add f");
-  d = draw(loaded(repo));
+  SnapshotBuilder resolved;  // f added: the merge may continue
+  resolved.operation(git::repository::OperationKind::Merge, {OperationAction::Continue, OperationAction::Abort})
+      .path("f", test::tracked(ChangeCode::Modified, std::nullopt));
+  d = draw(loaded(resolved));
   EXPECT_EQ(d.rows[1], "merge in progress \u00b7 C continue \u00b7 X abort");
   EXPECT_EQ(d.rows[2].find("HEAD"), std::string::npos);
 }
 
 TEST_F(ContextPaneTest, BranchTagAndStashRowsWithTheirEntries) {
-  GitRepo repo;
-  repo.commit_file("a", "a\n", "one");
-  repo.git("branch topic");
-  repo.git("tag -a v1.0 -m release");
-  repo.sh("mkdir d && echo s > d/s.rs && echo t > t.md && git add . && git stash push -q -m msg");
+  // Branch topic and the annotated tag v1.0 on HEAD; a stash of two new files.
+  const std::string head = object_id(1);
+  const std::string stash = object_id(3);
+  SnapshotBuilder repo;
+  one_commit(repo);
+  repo.branches({{"refs/heads/main", "main", head, std::nullopt, 0, 0, true},
+                 {"refs/heads/topic", "topic", head, std::nullopt, 0, 0, false}})
+      .tags({{"refs/tags/v1.0", "v1.0", object_id(2), head}})
+      .stashes({test::stash(0, stash, head, "main", "msg", {"d/s.rs", "t.md"})});
   auto snapshot = loaded(repo);
   auto& branches = snapshot.branches.edit();
   branches[0].upstream = "origin/main";  // main first: sorted by name
@@ -133,13 +141,13 @@ TEST_F(ContextPaneTest, BranchTagAndStashRowsWithTheirEntries) {
 
   snapshot.view.context_pane.tab = app::ContextTab::Tags;
   d = draw(snapshot);
-  EXPECT_EQ(d.rows[3], "\u25c6 v1.0  " + short7(repo, "HEAD"));  // the commit, not the tag object
+  EXPECT_EQ(d.rows[3], "\u25c6 v1.0  " + short7(head));  // the commit, not the tag object
 
   snapshot.view.context_pane.tab = app::ContextTab::Stashes;
   ASSERT_EQ(snapshot.stashes.size(), 1u);
   const auto key = snapshot.stashes[0].key;
   d = draw(snapshot);
-  EXPECT_EQ(d.rows[3], "\u25b8 \U000F0193 stash@{0}  " + short7(repo, "stash@{0}") + "  On main: msg");
+  EXPECT_EQ(d.rows[3], "\u25b8 \U000F0193 stash@{0}  " + short7(stash) + "  On main: msg");
   snapshot.view.context_pane.expanded_stashes.insert(key);
   snapshot.view.scroll_offsets[app::Pane::Context].horizontal = 4;
   d = draw(snapshot, 2 + 2, 16);  // a list two columns wide
@@ -152,7 +160,7 @@ TEST_F(ContextPaneTest, BranchTagAndStashRowsWithTheirEntries) {
   EXPECT_EQ(toggles, 1u);  // recorded under a column offset too
   snapshot.view.scroll_offsets[app::Pane::Context].horizontal = 0;
   d = draw(snapshot);
-  EXPECT_EQ(d.rows[3], "\u25be \U000F0193 stash@{0}  " + short7(repo, "stash@{0}") + "  On main: msg");
+  EXPECT_EQ(d.rows[3], "\u25be \U000F0193 stash@{0}  " + short7(stash) + "  On main: msg");
   EXPECT_EQ(d.rows[4], "   \u251c\u2500 \uF07C d");
   EXPECT_EQ(d.rows[5], "   \u2502  \u2514\u2500 \uE7A8 s.rs");
   EXPECT_EQ(d.rows[6], "   \u2514\u2500 \uE73E t.md");
@@ -166,8 +174,8 @@ TEST_F(ContextPaneTest, BranchTagAndStashRowsWithTheirEntries) {
 }
 
 TEST_F(ContextPaneTest, RemotesErrorsAndLoading) {
-  GitRepo repo;
-  repo.commit_file("a", "a\n", "one");
+  SnapshotBuilder repo;
+  one_commit(repo);
   auto snapshot = loaded(repo);
   snapshot.view.context_pane.tab = app::ContextTab::Remotes;
   snapshot.remotes = {};
@@ -203,29 +211,28 @@ TEST_F(ContextPaneTest, DrawnRowsAreAsWideAsTheirMeasures) {
       {"refs/heads/t", "t\u65e5\u672c", "1", "up", 3, 2, false},
       {"refs/heads/x", "x", "1", std::nullopt, 0, 0, false},
   };
-  const std::vector<git::TagRef> tags{{"refs/tags/v", "v", "1234567890", "abcdef0123"}, {"refs/tags/s", "e\u0301", "12", "12"}};
+  const std::vector<git::TagRef> tags{{"refs/tags/v", "v", "1234567890", "abcdef0123"},
+                                      {"refs/tags/s", "e\u0301", "12", "12"}};
   const std::vector<git::remote::RemoteEntry> remotes{
       {"o", "o", {"u"}, {"u"}, "0123456789"}, {"n", "n", {}, {}, std::nullopt}, {"p", "p", {"f"}, {"g"}, "short"}};
   app::AppSnapshot snapshot;
   const MatchSet none;
   for (const auto& b : branches) {
-    EXPECT_EQ(tui::line_width(branch_row(b, snapshot, theme, none).line),
-              app::measure_branch_rows(std::span(&b, 1), 0))
+    EXPECT_EQ(tui::line_width(branch_row(b, snapshot, theme, none).line), app::measure_branch_rows(std::span(&b, 1), 0))
         << b.name;
   }
   for (const auto& t : tags) {
     EXPECT_EQ(tui::line_width(tag_row(t, snapshot, theme, none).line), app::measure_tag_rows(std::span(&t, 1), 0));
   }
   for (const auto& r : remotes) {
-    EXPECT_EQ(tui::line_width(remote_row(r, snapshot, theme, none).line),
-              app::measure_remote_rows(std::span(&r, 1), 0))
+    EXPECT_EQ(tui::line_width(remote_row(r, snapshot, theme, none).line), app::measure_remote_rows(std::span(&r, 1), 0))
         << r.name;
   }
 }
 
 TEST_F(ContextPaneTest, MatchedRowIsMarkedAndTheCursorBandStillRuns) {
-  GitRepo repo;
-  repo.commit_file("a", "a\n", "one");
+  SnapshotBuilder repo;
+  one_commit(repo);
   auto snapshot = loaded(repo);
   snapshot.view.context_pane.selected_branch = "refs/heads/main";
   snapshot.view.context_pane.search.matches = {app::ContextSelection{app::ContextSelection::Branch{"refs/heads/main"}}};

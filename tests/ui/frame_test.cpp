@@ -12,6 +12,7 @@
 #include "support/frame_capture.hpp"
 #include "support/git_repo.hpp"
 #include "support/scoped_env.hpp"
+#include "support/snapshot_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "theme/role_style.hpp"
 #include "tui/buffer.hpp"
@@ -24,8 +25,12 @@ namespace {
 using test::capture_frame;
 using test::FrameCapture;
 using test::GitRepo;
+using test::SnapshotBuilder;
+using ChangeCode = git::status::ChangeCode;
 
-// A user configuration that says nothing, so the status row shows where the user is.
+// A user configuration that says nothing, so the status row shows where the user is. Frames are
+// drawn from records filled in memory; only the conflict comes from a real repository, so that
+// Git's own stage ids are seen to reach the screen.
 class FrameTest : public ::testing::Test {
  protected:
   FrameTest() { config_dir.write("config.toml", ""); }
@@ -39,8 +44,6 @@ class FrameTest : public ::testing::Test {
   test::ScopedEnv config{"OVIX_CONFIG", (config_dir / "config.toml").string()};
   theme::Theme theme;
 };
-
-std::string root_of(const GitRepo& repo) { return std::filesystem::canonical(repo.path()).string(); }
 
 // The entries of one kind, in drawing order.
 std::vector<HitEntry> entries_of(const HitMap& map, HitTarget::Kind kind) {
@@ -62,9 +65,8 @@ std::string inside(const FrameCapture& c, std::uint16_t y) {
 }
 
 TEST_F(FrameTest, CleanRepositoryShowsTabsStatusAndFooter) {
-  GitRepo repo;
-  repo.commit_file("README.md", "hello\n", "first");
-  const auto c = capture_frame(loaded(repo), theme, {80, 24});
+  SnapshotBuilder repo;
+  const auto c = capture_frame(repo.snapshot(), theme, {80, 24});
   EXPECT_EQ(c.rows[0], " 1 Changes  2 History  3 Branches  4 Tags  5 Remotes  6 Stashes  ? Help  q Quit");
   EXPECT_EQ(
       c.rows[1], "\u256d Changes \u00b7 main " + std::string() + [] {
@@ -74,15 +76,14 @@ TEST_F(FrameTest, CleanRepositoryShowsTabsStatusAndFooter) {
       }() + "\u256e");
   EXPECT_EQ(inside(c, 2), "Working tree clean.");
   EXPECT_EQ(inside(c, 3), "Press r to refresh.");
-  EXPECT_EQ(c.rows[22], " \uF111 " + root_of(repo) + " \u00b7 Changes \u00b7 main");
+  EXPECT_EQ(c.rows[22], " \uF111 " + repo.root().string() + " \u00b7 Changes \u00b7 main");
   EXPECT_EQ(c.rows[23], "    p Pull   P Push   Enter Open   v Visual   Space Select   s Stage/Unstage");
   EXPECT_FALSE(c.cursor.has_value());
 }
 
 TEST_F(FrameTest, TinyTerminalShowsTheCompactBodyAndBothBadges) {
-  GitRepo repo;
-  repo.commit_file("README.md", "hello\n", "first");
-  const auto c = capture_frame(loaded(repo, 30, 10), theme, {30, 10});
+  SnapshotBuilder repo;
+  const auto c = capture_frame(repo.size(30, 10).snapshot(), theme, {30, 10});
   EXPECT_EQ(c.rows[0], "               ? Help  q Quit");
   EXPECT_EQ(c.rows[1], "Changes");
   EXPECT_EQ(c.rows[2], "Terminal is small; Tab cycles");
@@ -101,9 +102,7 @@ TEST_F(FrameTest, TinyTerminalShowsTheCompactBodyAndBothBadges) {
 }
 
 TEST_F(FrameTest, BadgesShrinkWithTheWidth) {
-  GitRepo repo;
-  repo.commit_file("README.md", "hello\n", "first");
-  const auto snapshot = loaded(repo);
+  const auto snapshot = SnapshotBuilder().snapshot();
   struct Case {
     std::uint16_t width;
     std::string row;
@@ -117,9 +116,7 @@ TEST_F(FrameTest, BadgesShrinkWithTheWidth) {
 }
 
 TEST_F(FrameTest, TabLabelsFollowTheWidth) {
-  GitRepo repo;
-  repo.commit_file("README.md", "hello\n", "first");
-  const auto snapshot = loaded(repo);
+  const auto snapshot = SnapshotBuilder().snapshot();
   struct Case {
     std::uint16_t width;
     std::string first;
@@ -142,7 +139,7 @@ TEST_F(FrameTest, TabLabelsFollowTheWidth) {
 }
 
 TEST_F(FrameTest, StartUpShowsDiscovery) {
-  GitRepo repo;
+  test::TempDir repo;
   const auto app = app_script::start_app(repo.path(), app_script::startup_config(theme::ColorDepth::TrueColor), 80, 24);
   const auto c = capture_frame(app.snapshot(), theme, {80, 24});
   EXPECT_EQ(inside(c, 2), "Discovering repository\u2026");
@@ -151,10 +148,9 @@ TEST_F(FrameTest, StartUpShowsDiscovery) {
 }
 
 TEST_F(FrameTest, ChangedFilesShowStatusColumnsIconsAndSuffixes) {
-  GitRepo repo;
-  repo.sh("mkdir src && echo x > src/main.rs && echo a > a && git add . && git commit -qm one");
-  repo.sh("echo y >> src/main.rs && git mv a b");
-  const auto c = capture_frame(loaded(repo), theme, {80, 24});
+  SnapshotBuilder repo;  // a renamed to b and staged, src/main.rs changed
+  repo.path("b", test::renamed_from("a")).path("src/main.rs", test::tracked(std::nullopt, ChangeCode::Modified));
+  const auto c = capture_frame(repo.snapshot(), theme, {80, 24});
   EXPECT_TRUE(c.rows[1].starts_with("\u256d Changes \u00b7 main \u2500")) << c.rows[1];
   EXPECT_EQ(inside(c, 2), "R \u00b7   \uF15B b  \u2190 a");
   EXPECT_EQ(inside(c, 3), "\u00b7 M \u25be \uF07C src/");
@@ -189,18 +185,18 @@ TEST_F(FrameTest, ConflictShowsLabelAndStages) {
 }
 
 TEST_F(FrameTest, DetachedHeadTitlesThePaneWithItsShortId) {
-  GitRepo repo;
-  const std::string id = repo.commit_file("README.md", "hello\n", "first");
-  repo.sh("git checkout -q --detach && echo more >> README.md");
-  const auto c = capture_frame(loaded(repo), theme, {80, 24});
+  const std::string id = test::object_id(1);
+  SnapshotBuilder repo;
+  repo.head({git::repository::HeadState::Detached{id}})
+      .path("README.md", test::tracked(std::nullopt, ChangeCode::Modified));
+  const auto c = capture_frame(repo.snapshot(), theme, {80, 24});
   EXPECT_TRUE(c.rows[1].starts_with("\u256d Changes \u00b7 " + id.substr(0, 7) + " \u2500")) << c.rows[1];
 }
 
 TEST_F(FrameTest, SearchLineTakesTheLastRowAtItsDisplayWidth) {
-  GitRepo repo;
-  repo.commit_file("README.md", "hello\n", "first");
-  repo.sh("for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24; do echo $i > ab$i; done");
-  auto snapshot = loaded(repo);
+  SnapshotBuilder repo;
+  for (int i = 1; i <= 24; ++i) repo.path("ab" + std::to_string(i), test::untracked());
+  auto snapshot = repo.snapshot();
   auto& search = snapshot.view.changes_pane.search;
   const auto rows = changes_tree_rows(snapshot);
   search.query = "ab";
@@ -222,21 +218,17 @@ TEST_F(FrameTest, SearchLineTakesTheLastRowAtItsDisplayWidth) {
 }
 
 TEST_F(FrameTest, ControlCharactersInNamesNeverReachTheTerminal) {
-  GitRepo repo;
-  repo.commit_file("README.md", "hello\n", "first");
-  repo.sh("touch \"$(printf 'a\\033[31mb\\007.txt')\"");
-  const auto c = capture_frame(loaded(repo), theme, {80, 24});
+  SnapshotBuilder repo;
+  repo.path("a\033[31mb\007.txt", test::untracked());
+  const auto c = capture_frame(repo.snapshot(), theme, {80, 24});
   EXPECT_EQ(inside(c, 2), "\u00b7 A   \uF15B a\uFFFD[31mb\uFFFD.txt");
   // capture_frame already failed the test on any sequence the virtual screen does not know.
 }
 
 TEST_F(FrameTest, EveryEntryLiesInsideAnyFrameAndDrawingIsRepeatable) {
-  GitRepo repo;
-  repo.sh(
-      "mkdir -p src/deep && for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 "
-      "29 30; do echo $i > src/deep/f$i.rs; done && git add . && git commit -qm one && echo x >> src/deep/f3.rs && "
-      "echo n > new.txt");
-  auto ready = loaded(repo);
+  SnapshotBuilder repo;
+  repo.path("src/deep/f3.rs", test::tracked(std::nullopt, ChangeCode::Modified)).path("new.txt", test::untracked());
+  auto ready = repo.snapshot();
   auto palette = ready;
   palette.view.palette_open = true;
   palette.view.scroll_offsets[app::Pane::Changes].vertical = 60000;
@@ -261,9 +253,7 @@ TEST_F(FrameTest, EveryEntryLiesInsideAnyFrameAndDrawingIsRepeatable) {
 }
 
 TEST_F(FrameTest, AnOpenOverlayDimsTheWholeFrame) {
-  GitRepo repo;
-  repo.commit_file("README.md", "hello\n", "first");
-  auto snapshot = loaded(repo);
+  auto snapshot = SnapshotBuilder().snapshot();
   const auto plain = capture_frame(snapshot, theme, {80, 24});
   snapshot.view.palette_open = true;
   const auto dimmed = capture_frame(snapshot, theme, {80, 24});
@@ -283,9 +273,7 @@ TEST_F(FrameTest, AnOpenOverlayDimsTheWholeFrame) {
 }
 
 TEST_F(FrameTest, SplitLayoutRecordsTheDivider) {
-  GitRepo repo;
-  repo.commit_file("README.md", "hello\n", "first");
-  auto snapshot = loaded(repo, 100, 30);
+  auto snapshot = SnapshotBuilder().size(100, 30).snapshot();
   snapshot.view.master_width_override = 50;
   const auto c = capture_frame(snapshot, theme, {100, 30});
   const auto dividers = entries_of(c.hits, HitTarget::Kind::PaneDivider);
@@ -300,9 +288,7 @@ TEST_F(FrameTest, SplitLayoutRecordsTheDivider) {
 }
 
 TEST_F(FrameTest, FooterKeepsTheFirstChipsThatFitCentred) {
-  GitRepo repo;
-  repo.commit_file("README.md", "hello\n", "first");
-  const auto snapshot = loaded(repo);
+  const auto snapshot = SnapshotBuilder().snapshot();
   const auto all = app::footer_commands(app::Pane::Changes, app::ContextTab::Branches, {}, snapshot.sync_slot);
   for (std::uint16_t width = 16; width <= 120; ++width) {
     const auto c = capture_frame(snapshot, theme, {width, 24});

@@ -1,5 +1,6 @@
-// The History pane on real repositories (a merge, a capped and loading history, an unborn
-// HEAD, an expanded commit) and the commit-graph column as a table of lane layouts.
+// The History pane on records filled in memory as the loads would fill them (a merge, a capped and
+// loading history, an unborn HEAD, an expanded commit) and the commit-graph column as a table of
+// lane layouts.
 #include "ui/history/history_pane.hpp"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,9 @@
 
 #include "app/history_items.hpp"
 #include "app/history_rows.hpp"
-#include "support/app_harness.hpp"
 #include "support/frame_capture.hpp"
-#include "support/git_repo.hpp"
 #include "support/scoped_env.hpp"
+#include "support/snapshot_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "theme/role_style.hpp"
 #include "tui/text.hpp"
@@ -26,7 +26,8 @@ namespace {
 using model::history::HistoryEntry;
 using model::history::Lanes;
 using test::capture_frame;
-using test::GitRepo;
+using test::object_id;
+using test::SnapshotBuilder;
 
 HistoryEntry entry(Lanes before, Lanes after, std::vector<std::size_t> parents, std::size_t lane, bool root = false) {
   HistoryEntry e;
@@ -74,10 +75,8 @@ class HistoryPaneTest : public ::testing::Test {
  protected:
   HistoryPaneTest() { config_dir.write("config.toml", ""); }
 
-  app::AppSnapshot history_focused(const GitRepo& repo, std::uint16_t width, std::uint16_t height) {
-    test::AppHarness harness(repo, width, height);
-    harness.apply({"FocusPane(history)"});
-    return harness.app().snapshot();
+  app::AppSnapshot history_focused(SnapshotBuilder& repo, std::uint16_t width, std::uint16_t height) {
+    return repo.size(width, height).then("FocusPane(history)").snapshot();
   }
 
   test::TempDir config_dir;
@@ -95,19 +94,49 @@ std::vector<HitEntry> entries_of(const HitMap& map, HitTarget::Kind kind) {
   return out;
 }
 
-void merge_history(GitRepo& repo) {
-  repo.commit_file("a.txt", "a\n", "root");
-  repo.git("checkout -qb feature");
-  repo.commit_file("f.txt", "f\n", "feature work");
-  repo.git("checkout -q main");
-  repo.commit_file("m.txt", "m\n", "main work");
-  repo.git("merge -q --no-ff -m merge feature");
+// One commit of a history given in Git's order: the commit at `index` gets `object_id(index + 1)`,
+// its parents named by their indexes.
+struct Listed {
+  std::string subject;
+  std::vector<std::size_t> parents;
+  std::vector<std::string> refs;
+};
+
+// The history of `listed` on HEAD main at its first commit.
+void history_of(SnapshotBuilder& repo, const std::vector<Listed>& listed) {
+  std::vector<git::history::Commit> commits;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    std::vector<std::string> parents;
+    for (const auto p : listed[i].parents) parents.push_back(object_id(static_cast<std::uint32_t>(p + 1)));
+    commits.push_back(test::commit(object_id(static_cast<std::uint32_t>(i + 1)), std::move(parents), listed[i].subject,
+                                   listed[i].refs));
+  }
+  repo.head({git::repository::HeadState::Branch{"main", object_id(1)}}).commits(std::move(commits));
+}
+
+// A linear history of `subjects`, newest first.
+void linear_history(SnapshotBuilder& repo, const std::vector<std::string>& subjects) {
+  std::vector<Listed> listed;
+  for (std::size_t i = 0; i < subjects.size(); ++i) {
+    listed.push_back({subjects[i], {}, {}});
+    if (i + 1 < subjects.size()) listed.back().parents = {i + 1};
+  }
+  listed.front().refs = {"HEAD -> refs/heads/main"};
+  history_of(repo, listed);
+}
+
+// main and feature each one commit past the root, feature merged into main.
+void merge_history(SnapshotBuilder& repo) {
+  history_of(repo, {{"merge", {1, 2}, {"HEAD -> refs/heads/main"}},
+                    {"main work", {3}, {}},
+                    {"feature work", {3}, {"refs/heads/feature"}},
+                    {"root", {}, {}}});
 }
 
 TEST_F(HistoryPaneTest, MergeShowsGraphTitleAndRoot) {
-  GitRepo repo;
+  SnapshotBuilder repo;
   merge_history(repo);
-  const std::string head = repo.git("rev-parse HEAD").substr(0, 40);
+  const std::string head = object_id(1);
   const auto snapshot = history_focused(repo, 120, 40);
   const auto c = capture_frame(snapshot, theme, {120, 40});
   const std::string& top = c.rows[1];
@@ -128,21 +157,21 @@ TEST_F(HistoryPaneTest, MergeShowsGraphTitleAndRoot) {
 }
 
 TEST_F(HistoryPaneTest, GraphWidthMatchesTheMeasureOnABranchyHistory) {
-  GitRepo repo;
-  repo.commit_file("base", "0\n", "base");
-  for (int b = 0; b < 4; ++b) {
-    repo.git("checkout -q -b topic" + std::to_string(b) + " main");
-    repo.commit_file("t" + std::to_string(b), "x\n", "topic " + std::to_string(b));
-    repo.git("checkout -q main");
-    repo.commit_file("m" + std::to_string(b), "x\n", "main " + std::to_string(b));
-  }
-  for (int b = 0; b < 4; b += 2) repo.git("merge -q --no-ff -m 'merge " + std::to_string(b) + "' topic" + std::to_string(b));
-  repo.git("checkout -q topic3");
-  repo.git("merge -q --no-ff -m 'back' topic1");
-  repo.git("checkout -q main");
-  test::AppHarness harness(repo);
-  harness.apply({"FocusPane(history)"});
-  const auto snapshot = harness.app().snapshot();
+  // Four topics off main, two merged into main and topic1 merged into topic3.
+  SnapshotBuilder repo;
+  history_of(repo, {{"merge 2", {2, 5}, {"HEAD -> refs/heads/main"}},
+                    {"back", {3, 6}, {"refs/heads/topic3"}},
+                    {"merge 0", {4, 7}, {}},
+                    {"topic 3", {8}, {}},
+                    {"main 3", {8}, {}},
+                    {"topic 2", {9}, {"refs/heads/topic2"}},
+                    {"topic 1", {10}, {"refs/heads/topic1"}},
+                    {"topic 0", {11}, {"refs/heads/topic0"}},
+                    {"main 2", {9}, {}},
+                    {"main 1", {10}, {}},
+                    {"main 0", {11}, {}},
+                    {"base", {}, {}}});
+  const auto snapshot = history_focused(repo, 80, 24);
   ASSERT_GE(snapshot.history.entries->size(), 9u);
   for (const auto& e : *snapshot.history.entries) {
     EXPECT_EQ(app::history_graph_width(*e), tui::display_width(row_text(*e))) << e->commit->subject;
@@ -150,9 +179,8 @@ TEST_F(HistoryPaneTest, GraphWidthMatchesTheMeasureOnABranchyHistory) {
 }
 
 TEST_F(HistoryPaneTest, TitleSuffixesErrorsAndEmptyHistory) {
-  GitRepo repo;
-  repo.commit_file("a", "a\n", "one");
-  repo.commit_file("b", "b\n", "two");
+  SnapshotBuilder repo;
+  linear_history(repo, {"two", "one"});
   auto snapshot = history_focused(repo, 80, 24);
   snapshot.history.capped = true;
   snapshot.view.history_pane.page_loading = true;
@@ -170,7 +198,8 @@ TEST_F(HistoryPaneTest, TitleSuffixesErrorsAndEmptyHistory) {
   EXPECT_EQ(c.rows[2], "\u2502Could not load the next page: boom" + std::string(80 - 36, ' ') + "\u2502");
   EXPECT_TRUE(entries_of(c.hits, HitTarget::Kind::Commit).empty());
 
-  GitRepo unborn;
+  SnapshotBuilder unborn;
+  unborn.head({git::repository::HeadState::Unborn{"main"}});
   auto empty = history_focused(unborn, 80, 24);
   empty.view.history_pane.search.input_active = true;
   c = capture_frame(empty, theme, {80, 24});
@@ -180,8 +209,10 @@ TEST_F(HistoryPaneTest, TitleSuffixesErrorsAndEmptyHistory) {
 }
 
 TEST_F(HistoryPaneTest, OffsetsScrollbarAndColumnShift) {
-  GitRepo repo;
-  repo.sh("for i in $(seq 1 30); do echo $i > f; git add f; git commit -qm c$i; done");
+  SnapshotBuilder repo;
+  std::vector<std::string> subjects;
+  for (int i = 30; i >= 1; --i) subjects.push_back("c" + std::to_string(i));
+  linear_history(repo, subjects);
   auto snapshot = history_focused(repo, 80, 24);
   ASSERT_EQ(snapshot.history.entries->size(), 30u);
   // 10 list rows: a 12-row pane.
@@ -230,9 +261,8 @@ Drawn draw_alone(const app::AppSnapshot& snapshot, const theme::Theme& theme) {
 }
 
 TEST_F(HistoryPaneTest, ExpandedCommitShowsItsNoteThenItsFileTree) {
-  GitRepo repo;
-  repo.commit_file("a", "a\n", "one");
-  repo.sh("mkdir -p src/deep && echo x > src/deep/m.rs && echo y > README.md && git add . && git commit -qm two");
+  SnapshotBuilder repo;
+  linear_history(repo, {"two", "one"});
   auto snapshot = history_focused(repo, 100, 24);
   const std::string id = (*snapshot.history.entries)[0]->commit->id;
   snapshot.view.history_pane.expanded_commit = id;

@@ -1,14 +1,13 @@
-// The overlays drawn over the dimmed frame, from states set directly on a loaded snapshot: what
-// they show, where, and the hit entries they leave.
+// The overlays drawn over the dimmed frame, from states set directly on a snapshot of a record
+// filled in memory: what they show, where, and the hit entries they leave.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/app_harness.hpp"
 #include "support/frame_capture.hpp"
-#include "support/git_repo.hpp"
 #include "support/scoped_env.hpp"
+#include "support/snapshot_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "tui/text.hpp"
 #include "ui/command_palette.hpp"
@@ -19,24 +18,22 @@ namespace {
 
 using test::capture_frame;
 using test::FrameCapture;
-using test::GitRepo;
-
 class OverlayTest : public ::testing::Test {
  protected:
+  // One commit, and a.txt changed since.
   OverlayTest() {
     config_dir.write("config.toml", "");
-    repo.commit_file("a.txt", "one\n", "init");
-    repo.sh("echo two >> a.txt");
+    repo.commits({test::commit(test::object_id(1), {}, "init", {"HEAD -> refs/heads/main"})})
+        .path("a.txt", test::tracked(std::nullopt, git::status::ChangeCode::Modified));
   }
 
   app::AppSnapshot loaded(std::uint16_t width = 80, std::uint16_t height = 24) {
-    test::AppHarness harness(repo, width, height);
-    return harness.app().snapshot();
+    return repo.size(width, height).snapshot();
   }
 
   test::TempDir config_dir;
   test::ScopedEnv config{"OVIX_CONFIG", (config_dir / "config.toml").string()};
-  GitRepo repo;
+  test::SnapshotBuilder repo;
   theme::Theme theme;
 };
 
@@ -68,8 +65,8 @@ TEST(CommandPalette, FirstVisibleRowKeepsTheSelectionOnTheLastLine) {
   struct Case {
     std::size_t n, visible, selected, first;
   };
-  for (const auto& c : std::vector<Case>{{30, 15, 20, 6}, {30, 15, 29, 15}, {30, 15, 3, 0}, {0, 15, 0, 0},
-                                         {5, 15, 4, 0}, {40, 14, 30, 17}}) {
+  for (const auto& c : std::vector<Case>{
+           {30, 15, 20, 6}, {30, 15, 29, 15}, {30, 15, 3, 0}, {0, 15, 0, 0}, {5, 15, 4, 0}, {40, 14, 30, 17}}) {
     EXPECT_EQ(first_visible_row(c.n, c.visible, c.selected), c.first) << c.n << " " << c.visible << " " << c.selected;
   }
 }
@@ -78,12 +75,12 @@ TEST_F(OverlayTest, PaletteGeometryRowsAndEntries) {
   auto snapshot = loaded();
   snapshot.view.palette_open = true;
   const auto c = capture_frame(snapshot, theme, {80, 24});
-  EXPECT_TRUE(from(c, 1, 1).starts_with("\u256d Commands \u00b7 Changes \u00b7 Enter/click runs \u00b7 Esc closes " +
-                               [] {
-                                 std::string s;
-                                 for (int i = 0; i < 78 - 2 - 52; ++i) s += "\u2500";
-                                 return s;
-                               }() + "\u256e"));
+  EXPECT_TRUE(
+      from(c, 1, 1).starts_with("\u256d Commands \u00b7 Changes \u00b7 Enter/click runs \u00b7 Esc closes " + [] {
+        std::string s;
+        for (int i = 0; i < 78 - 2 - 52; ++i) s += "\u2500";
+        return s;
+      }() + "\u256e"));
   EXPECT_EQ(from(c, 2, 2).substr(0, 3), "j/k");
   EXPECT_EQ(from(c, 4, 2), "Sync: f Fetch \u00b7 p Pull \u00b7 P Push");
   EXPECT_TRUE(from(c, 5, 2).starts_with("         f Fetch selected remote")) << from(c, 5, 2);
@@ -132,13 +129,13 @@ TEST_F(OverlayTest, PaletteNarrowHelpKeyColumnsAndNoColorBand) {
 
 TEST_F(OverlayTest, AmendConfirmationEscapesPaths) {
   auto snapshot = loaded();
-  snapshot.view.confirmation = app::ConfirmationDialog{
-      {"a\tb", "\u00e4.txt"},
-      {},
-      {},
-      git::mutation::ConfirmationSubject{
-          git::mutation::ConfirmationSubject::Mutation{git::mutation::MutationKind::Amend, {}}},
-      0};
+  snapshot.view.confirmation =
+      app::ConfirmationDialog{{"a\tb", "\u00e4.txt"},
+                              {},
+                              {},
+                              git::mutation::ConfirmationSubject{
+                                  git::mutation::ConfirmationSubject::Mutation{git::mutation::MutationKind::Amend, {}}},
+                              0};
   const auto c = capture_frame(snapshot, theme, {80, 24});
   EXPECT_TRUE(from(c, 3, 4).starts_with("\u256d Confirm HEAD rewrite \u2500")) << from(c, 3, 4);
   std::vector<std::string> text;

@@ -8,26 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "support/app_harness.hpp"
 #include "support/frame_capture.hpp"
-#include "support/git_repo.hpp"
 #include "support/scoped_env.hpp"
+#include "support/snapshot_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "theme/role_style.hpp"
 
 namespace ovix::ui {
 namespace {
 
-using test::GitRepo;
+using test::SnapshotBuilder;
 
 class PreviewPaneTest : public ::testing::Test {
  protected:
   PreviewPaneTest() { config_dir.write("config.toml", ""); }
-
-  app::AppSnapshot loaded(const GitRepo& repo) {
-    test::AppHarness harness(repo);
-    return harness.app().snapshot();
-  }
 
   struct Drawn {
     std::vector<std::string> rows;
@@ -60,15 +54,16 @@ std::string repeat(std::string_view s, int n) {
 }
 
 TEST_F(PreviewPaneTest, TogglesTitleAndMessageWithNothingPrepared) {
-  GitRepo repo;
-  repo.commit_file("a", "a\n", "one");
-  auto snapshot = loaded(repo);
+  SnapshotBuilder repo;
+  repo.commits({test::commit(test::object_id(1), {}, "one", {"HEAD -> refs/heads/main"})});
+  auto snapshot = repo.snapshot();
   snapshot.view.preview_pane.presentation.reset();
   snapshot.view.preview_pane.loading = false;
   snapshot.view.preview_pane.error.reset();
 
   auto d = draw(snapshot, 53, 8);
-  EXPECT_EQ(d.rows[7], "\u2570 i \u25cb \u00b7 o \u25cb \u00b7 w \u25cb \u00b7 z \u25cb " + repeat("\u2500", 53 - 25) + "\u256f");
+  EXPECT_EQ(d.rows[7],
+            "\u2570 i \u25cb \u00b7 o \u25cb \u00b7 w \u25cb \u00b7 z \u25cb " + repeat("\u2500", 53 - 25) + "\u256f");
   std::vector<HitEntry> buttons;
   for (const auto& e : d.hits) {
     if (e.target.kind() == HitTarget::Kind::Button) buttons.push_back(e);
@@ -80,7 +75,8 @@ TEST_F(PreviewPaneTest, TogglesTitleAndMessageWithNothingPrepared) {
   d = draw(snapshot, 54, 8);
   EXPECT_EQ(d.rows[7], "\u2570 i \u25cb inline \u00b7 o \u25cb whole \u00b7 w \u25cb ignore ws \u00b7 z \u25cb wrap " +
                            repeat("\u2500", 54 - 53) + "\u256f");
-  EXPECT_EQ(d.rows[0], "\u256d Diff \u00b7 selection \u00b7 patch \u00b7 unified " + repeat("\u2500", 54 - 38) + "\u256e");
+  EXPECT_EQ(d.rows[0],
+            "\u256d Diff \u00b7 selection \u00b7 patch \u00b7 unified " + repeat("\u2500", 54 - 38) + "\u256e");
   EXPECT_EQ(inside(d.rows[1]), "Select a changed path to review its diff.");
   // Only buttons that end left of the right border get entries.
   d = draw(snapshot, 20, 8);
@@ -91,8 +87,9 @@ TEST_F(PreviewPaneTest, TogglesTitleAndMessageWithNothingPrepared) {
   snapshot.view.preview_pane.preferences.whitespace = config::WhitespaceMode::IgnoreAllSpace;
   snapshot.view.preview_pane.loading = true;
   d = draw(snapshot, 90, 8);
-  EXPECT_TRUE(d.rows[0].starts_with("\u256d Diff \u00b7 selection \u00b7 patch \u00b7 unified \u00b7 \u26a0 WS IGNORED "
-                                    "\u00b7 loading\u2026 \u2500"))
+  EXPECT_TRUE(
+      d.rows[0].starts_with("\u256d Diff \u00b7 selection \u00b7 patch \u00b7 unified \u00b7 \u26a0 WS IGNORED "
+                            "\u00b7 loading\u2026 \u2500"))
       << d.rows[0];
   EXPECT_EQ(inside(d.rows[1]), "Loading built-in diff\u2026");
   EXPECT_EQ(d.buffer.cell(60, 3)->bg, theme::role_style(theme, theme::StyleRole::Warning).bg.value_or(tui::Color{}));
@@ -104,17 +101,27 @@ TEST_F(PreviewPaneTest, TogglesTitleAndMessageWithNothingPrepared) {
 }
 
 TEST_F(PreviewPaneTest, CommitDetailsAndTheHeaderSplit) {
-  GitRepo repo;
-  const std::string root = repo.commit_file("a", "a\n", "one").substr(0, 40);
-  const std::string second = repo.commit_file("b", "b\n", "two").substr(0, 40);
-  auto snapshot = loaded(repo);
+  const std::string root = test::object_id(1);
+  const std::string second = test::object_id(2);
+  SnapshotBuilder repo;
+  repo.head({git::repository::HeadState::Branch{"main", second}})
+      .commits({test::commit(second, {root}, "two", {"HEAD -> refs/heads/main"}), test::commit(root, {}, "one")});
+  auto snapshot = repo.snapshot();
   snapshot.view.focused_pane = app::Pane::Preview;
   snapshot.view.preview_pane.source = app::PreviewSource::History;
   auto& history = snapshot.view.history_pane;
   history.selected_commit = root;
-  history.details = std::make_shared<const git::history::CommitDetails>(git::history::CommitDetails{
-      root, {}, "A U Thor", "a@example.com", "2025-01-01", "C Ommitter", "c@example.com", "2025-01-02", "one",
-      "first body line\n  second"});
+  history.details =
+      std::make_shared<const git::history::CommitDetails>(git::history::CommitDetails{root,
+                                                                                      {},
+                                                                                      "A U Thor",
+                                                                                      "a@example.com",
+                                                                                      "2025-01-01",
+                                                                                      "C Ommitter",
+                                                                                      "c@example.com",
+                                                                                      "2025-01-02",
+                                                                                      "one",
+                                                                                      "first body line\n  second"});
   auto d = draw(snapshot, 100, 10);
   EXPECT_TRUE(d.rows[0].starts_with("\u256d Commit detail \u00b7 selection ")) << d.rows[0];
   EXPECT_EQ(inside(d.rows[1]), root.substr(0, 7) + " one");
@@ -146,15 +153,17 @@ TEST_F(PreviewPaneTest, CommitDetailsAndTheHeaderSplit) {
 }
 
 TEST_F(PreviewPaneTest, ContextDetails) {
-  GitRepo repo;
-  repo.commit_file("a", "a\n", "one");
-  repo.git("tag -a v1 -m release");
-  repo.sh("echo z > a && git stash push -q -m msg");
-  auto snapshot = loaded(repo);
+  // One commit, an annotated tag on it and a stash of a change to a.
+  const std::string head = test::object_id(1);
+  const std::string tag = test::object_id(2);
+  SnapshotBuilder repo;
+  repo.commits({test::commit(head, {}, "one", {"HEAD -> refs/heads/main", "tag: refs/tags/v1"})})
+      .tags({{"refs/tags/v1", "v1", tag, head}})
+      .stashes({test::stash(0, test::object_id(3), head, "main", "msg", {"a"})});
+  auto snapshot = repo.snapshot();
   snapshot.view.focused_pane = app::Pane::Context;
   snapshot.view.preview_pane.source = app::PreviewSource::Context;
   auto& pane = snapshot.view.context_pane;
-  const std::string head = repo.git("rev-parse HEAD").substr(0, 40);
 
   pane.tab = app::ContextTab::Branches;
   pane.selected_branch = "refs/heads/main";
@@ -167,7 +176,7 @@ TEST_F(PreviewPaneTest, ContextDetails) {
   pane.selected_tag = "refs/tags/v1";
   d = draw(snapshot, 100, 10);
   EXPECT_EQ(inside(d.rows[1]), "tag v1");
-  EXPECT_EQ(inside(d.rows[2]), "Object " + repo.git("rev-parse v1").substr(0, 40) + " \u00b7 target " + head);
+  EXPECT_EQ(inside(d.rows[2]), "Object " + tag + " \u00b7 target " + head);
 
   pane.tab = app::ContextTab::Remotes;
   snapshot.remotes = {{"origin", "origin", {"https://f.example/x"}, {"ssh://p.example/x"}, std::nullopt}};

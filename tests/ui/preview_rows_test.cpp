@@ -1,20 +1,22 @@
-// The Preview's row area: a prepared diff of a real repository drawn under the pane's offsets,
-// with its scrollbars, its `hunk` entries and the wrap geometry the application pages by.
+// The Preview's row area: a prepared diff of a real repository (Git's own patch and index
+// identity, which decide the actionable hunks) drawn under the pane's offsets in a record filled
+// in memory, with its scrollbars, its `hunk` entries and the wrap geometry the application pages by.
 #include "ui/preview_rows.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/preview_geometry.hpp"
 #include "diff/render/build_rows.hpp"
-#include "support/app_harness.hpp"
 #include "support/frame_capture.hpp"
 #include "support/git_repo.hpp"
 #include "support/prepared_diff.hpp"
 #include "support/scoped_env.hpp"
+#include "support/snapshot_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/preview_pane.hpp"
 
@@ -25,14 +27,22 @@ using test::GitRepo;
 
 class PreviewRowsTest : public ::testing::Test {
  protected:
-  PreviewRowsTest() {
-    config_dir.write("config.toml", "");
+  // The diff is only read: one acquisition serves the suite, each test drawing its own copy.
+  static void SetUpTestSuite() {
+    GitRepo repo;
     repo.commit_file("a.txt", "one\ntwo\nthree\n", "base");
     repo.sh("printf 'one\\n2\\nthree\\n' > a.txt");
-    test::AppHarness harness(repo);
-    snapshot = harness.app().snapshot();
-    diff = std::make_shared<diff::PreparedDiff>(
-        test::prepare_repo_diff(repo, {git::diff::DiffTarget::Worktree{}}, {"a.txt"}));
+    acquired = test::prepare_repo_diff(repo, {git::diff::DiffTarget::Worktree{}}, {"a.txt"});
+  }
+  static void TearDownTestSuite() { acquired.reset(); }
+
+  PreviewRowsTest() {
+    config_dir.write("config.toml", "");
+    test::SnapshotBuilder record;  // the repository's state: a.txt changed since "base"
+    record.commits({test::commit(test::object_id(1), {}, "base", {"HEAD -> refs/heads/main"})})
+        .path("a.txt", test::tracked(std::nullopt, git::status::ChangeCode::Modified));
+    snapshot = record.snapshot();
+    diff = std::make_shared<diff::PreparedDiff>(*acquired);
     show(diff::render::build_diff_rows(diff->diff, {diff->key, false, false}));
   }
 
@@ -47,7 +57,8 @@ class PreviewRowsTest : public ::testing::Test {
     std::vector<HitEntry> of(bool hunks) const {
       std::vector<HitEntry> out;
       for (const auto& h : hits) {
-        if (std::holds_alternative<HitTarget::Hunk>(h.target.value) == hunks && (hunks || h.scrollbar)) out.push_back(h);
+        if (std::holds_alternative<HitTarget::Hunk>(h.target.value) == hunks && (hunks || h.scrollbar))
+          out.push_back(h);
       }
       return out;
     }
@@ -62,7 +73,7 @@ class PreviewRowsTest : public ::testing::Test {
 
   test::TempDir config_dir;
   test::ScopedEnv config{"OVIX_CONFIG", (config_dir / "config.toml").string()};
-  GitRepo repo;
+  static inline std::optional<diff::PreparedDiff> acquired;
   app::AppSnapshot snapshot;
   std::shared_ptr<diff::PreparedDiff> diff;
   theme::Theme theme;

@@ -8,8 +8,7 @@
 #include "app/changes_row.hpp"
 #include "app/path_rows.hpp"
 #include "model/path_tree/build_rows.hpp"
-#include "support/app_harness.hpp"
-#include "support/git_repo.hpp"
+#include "support/snapshot_builder.hpp"
 #include "support/virtual_screen.hpp"
 #include "theme/accent.hpp"
 #include "theme/role_style.hpp"
@@ -34,19 +33,19 @@ std::string drawn(const tui::Buffer& buf, std::uint16_t x, std::uint16_t y, std:
 }
 
 TEST(RowsTest, DrawnChangesRowsAreAsWideAsTheirMeasure) {
-  test::GitRepo repo;
-  repo.sh(
-      "mkdir -p dir/sub fold && echo a > dir/sub/x.md && echo f > f.txt && echo g > gone.txt && echo o > old.txt && "
-      "echo c > fold/c.rs && git add . && git commit -qm base");
-  repo.sh(
-      "git checkout -qb other && echo theirs > f.txt && git commit -qam theirs && git checkout -q - && "
-      "echo ours > f.txt && git commit -qam ours && (git merge -q other >/dev/null 2>&1 || true)");
-  repo.sh(
-      "echo b >> dir/sub/x.md && rm gone.txt && git mv old.txt renamed.txt && echo c >> fold/c.rs && "
-      "echo j > \"$(printf '\\346\\227\\245\\346\\234\\254\\350\\252\\236.txt')\" && "
-      "echo e > \"$(printf 'e\\314\\201.txt')\"");
-  test::AppHarness harness(repo, 200, 40);
-  auto snapshot = harness.app().snapshot();
+  using git::status::ChangeCode;
+  // In a conflicted merge: every kind of row, wide and combining names, a folder to collapse.
+  test::SnapshotBuilder repo;
+  repo.size(200, 40)
+      .operation(git::repository::OperationKind::Merge, {git::repository::OperationAction::Abort})
+      .path("dir/sub/x.md", test::tracked(std::nullopt, ChangeCode::Modified))
+      .path("e\u0301.txt", test::untracked())
+      .path("f.txt", test::both_modified({test::object_id(11), test::object_id(12), test::object_id(13)}))
+      .path("fold/c.rs", test::tracked(std::nullopt, ChangeCode::Modified))
+      .path("gone.txt", test::missing())
+      .path("renamed.txt", test::renamed_from("old.txt"))
+      .path("\u65e5\u672c\u8a9e.txt", test::untracked());
+  auto snapshot = repo.snapshot();
   snapshot.view.changes_pane.collapsed.insert(git::RepoPath("fold"));
   const auto rows = changes_tree_rows(snapshot);
   const auto* context = snapshot.context.ready();
@@ -117,10 +116,9 @@ TEST(RowsTest, TreeFileRowsShowPrefixIconAndName) {
 }
 
 TEST(RowsTest, APaneTooSmallForItsInsideDrawsOnlyItsCornersAndRecordsNothing) {
-  test::GitRepo repo;
-  repo.sh("echo a > a.txt");
-  test::AppHarness harness(repo);
-  const auto snapshot = harness.app().snapshot();
+  test::SnapshotBuilder repo;
+  repo.head({git::repository::HeadState::Unborn{"main"}}).path("a.txt", test::untracked());
+  const auto snapshot = repo.snapshot();
   tui::Buffer buf({0, 0, 2, 2});
   HitEntries hits;
   render_pane(buf, snapshot, theme::Theme{}, app::Pane::Changes, {0, 0, 2, 2}, frame_inputs(snapshot, {80, 24}), hits);
