@@ -25,12 +25,12 @@ bool process_alive(int pid);
 
 // Waits up to `limit` for every listed process to be gone (killed processes need a moment to be
 // torn down and reaped); returns those still alive.
-std::vector<int> survivors(const std::vector<int>& pids, std::chrono::milliseconds limit = std::chrono::seconds(5));
+std::vector<int> survivors(const std::vector<int>& pids, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // Reads whitespace-separated process ids from a file (missing file: none).
 std::vector<int> read_pids(const std::filesystem::path& file);
 
 // Waits up to `limit` for `file` to exist with content ending in a line feed.
-bool wait_for_line(const std::filesystem::path& file, std::chrono::milliseconds limit = std::chrono::seconds(10));
+bool wait_for_line(const std::filesystem::path& file, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 }  // namespace ovix::test

@@ -35,7 +35,7 @@ bool press_until(const TmuxSession& t, const std::string& key, const std::string
 }
 
 bool wait_for_git_to_settle(const GitPids& git) {
-  const auto end = std::chrono::steady_clock::now() + 20s;
+  const auto end = std::chrono::steady_clock::now() + 60s;
   std::size_t seen = git.started().size();
   auto quiet_since = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() < end) {

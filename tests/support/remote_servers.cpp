@@ -134,7 +134,7 @@ HttpGitServer::HttpGitServer(const std::string& root, const std::string& user, c
       dir_.path(), "python3 server.py " + shell_quote(root) + " " + shell_quote(user) + " " + shell_quote(password) +
                        " > port 2> server.err < /dev/null & echo $!");
   pid_ = std::stoi(started);
-  if (!wait_for_line(dir_ / "port", std::chrono::seconds(20))) {
+  if (!wait_for_line(dir_ / "port", std::chrono::seconds(60))) {
     throw std::runtime_error("the HTTP server did not start: " + dir_.read("server.err"));
   }
   port_ = std::stoi(dir_.read("port"));

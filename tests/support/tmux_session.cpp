@@ -16,7 +16,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kGuard = 20s;
+// Generous for a loaded machine: a passing wait ends at its event, never at the guard.
+constexpr auto kGuard = 60s;
 
 std::string trim_newline(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();

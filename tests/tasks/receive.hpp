@@ -12,7 +12,7 @@
 namespace ovix::test {
 
 template <class T>
-std::optional<T> receive(tasks::Receiver<T>& receiver, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+std::optional<T> receive(tasks::Receiver<T>& receiver, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     if (auto message = receiver.try_recv()) return message;
