@@ -14,26 +14,35 @@ std::expected<std::string, std::string> utf8_text(std::string bytes) {
   return bytes;
 }
 
-std::expected<std::string, TextReadError> read_config_text(const std::filesystem::path& path) {
-  auto bytes = platform::read_regular_file(path, kMaxConfigFileBytes);
+namespace {
+
+std::expected<std::string, TextReadError> config_text(std::expected<std::string, platform::RegularReadError> bytes) {
   if (!bytes) {
     const auto& error = bytes.error();
     switch (error.kind) {
       case platform::RegularReadFailure::Missing:
         return std::unexpected(TextReadError{true, platform::IoError::from_errno(ENOENT).display()});
-      case platform::RegularReadFailure::NotRegular:
-        return std::unexpected(TextReadError{false, "not a regular file"});
+      case platform::RegularReadFailure::NotRegular: return std::unexpected(TextReadError{false, "not a regular file"});
       case platform::RegularReadFailure::TooLarge:
         return std::unexpected(TextReadError{
             false, fmt::format("file is {} bytes, more than the limit of {} bytes", error.size, kMaxConfigFileBytes)});
-      case platform::RegularReadFailure::Io:
-        break;
+      case platform::RegularReadFailure::Io: break;
     }
     return std::unexpected(TextReadError{false, error.error.display()});
   }
   auto text = utf8_text(std::move(*bytes));
   if (!text) return std::unexpected(TextReadError{false, std::move(text.error())});
   return std::move(*text);
+}
+
+}  // namespace
+
+std::expected<std::string, TextReadError> read_config_text(const std::filesystem::path& path) {
+  return config_text(platform::read_regular_file(path, kMaxConfigFileBytes));
+}
+
+std::expected<std::string, TextReadError> read_config_fd(int fd) {
+  return config_text(platform::read_regular_fd(fd, kMaxConfigFileBytes));
 }
 
 std::string temporary_file_name(const std::filesystem::path& target, pid_t pid, unsigned attempt) {

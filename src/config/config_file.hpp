@@ -33,6 +33,10 @@ inline constexpr std::size_t kMaxConfigFileBytes = std::size_t{1} << 20;
 // refused without waiting or reading, and so is a file larger than kMaxConfigFileBytes.
 std::expected<std::string, TextReadError> read_config_text(const std::filesystem::path& path);
 
+// The text of a configuration file from its descriptor, with the same checks, limit and messages
+// as `read_config_text`.
+std::expected<std::string, TextReadError> read_config_fd(int fd);
+
 // The bytes as text when they are UTF-8, else the read failure's text.
 std::expected<std::string, std::string> utf8_text(std::string bytes);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/config_file.hpp"
 #include "config/user_config.hpp"
 #include "support/temp_dir.hpp"
 
@@ -127,8 +128,9 @@ TEST_F(RepositoryConfig, OnlyTheExactCanonicalPathIsTrusted) {
 
 TEST_F(RepositoryConfig, TrustedFileApplies) {
   trust_repo();
-  repo_file("[appearance]\ntheme = \"everforest-dark-soft\"\ntrue-color = \"never\"\n[input]\nmouse-capture = false\n"
-            "[keymap]\nq = \"app.quit\"\n");
+  repo_file(
+      "[appearance]\ntheme = \"everforest-dark-soft\"\ntrue-color = \"never\"\n[input]\nmouse-capture = false\n"
+      "[keymap]\nq = \"app.quit\"\n");
   const auto state = apply();
   EXPECT_EQ(state.repository_config, applied());
   EXPECT_TRUE(state.diagnostics.empty());
@@ -151,14 +153,18 @@ TEST_F(RepositoryConfig, TrustedFileRefusedAsAWhole) {
       {"[preview]\n", "[preview] is allowed only in user configuration; source was ignored"},
       {"[appearance]\ntheme = \"catppuccin-mocha\"\n[keymap]\ng = \"app.quit\"\n",
        "keymap sequences \"gg\" and \"g\" are ambiguous because one is a prefix of the other; source was ignored"},
-      {"[x\n", "could not parse TOML: line 1, column 3:\n  [x\n    ^\nError while parsing table header: expected ']', "
-               "saw '\\n'; source was ignored"},
+      {"[x\n",
+       "could not parse TOML: line 1, column 3:\n  [x\n    ^\nError while parsing table header: expected ']', "
+       "saw '\\n'; source was ignored"},
       {"[appearance]\ntheme = \"\xff\"\n", "could not read file: file content is not valid UTF-8; source was ignored"},
+      // Bounded as the user's file is: nothing past the limit is read or parsed.
+      {"# " + std::string(kMaxConfigFileBytes, 'x') + "\n",
+       "could not read file: file is 1048579 bytes, more than the limit of 1048576 bytes; source was ignored"},
   };
   for (const auto& c : cases) {
     repo_file(c.text);
     const auto state = apply();
-    EXPECT_EQ(state.repository_config, rejected()) << c.text;
+    EXPECT_EQ(state.repository_config, rejected()) << c.message;
     expect_ignored(state, DiagnosticSeverity::Error, c.message);
   }
 }
@@ -172,10 +178,11 @@ TEST_F(RepositoryConfig, ARepositoryPathThatCannotBeResolvedChangesOnlyTheDiagno
   EXPECT_EQ(state.repository_config, before.repository_config);
   EXPECT_EQ(state.settings, before.settings);
   ASSERT_EQ(state.diagnostics.size(), 1u);
-  EXPECT_EQ(state.diagnostics[0],
-            (ConfigDiagnostic{DiagnosticSource::repository(dir_ / "gone"),
-                              "could not resolve exact canonical repository path: No such file or directory (os error 2)",
-                              DiagnosticSeverity::Error}));
+  EXPECT_EQ(
+      state.diagnostics[0],
+      (ConfigDiagnostic{DiagnosticSource::repository(dir_ / "gone"),
+                        "could not resolve exact canonical repository path: No such file or directory (os error 2)",
+                        DiagnosticSeverity::Error}));
 }
 
 }  // namespace
