@@ -69,6 +69,9 @@ Effects App::apply_mutation_result(git::mutation::MutationTaskEvent event) {
   auto& result = std::get<E::Finished>(event.value).result;
   if (auto* success = std::get_if<git::mutation::MutationSuccess>(&result)) {
     if (success->worktree != worktree_path) return {};
+    if (success->kind == git::mutation::MutationKind::Commit || success->kind == git::mutation::MutationKind::Amend) {
+      submitted_message.reset();
+    }
     mutation = {MutationSlot::Succeeded{std::move(*success)}};
     view.changes_pane.selection = {};
     auto& preview = view.preview_pane;
