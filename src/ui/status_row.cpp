@@ -152,6 +152,10 @@ StatusMessage default_message(const app::AppSnapshot& snapshot) {
 }  // namespace
 
 StatusMessage status_message(const app::AppSnapshot& snapshot) {
+  // The answer to a Quit that was refused is what the user is looking for now.
+  if (snapshot.view.quit_refusal && (snapshot.mutation_slot.is_busy() || snapshot.sync_slot.is_busy())) {
+    return {*snapshot.view.quit_refusal, S::Warning};
+  }
   if (auto sync = sync_line(snapshot.sync_slot)) return *sync;
   if (auto mutation = mutation_line(snapshot.mutation_slot)) return *mutation;
   if (snapshot.view.status) return {*snapshot.view.status, S::Info};

@@ -1,7 +1,7 @@
 // The real ovix in tmux writing commits and controlling an operation in progress: a commit from
 // the composer, the refusal with nothing staged, an amend behind its confirmation, a commit refused
 // because the index changed while the composer was open, a message kept when a hook refuses the
-// commit, and continue, abort and skip from the Context pane.
+// commit, the reason Quit gives while a commit runs, and continue, abort and skip from the Context pane.
 
 #include <gtest/gtest.h>
 
@@ -183,6 +183,39 @@ TEST(CommitInTmux, ARefusedCommitKeepsItsMessageUntilOneSucceeds) {
   t.send_keys({"C-c"});
   ASSERT_TRUE(t.wait_until([&] { return t.screen().find("Commit staged changes") == std::string::npos; }))
       << t.screen();
+  test::quit_leaving_no_git(t, git);
+}
+
+TEST(CommitInTmux, QuitWhileTheCommitRunsSaysWhyAndQuitsAfter) {
+  test::GitRepo repo("-b main");
+  identity(repo);
+  repo.commit_file("a.txt", "one\n", "init");
+  repo.sh("echo new > n.txt && git add n.txt");
+  // The hook holds the commit until the test lets it go.
+  const auto go = repo.path() / "go";
+  repo.sh("printf '#!/bin/sh\\nwhile [ ! -e \"%s\" ]; do sleep 0.05; done\\n' '" + go.string() +
+          "' > .git/hooks/pre-commit && chmod +x .git/hooks/pre-commit");
+  test::GitPids git;
+  auto options = at(repo.path());
+  options.environment.emplace_back("PATH", git.path_variable());
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("n.txt")) << t.screen() << t.file("err");
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  t.send_keys({"-l", "Held"});
+  t.send_keys({"C-s"});
+  ASSERT_TRUE(t.wait_for_screen("RUNNING · commit staged changes")) << t.screen();
+  for (const char* key : {"q", "C-c"}) {
+    t.send_keys({"Escape"});
+    ASSERT_TRUE(t.wait_for_screen("RUNNING · commit staged changes")) << t.screen();
+    t.send_keys({key});
+    EXPECT_TRUE(t.wait_for_screen("A repository change is still running; quit again when it ends.")) << t.screen();
+  }
+  EXPECT_TRUE(t.file("status").empty()) << "ovix quit while the commit ran";
+  repo.sh("touch go");
+  ASSERT_TRUE(t.wait_for_screen("SUCCESS · commit staged changes · 1 path(s)")) << t.screen();
+  EXPECT_EQ(t.screen().find("still running"), std::string::npos) << t.screen();
+  EXPECT_EQ(subject(repo), "Held");
   test::quit_leaving_no_git(t, git);
 }
 

@@ -64,6 +64,28 @@ TEST(StatusRowTest, TheFirstSourceWithSomethingToSayWins) {
          s.mutation_slot.value = app::MutationSlot::Queued{};
        },
        {"RUNNING \u00b7 fetch \u00b7 origin \u00b7 starting Git \u00b7 Esc cancels fetch", S::Info}},
+      {"a refused quit beats the running line",
+       [](auto& s) {
+         s.view.quit_refusal = "still running";
+         s.mutation_slot.value = app::MutationSlot::Running{};
+       },
+       {"still running", S::Warning}},
+      {"and a synchronisation's",
+       [](auto& s) {
+         s.view.quit_refusal = "still running";
+         s.sync_slot = running_fetch();
+       },
+       {"still running", S::Warning}},
+      {"a refusal outliving its run is not shown",
+       [](auto& s) {
+         s.view.quit_refusal = "still running";
+         s.mutation_slot.value = app::MutationSlot::Succeeded{};
+       },
+       {"SUCCESS \u00b7 " +
+            std::string(git::mutation::describe_mutation(git::mutation::MutationKind::StagePaths,
+                                                         git::repository::OperationKind::Merge)) +
+            " \u00b7 0 path(s)",
+        S::Success}},
       {"failed push names its rejection",
        [](auto& s) {
          git::remote::SyncOutcome outcome;

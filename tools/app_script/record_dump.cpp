@@ -196,6 +196,7 @@ void view_fields(Dump& dump, const app::ViewState& view) {
   dump.add("view.remote_picker", overlay(view.remote_picker));
   dump.add("view.push_picker", overlay(view.push_picker));
   dump.add("view.status", text(view.status));
+  dump.add("view.quit_refusal", text(view.quit_refusal));
   dump.add("view.palette_selected", text(view.palette_selected));
   dump.add("view.layout_generation", text(view.layout_generation));
   for (std::size_t i = 0; i < app::kPaneCount; ++i) {
