@@ -36,11 +36,11 @@ constexpr std::array<SeverityLook, 5> kLooks{{
 }};
 static_assert(kLooks.size() == static_cast<std::size_t>(S::Success) + 1);
 
-constexpr std::array<std::string_view, 9> kMutationFailures{
+constexpr std::array<std::string_view, 10> kMutationFailures{
     "InvalidScope", "StaleIdentity", "CheckRejected", "UnsupportedCapability", "SafeDetached",
-    "Command",      "Cancelled",     "TimedOut",      "OutputLimit",
+    "Command",      "Cancelled",     "TimedOut",      "OutputLimit",           "Io",
 };
-static_assert(kMutationFailures.size() == static_cast<std::size_t>(MutationFailureClass::OutputLimit) + 1);
+static_assert(kMutationFailures.size() == static_cast<std::size_t>(MutationFailureClass::Io) + 1);
 
 constexpr std::array<std::string_view, 5> kSyncOperations{
     "fetch",

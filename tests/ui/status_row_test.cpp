@@ -106,6 +106,14 @@ TEST(StatusRowTest, TheFirstSourceWithSomethingToSayWins) {
                                                          git::repository::OperationKind::Merge)) +
             " \u00b7 StaleIdentity",
         S::Error}},
+      {"a commit whose message file could not be written failed on input/output",
+       [](auto& s) {
+         git::mutation::MutationOutcome outcome;
+         outcome.kind = git::mutation::MutationKind::Commit;
+         outcome.failure_class = git::mutation::MutationFailureClass::Io;
+         s.mutation_slot.value = app::MutationSlot::Failed{outcome};
+       },
+       {"FAILED \u00b7 commit staged changes \u00b7 Io", S::Error}},
       {"a warning banner beats the hover hint",
        [](auto& s) {
          s.view.hover_hint = "hint";
