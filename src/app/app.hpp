@@ -54,6 +54,8 @@ struct App {
   SyncSlot sync;
   RepositoryContextState repository;
   PendingConfirmation pending_confirmation;  // the request parked behind the confirmation dialog
+  // Reopens the composer of its kind until a commit or amend succeeds.
+  std::optional<composer::SubmittedMessage> submitted_message;
   std::shared_ptr<const git::history::ChangedPaths> commit_files;  // of the expanded commit
   // The newest request of each kind; a result carrying another id is stale.
   std::uint64_t repository_request_id = 0;
@@ -252,7 +254,8 @@ struct App {
   // What the copy command copies from the focused pane's selection; none when nothing is.
   std::optional<std::string> selection_clipboard_text() const;
 
-  // The composer on an empty title in INSERT mode, with the staged changes as they are now
+  // The composer in INSERT mode with the staged changes as they are now, on the message of a
+  // submitted commit or amend of the same kind that has not succeeded, else on an empty title
   // (update_commit.cpp).
   Effects open_commit_composer(bool amend);
 

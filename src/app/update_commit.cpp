@@ -29,6 +29,10 @@ Effects App::open_commit_composer(bool amend) {
   composer::Composer opened;
   opened.staged = context->staged_changes();
   opened.amend = amend;
+  if (submitted_message && submitted_message->amend == amend) {
+    opened.title = submitted_message->title;
+    opened.body = submitted_message->body;
+  }
   view.status.reset();
   view.composer = std::move(opened);
   return {{Effect::CancelDiff{}}, {Effect::Redraw{}}};

@@ -2,6 +2,8 @@
 // the commit details and the next history page after a change.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/app.hpp"
@@ -47,6 +49,10 @@ constexpr bool palette_key(std::uint8_t tag) {
 bool same_cursor(const std::optional<model::path_tree::TreeRow>& a, const std::optional<model::path_tree::TreeRow>& b) {
   return a.has_value() == b.has_value() && (!a || *a == *b);
 }
+
+constexpr std::string_view kQuitWaitsForChange = "A repository change is still running; quit again when it ends.";
+constexpr std::string_view kQuitWaitsForFetch = "A fetch is still running; Esc cancels it, then quit again.";
+constexpr std::string_view kQuitWaitsForSync = "A synchronization is still running; quit again when it ends.";
 
 bool fetch_running(const SyncSlot& sync) {
   const auto* running = std::get_if<SyncSlot::Running>(&sync.value);
@@ -152,8 +158,16 @@ Effects App::first_dispatch(Action& action, bool& done) {
         case Pane::History: searching = editing(view.history_pane.search); break;
         case Pane::Context: searching = editing(view.context_pane.search); break;
       }
-      if (!view.palette_open && !dialog && !mutation.is_busy() && !sync.is_busy() && !searching) {
-        return {{Effect::Quit{}}};
+      if (view.palette_open || dialog || searching) break;
+      if (!mutation.is_busy() && !sync.is_busy()) return {{Effect::Quit{}}};
+      // Leaving would abandon a change half made or a push of unknown outcome; say so instead of
+      // ignoring the key.
+      if (mutation.is_busy()) {
+        view.quit_refusal = std::string(kQuitWaitsForChange);
+      } else if (fetch_running(sync)) {
+        view.quit_refusal = std::string(kQuitWaitsForFetch);
+      } else {
+        view.quit_refusal = std::string(kQuitWaitsForSync);
       }
       break;
     }

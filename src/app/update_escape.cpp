@@ -71,6 +71,10 @@ bool App::escape_generic() {
     view.failure_scroll = 0;
     return true;
   }
+  if (view.quit_refusal) {
+    view.quit_refusal.reset();
+    return true;
+  }
   if (view.status) {
     view.status.reset();
     return true;

@@ -69,6 +69,10 @@ Effects App::apply_mutation_result(git::mutation::MutationTaskEvent event) {
   auto& result = std::get<E::Finished>(event.value).result;
   if (auto* success = std::get_if<git::mutation::MutationSuccess>(&result)) {
     if (success->worktree != worktree_path) return {};
+    view.quit_refusal.reset();
+    if (success->kind == git::mutation::MutationKind::Commit || success->kind == git::mutation::MutationKind::Amend) {
+      submitted_message.reset();
+    }
     mutation = {MutationSlot::Succeeded{std::move(*success)}};
     view.changes_pane.selection = {};
     auto& preview = view.preview_pane;
@@ -79,6 +83,7 @@ Effects App::apply_mutation_result(git::mutation::MutationTaskEvent event) {
   }
   auto& outcome = std::get<git::mutation::MutationOutcome>(result);
   if (outcome.worktree != worktree_path) return {};
+  view.quit_refusal.reset();
   const bool stale = outcome.failure_class == git::mutation::MutationFailureClass::StaleIdentityCheck;
   const bool may_have_changed = outcome.may_have_changed;
   mutation = {MutationSlot::Failed{std::move(outcome)}};

@@ -182,6 +182,7 @@ Effects App::apply_synchronization_result(SyncTaskEvent event) {
   auto& result = std::get<E::Finished>(event.value).result;
   const auto& request = std::visit([](const auto& r) -> const git::remote::SyncRequest& { return r.request; }, result);
   if (request.repository != worktree_path || operation != request.operation_id) return {};
+  view.quit_refusal.reset();
   if (auto* success = std::get_if<git::remote::SyncSuccess>(&result)) {
     sync = {SyncSlot::Succeeded{std::move(*success)}};
     return refresh_repository();

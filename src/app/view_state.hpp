@@ -57,6 +57,9 @@ struct ViewState {
   std::optional<RemotePicker> remote_picker;
   std::optional<PushDestinationPicker> push_picker;
   std::optional<std::string> status;
+  // Why Quit did not quit while a change or synchronisation runs; shown over the running line
+  // until that run ends or Escape dismisses it.
+  std::optional<std::string> quit_refusal;
   std::size_t palette_selected = 0;
   // Grows by one whenever the pane geometry may have changed; every frame's hit map carries it.
   std::uint64_t layout_generation = 0;

@@ -36,11 +36,11 @@ constexpr std::array<SeverityLook, 5> kLooks{{
 }};
 static_assert(kLooks.size() == static_cast<std::size_t>(S::Success) + 1);
 
-constexpr std::array<std::string_view, 9> kMutationFailures{
+constexpr std::array<std::string_view, 10> kMutationFailures{
     "InvalidScope", "StaleIdentity", "CheckRejected", "UnsupportedCapability", "SafeDetached",
-    "Command",      "Cancelled",     "TimedOut",      "OutputLimit",
+    "Command",      "Cancelled",     "TimedOut",      "OutputLimit",           "Io",
 };
-static_assert(kMutationFailures.size() == static_cast<std::size_t>(MutationFailureClass::OutputLimit) + 1);
+static_assert(kMutationFailures.size() == static_cast<std::size_t>(MutationFailureClass::Io) + 1);
 
 constexpr std::array<std::string_view, 5> kSyncOperations{
     "fetch",
@@ -152,6 +152,10 @@ StatusMessage default_message(const app::AppSnapshot& snapshot) {
 }  // namespace
 
 StatusMessage status_message(const app::AppSnapshot& snapshot) {
+  // The answer to a Quit that was refused is what the user is looking for now.
+  if (snapshot.view.quit_refusal && (snapshot.mutation_slot.is_busy() || snapshot.sync_slot.is_busy())) {
+    return {*snapshot.view.quit_refusal, S::Warning};
+  }
   if (auto sync = sync_line(snapshot.sync_slot)) return *sync;
   if (auto mutation = mutation_line(snapshot.mutation_slot)) return *mutation;
   if (snapshot.view.status) return {*snapshot.view.status, S::Info};

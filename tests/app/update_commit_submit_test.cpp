@@ -217,6 +217,89 @@ TEST(CommitSubmit, HeadAtSubmissionNotAtOpening) {
   EXPECT_EQ(std::get<git::mutation::CommitPayload>(request->payload).staged, captured.changes);
 }
 
+// The task's answer to `request`: a success, or a failure of `failure_class`.
+app::Effects finish(app::App& app, const MutationRequest& request,
+                    std::optional<git::mutation::MutationFailureClass> failure_class) {
+  using git::mutation::MutationTaskEvent;
+  app.apply({app::Action::MutationFinished{{MutationTaskEvent::Started{request}}}});
+  git::mutation::MutationResult result = git::mutation::MutationSuccess::of(request);
+  if (failure_class) {
+    result = git::mutation::MutationOutcome::make(request, *failure_class, 1, "refused\n", false,
+                                                  "git commit exited with 1", false);
+  }
+  return app.apply({app::Action::MutationFinished{{MutationTaskEvent::Finished{std::move(result)}}}});
+}
+
+// Submits the open composer and returns the request it queued.
+MutationRequest submitted(app::App& app) {
+  auto request = queued_request(app.apply(submit()));
+  EXPECT_TRUE(request.has_value());
+  return request.value_or(MutationRequest{});
+}
+
+TEST(CommitSubmit, AFailedSubmissionReopensWithItsMessageUntilOneSucceeds) {
+  using git::mutation::MutationFailureClass;
+  for (const bool amend : {false, true}) {
+    SCOPED_TRACE(amend ? "amend" : "commit");
+    GitRepo repo;
+    staged_file(repo);
+    AppHarness harness(repo);
+    auto& app = harness.app();
+    const auto reopen = [&](bool as_amend) -> Composer& {
+      if (as_amend) {
+        harness.apply({"Amend", "Confirm"});
+      } else {
+        harness.apply({"Commit"});
+      }
+      EXPECT_TRUE(app.view.composer.has_value());
+      return *app.view.composer;
+    };
+    open_composer(harness, amend, {"Fix the parser"}, {"It read past the end.", "", "Twice."});
+    app.view.composer->body.row = 2;
+    app.view.composer->insert = false;
+    const auto request = submitted(app);
+    ASSERT_FALSE(app.view.composer.has_value());
+
+    // A hook refused it: the same kind opens on the text as submitted, in INSERT mode without
+    // an error; closing it again loses nothing.
+    finish(app, request, MutationFailureClass::Command);
+    harness.apply({"Escape"});
+    for (int round = 0; round < 2; ++round) {
+      const auto& again = reopen(amend);
+      EXPECT_EQ(again.title.lines, Lines{"Fix the parser"});
+      EXPECT_EQ(again.body.lines, (Lines{"It read past the end.", "", "Twice."}));
+      EXPECT_EQ(again.body.row, 2u);
+      EXPECT_EQ(again.amend, amend);
+      EXPECT_TRUE(again.insert);
+      EXPECT_EQ(again.active, ComposerField::Title);
+      EXPECT_FALSE(again.error.has_value());
+      harness.apply({"Composer(cancel)"});
+      ASSERT_FALSE(app.view.composer.has_value());
+    }
+    // The other kind starts empty and keeps nothing of it.
+    EXPECT_EQ(reopen(!amend).title.lines, Lines{""});
+    harness.apply({"Composer(cancel)"});
+    // Another change succeeding is not the commit succeeding.
+    auto stage = request;
+    stage.kind = MutationKind::StagePaths;
+    stage.payload = {};
+    finish(app, stage, std::nullopt);
+    harness.apply({"Escape"});
+    EXPECT_EQ(reopen(amend).title.lines, Lines{"Fix the parser"});
+
+    // Submitted again, edited, and this time it succeeds: the next composer is empty.
+    app.view.composer->title.lines = {"Fix the parser's end"};
+    const auto retry = submitted(app);
+    EXPECT_EQ(message_of(retry), "Fix the parser's end\n\nIt read past the end.\n\nTwice.");
+    finish(app, retry, std::nullopt);
+    harness.apply({"Escape"});
+    EXPECT_EQ(app.submitted_message, std::nullopt);
+    const auto& fresh = reopen(amend);
+    EXPECT_EQ(fresh.title.lines, Lines{""});
+    EXPECT_EQ(fresh.body.lines, Lines{""});
+  }
+}
+
 // Both branches change c.txt; merging `other` into main stops on the conflict.
 void conflicted_merge(GitRepo& repo) {
   repo.commit_file("c.txt", "base\n", "base");

@@ -2,6 +2,7 @@
 // of (lines, effects, fields).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,90 @@ TEST(UpdateRoutes, EscapeQuitAndTheirConditions) {
     app.mutation = {app::MutationSlot::Queued{}};
     EXPECT_NE(harness.apply({"Quit"}), Lines{"Quit"});
     EXPECT_NE(harness.apply({"Escape"}), Lines{"Quit"});
+  }
+}
+
+TEST(UpdateRoutes, QuitRefusedByARunningChangeSaysWhy) {
+  GitRepo repo;
+  clean_with_refs(repo);
+  const auto fetch = [](bool must_finish) {
+    app::SyncSlot::Running running;
+    running.cancellation_unavailable = must_finish;
+    return app::SyncSlot{running};
+  };
+  struct Case {
+    const char* what;
+    app::MutationSlot mutation;
+    app::SyncSlot sync;
+    Lines lines;
+    std::string refusal;
+  } cases[] = {
+      {"q while a change is queued",
+       {app::MutationSlot::Queued{}},
+       {},
+       {"Quit"},
+       "A repository change is still running; quit again when it ends."},
+      {"Ctrl-C while it runs",
+       {app::MutationSlot::Running{}},
+       {},
+       {"Quit"},
+       "A repository change is still running; quit again when it ends."},
+      {"the palette's quit",
+       {app::MutationSlot::Running{}},
+       {},
+       {"TogglePalette", "RunCommand(36)"},
+       "A repository change is still running; quit again when it ends."},
+      {"a fetch can be cancelled first",
+       {},
+       fetch(false),
+       {"Quit"},
+       "A fetch is still running; Esc cancels it, then quit again."},
+      {"a push must finish", {}, fetch(true), {"Quit"}, "A synchronization is still running; quit again when it ends."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppHarness harness(repo);
+    app::App& app = harness.app();
+    app.mutation = c.mutation;
+    app.sync = c.sync;
+    const auto effects = harness.apply(c.lines);
+    EXPECT_EQ(std::ranges::count(effects, "Quit"), 0);
+    EXPECT_EQ(effects.back(), "Redraw");
+    EXPECT_EQ(app.view.quit_refusal, c.refusal);
+    EXPECT_FALSE(app.view.palette_open);
+  }
+  {
+    // A dialog or an edited search is the reason first: Quit closes or leaves it, and says
+    // nothing of the change.
+    AppHarness harness(repo);
+    app::App& app = harness.app();
+    app.mutation = {app::MutationSlot::Running{}};
+    app.view.changes_pane.search.input_active = true;
+    EXPECT_EQ(names(harness.apply({"Quit"})), Lines{"Redraw"});
+    EXPECT_EQ(app.view.quit_refusal, std::nullopt);
+    // Escape dismisses the reason and touches nothing that runs.
+    harness.apply({"Quit"});
+    ASSERT_TRUE(app.view.quit_refusal.has_value());
+    EXPECT_EQ(harness.apply({"Escape"}), Lines{"Redraw"});
+    EXPECT_EQ(app.view.quit_refusal, std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<app::MutationSlot::Running>(app.mutation.value));
+  }
+  {
+    // The reason goes with the change, however it ends; then Quit quits.
+    AppHarness harness(repo);
+    app::App& app = harness.app();
+    git::mutation::MutationRequest request;
+    request.worktree_path = app.worktree_path;
+    request.request_id = 3;
+    app.mutation = {app::MutationSlot::Running{git::mutation::mutation_request_summary(request), {}}};
+    harness.apply({"Quit"});
+    ASSERT_TRUE(app.view.quit_refusal.has_value());
+    app.apply(
+        {app::Action::MutationFinished{{git::mutation::MutationTaskEvent::Finished{git::mutation::MutationOutcome::make(
+            request, git::mutation::MutationFailureClass::Command, 1, "", false, "no", false)}}}});
+    EXPECT_EQ(app.view.quit_refusal, std::nullopt);
+    harness.apply({"Escape"});
+    EXPECT_EQ(harness.apply({"Quit"}), Lines{"Quit"});
   }
 }
 

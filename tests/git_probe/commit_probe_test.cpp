@@ -195,7 +195,7 @@ TEST(CommitProbe, FailingCommitsKeepNoMessageFile) {
   auto nowhere =
       probe({"commit", repo.path().string(), "--message", "m", "--git-dir", (repo.path() / "absent").string()});
   EXPECT_EQ(run_part(nowhere),
-            failure("stage=0 verifying exact scope\nstage=2 writing secure commit message\n", "InvalidScope",
+            failure("stage=0 verifying exact scope\nstage=2 writing secure commit message\n", "Io",
                     "could not create or write secure commit message file: could not create a file in '" +
                         (repo.path() / "absent").string() + "': No such file or directory (os error 2)"));
 }

@@ -1,13 +1,14 @@
 // The real ovix in tmux writing commits and controlling an operation in progress: a commit from
 // the composer, the refusal with nothing staged, an amend behind its confirmation, a commit refused
-// because the index changed while the composer was open, and continue, abort and skip from the
-// Context pane.
+// because the index changed while the composer was open, a message kept when a hook refuses the
+// commit, the reason Quit gives while a commit runs, and continue, abort and skip from the Context pane.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "support/git_pids.hpp"
 #include "support/git_repo.hpp"
 #include "support/tmux_session.hpp"
 
@@ -123,6 +124,99 @@ TEST(CommitInTmux, IndexChangedWhileTheComposerWasOpen) {
   EXPECT_TRUE(t.wait_for_screen("m.txt")) << t.screen();
   EXPECT_EQ(repo.git("diff --cached --name-only"), "m.txt\nn.txt\n");
   quit(t);
+}
+
+TEST(CommitInTmux, ARefusedCommitKeepsItsMessageUntilOneSucceeds) {
+  test::GitRepo repo("-b main");
+  identity(repo);
+  repo.commit_file("a.txt", "one\n", "init");
+  repo.sh("echo new > n.txt");
+  repo.sh(
+      "printf '#!/bin/sh\\necho refused by the hook >&2\\nexit 1\\n' > .git/hooks/pre-commit && "
+      "chmod +x .git/hooks/pre-commit");
+  const std::string head = repo.git("rev-parse HEAD");
+  test::GitPids git;
+  auto options = at(repo.path());
+  options.environment.emplace_back("PATH", git.path_variable());
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("n.txt")) << t.screen() << t.file("err");
+  t.send_keys({"s"});
+  ASSERT_TRUE(t.wait_for_screen("SUCCESS · stage paths · 1 path(s)")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  t.send_keys({"-l", "Add the new file"});
+  t.send_keys({"Tab"});
+  t.send_keys({"-l", "The parser needs it."});
+  ASSERT_TRUE(t.wait_for_screen("The parser needs it.")) << t.screen();
+  t.send_keys({"C-s"});
+  ASSERT_TRUE(t.wait_for_screen("FAILED · commit staged changes · Command")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("refused by the hook")) << t.screen();
+  EXPECT_EQ(repo.git("rev-parse HEAD"), head);
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(t.wait_until([&] { return t.screen().find("Mutation failed") == std::string::npos; })) << t.screen();
+  EXPECT_EQ(t.screen().find("The parser needs it."), std::string::npos) << t.screen();
+
+  // The composer opens on what was typed.
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Add the new file")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("The parser needs it.")) << t.screen();
+
+  // Without the hook the same text commits.
+  std::filesystem::remove(repo.path() / ".git/hooks/pre-commit");
+  t.send_keys({"C-s"});
+  ASSERT_TRUE(t.wait_for_screen("SUCCESS · commit staged changes · 1 path(s)")) << t.screen();
+  EXPECT_EQ(repo.git("log -1 --format=%B"), "Add the new file\n\nThe parser needs it.\n\n");
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+
+  // The next commit starts empty.
+  repo.sh("echo more > m.txt && git add m.txt");
+  t.send_keys({"r"});
+  ASSERT_TRUE(t.wait_for_screen("m.txt")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  EXPECT_EQ(t.screen().find("The parser needs it."), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("Add the new file"), std::string::npos) << t.screen();
+  t.send_keys({"C-c"});
+  ASSERT_TRUE(t.wait_until([&] { return t.screen().find("Commit staged changes") == std::string::npos; }))
+      << t.screen();
+  test::quit_leaving_no_git(t, git);
+}
+
+TEST(CommitInTmux, QuitWhileTheCommitRunsSaysWhyAndQuitsAfter) {
+  test::GitRepo repo("-b main");
+  identity(repo);
+  repo.commit_file("a.txt", "one\n", "init");
+  repo.sh("echo new > n.txt && git add n.txt");
+  // The hook holds the commit until the test lets it go.
+  const auto go = repo.path() / "go";
+  repo.sh("printf '#!/bin/sh\\nwhile [ ! -e \"%s\" ]; do sleep 0.05; done\\n' '" + go.string() +
+          "' > .git/hooks/pre-commit && chmod +x .git/hooks/pre-commit");
+  test::GitPids git;
+  auto options = at(repo.path());
+  options.environment.emplace_back("PATH", git.path_variable());
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("n.txt")) << t.screen() << t.file("err");
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  t.send_keys({"-l", "Held"});
+  t.send_keys({"C-s"});
+  ASSERT_TRUE(t.wait_for_screen("RUNNING · commit staged changes")) << t.screen();
+  for (const char* key : {"q", "C-c"}) {
+    t.send_keys({"Escape"});
+    ASSERT_TRUE(t.wait_for_screen("RUNNING · commit staged changes")) << t.screen();
+    t.send_keys({key});
+    EXPECT_TRUE(t.wait_for_screen("A repository change is still running; quit again when it ends.")) << t.screen();
+  }
+  EXPECT_TRUE(t.file("status").empty()) << "ovix quit while the commit ran";
+  repo.sh("touch go");
+  ASSERT_TRUE(t.wait_for_screen("SUCCESS · commit staged changes · 1 path(s)")) << t.screen();
+  EXPECT_EQ(t.screen().find("still running"), std::string::npos) << t.screen();
+  EXPECT_EQ(subject(repo), "Held");
+  test::quit_leaving_no_git(t, git);
 }
 
 // `git <command> other` stops on a conflict in c.txt.

@@ -64,6 +64,28 @@ TEST(StatusRowTest, TheFirstSourceWithSomethingToSayWins) {
          s.mutation_slot.value = app::MutationSlot::Queued{};
        },
        {"RUNNING \u00b7 fetch \u00b7 origin \u00b7 starting Git \u00b7 Esc cancels fetch", S::Info}},
+      {"a refused quit beats the running line",
+       [](auto& s) {
+         s.view.quit_refusal = "still running";
+         s.mutation_slot.value = app::MutationSlot::Running{};
+       },
+       {"still running", S::Warning}},
+      {"and a synchronisation's",
+       [](auto& s) {
+         s.view.quit_refusal = "still running";
+         s.sync_slot = running_fetch();
+       },
+       {"still running", S::Warning}},
+      {"a refusal outliving its run is not shown",
+       [](auto& s) {
+         s.view.quit_refusal = "still running";
+         s.mutation_slot.value = app::MutationSlot::Succeeded{};
+       },
+       {"SUCCESS \u00b7 " +
+            std::string(git::mutation::describe_mutation(git::mutation::MutationKind::StagePaths,
+                                                         git::repository::OperationKind::Merge)) +
+            " \u00b7 0 path(s)",
+        S::Success}},
       {"failed push names its rejection",
        [](auto& s) {
          git::remote::SyncOutcome outcome;
@@ -84,6 +106,14 @@ TEST(StatusRowTest, TheFirstSourceWithSomethingToSayWins) {
                                                          git::repository::OperationKind::Merge)) +
             " \u00b7 StaleIdentity",
         S::Error}},
+      {"a commit whose message file could not be written failed on input/output",
+       [](auto& s) {
+         git::mutation::MutationOutcome outcome;
+         outcome.kind = git::mutation::MutationKind::Commit;
+         outcome.failure_class = git::mutation::MutationFailureClass::Io;
+         s.mutation_slot.value = app::MutationSlot::Failed{outcome};
+       },
+       {"FAILED \u00b7 commit staged changes \u00b7 Io", S::Error}},
       {"a warning banner beats the hover hint",
        [](auto& s) {
          s.view.hover_hint = "hint";

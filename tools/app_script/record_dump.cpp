@@ -196,6 +196,7 @@ void view_fields(Dump& dump, const app::ViewState& view) {
   dump.add("view.remote_picker", overlay(view.remote_picker));
   dump.add("view.push_picker", overlay(view.push_picker));
   dump.add("view.status", text(view.status));
+  dump.add("view.quit_refusal", text(view.quit_refusal));
   dump.add("view.palette_selected", text(view.palette_selected));
   dump.add("view.layout_generation", text(view.layout_generation));
   for (std::size_t i = 0; i < app::kPaneCount; ++i) {
@@ -251,6 +252,11 @@ void record_fields(Dump& dump, const app::App& app) {
   dump.add("repository", repository_text(app.repository));
   static constexpr std::array<std::string_view, 4> kPending = {"none", "mutation", "amend-composer", "sync"};
   dump.add("pending_confirmation", std::string(kPending[app.pending_confirmation.value.index()]));
+  dump.add("submitted_message",
+           app.submitted_message
+               ? fmt::format("{}({})", app.submitted_message->amend ? "amend" : "commit",
+                             text(fmt::format("{}", fmt::join(app.submitted_message->title.lines, " "))))
+               : std::string("none"));
   dump.add("commit_files", shared(app.commit_files, app.commit_files ? app.commit_files->paths.size() : 0));
   dump.add("repository_request_id", text(app.repository_request_id));
   dump.add("history_request_id", text(app.history_request_id));

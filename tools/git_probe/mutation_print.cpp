@@ -33,9 +33,9 @@ constexpr std::array<std::string_view, git::mutation::kMutationKindCount> kKindN
     "ApplyStash",   "ApplyStashRetained",
 };
 
-constexpr std::array<std::string_view, 9> kClassNames = {
+constexpr std::array<std::string_view, 10> kClassNames = {
     "InvalidScope", "StaleIdentityCheck", "Rejected", "UnsupportedCapability", "SafeDetached",
-    "Command",      "Cancelled",          "TimedOut", "OutputLimit",
+    "Command",      "Cancelled",          "TimedOut", "OutputLimit",           "Io",
 };
 
 constexpr std::array<std::string_view, 5> kOperationNames = {"Merge", "Rebase", "CherryPick", "Revert", "Bisect"};

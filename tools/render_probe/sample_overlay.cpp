@@ -104,7 +104,7 @@ bool put_sample_overlay(app::App& app, std::string_view spec) {
     return true;
   }
   if (name == "mutation-failed" && parts.size() == 2) {
-    for (std::uint8_t c = 0; c <= static_cast<std::uint8_t>(git::mutation::MutationFailureClass::OutputLimit); ++c) {
+    for (std::uint8_t c = 0; c <= static_cast<std::uint8_t>(git::mutation::MutationFailureClass::Io); ++c) {
       const auto failure = static_cast<git::mutation::MutationFailureClass>(c);
       if (ui::mutation_failure_name(failure) != parts[1]) continue;
       git::mutation::MutationOutcome outcome;

@@ -49,6 +49,16 @@ struct Composer {
   friend bool operator==(const Composer&, const Composer&) = default;
 };
 
+// The title and body of a commit or amend that was submitted but has not succeeded yet: a hook
+// that refuses, a moved HEAD or a full disk must not cost the user what they typed.
+struct SubmittedMessage {
+  TextField title;
+  TextField body;
+  bool amend = false;
+
+  friend bool operator==(const SubmittedMessage&, const SubmittedMessage&) = default;
+};
+
 // The operation byte of a composer command. 12 to 14 are applied by the application, not the
 // editor.
 enum class ComposerOperation : std::uint8_t {

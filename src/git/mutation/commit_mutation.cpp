@@ -98,8 +98,10 @@ std::optional<MutationOutcome> run_commit_mutation(const MutationRequest& reques
   auto file = platform::TemporaryFile::create(payload.git_dir, kCommitMessagePrefix,
                                               commit_message_file_bytes(payload.message), calls);
   if (!file) {
-    return MutationOutcome::invalid_scope(
-        request, "could not create or write secure commit message file: " + file.error().display());
+    // A full disk or a read-only Git directory: the request was sound, the machine refused.
+    return MutationOutcome::make(request, MutationFailureClass::Io, std::nullopt, "", false,
+                                 "could not create or write secure commit message file: " + file.error().display(),
+                                 false);
   }
 
   progress.report(MutationStage::ApplyingMutation);

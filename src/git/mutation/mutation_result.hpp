@@ -41,6 +41,7 @@ enum class MutationFailureClass : std::uint8_t {
   Cancelled = 6,
   TimedOut = 7,
   OutputLimit = 8,
+  Io = 9,  // a file the change needs (the commit message) could not be created or written
 };
 
 // A failed mutation. The identifying fields are copies of the request's.

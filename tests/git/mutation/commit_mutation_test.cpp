@@ -82,7 +82,7 @@ TEST(CommitMutation, AFailedWriteNamesTheFileAndLeavesNothing) {
   auto outcome = run_commit_mutation(*request, std::get<CommitPayload>(request->payload), settings,
                                      platform::CancelToken(), progress, disk);
   ASSERT_TRUE(outcome);
-  EXPECT_EQ(outcome->failure_class, MutationFailureClass::InvalidScope);
+  EXPECT_EQ(outcome->failure_class, MutationFailureClass::Io);
   EXPECT_FALSE(outcome->may_have_changed);
   const std::string prefix = "could not create or write secure commit message file: could not write '" +
                              (repo.path() / ".git").string() + "/ovix-commit-";
