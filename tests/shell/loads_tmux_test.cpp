@@ -277,6 +277,8 @@ TEST(LoadsInTmux, TrustingTheRepositoryAndReloadingItsConfiguration) {
 
   t.send_keys({"t"});
   EXPECT_TRUE(t.wait_until([&] { return !contains(t.screen(), "UNTRUSTED"); })) << t.screen();
+  // The banner can go before the trust write has replaced the user file: wait for the file.
+  EXPECT_TRUE(t.wait_until([&] { return contains(t.file("config.toml"), "[trust]"); })) << t.file("config.toml");
   const std::string user = t.file("config.toml");
   EXPECT_TRUE(contains(user, "[trust]")) << user;
   EXPECT_TRUE(contains(user, "\"" + canonical.string() + "\"")) << user;
