@@ -229,15 +229,21 @@ std::expected<std::string, ConfigFileError> serialise_document(const toml::table
   }
 }
 
-std::expected<void, ConfigFileError> write_atomically([[maybe_unused]] const ConfigWriterLock::Guard& held,
+std::expected<void, ConfigFileError> write_atomically(const ConfigWriterLock::Guard& held,
                                                       const std::filesystem::path& target, const toml::table& document,
                                                       const platform::FileCalls& calls) {
-  assert(held.holds());
   auto text = serialise_document(document);
   if (!text) return std::unexpected(std::move(text.error()));
+  return write_text_atomically(held, target, *text, calls);
+}
+
+std::expected<void, ConfigFileError> write_text_atomically([[maybe_unused]] const ConfigWriterLock::Guard& held,
+                                                           const std::filesystem::path& target, std::string_view text,
+                                                           const platform::FileCalls& calls) {
+  assert(held.holds());
   const pid_t pid = ::getpid();
   auto replaced = platform::replace_file_atomically(
-      target, *text, [&](unsigned attempt) { return temporary_file_name(target, pid, attempt); }, calls);
+      target, text, [&](unsigned attempt) { return temporary_file_name(target, pid, attempt); }, calls);
   if (replaced) return {};
   switch (replaced.error().kind) {
     case platform::ReplaceFailure::NoTemporaryName:

@@ -41,4 +41,9 @@ std::expected<void, ConfigFileError> write_atomically(const ConfigWriterLock::Gu
                                                       const std::filesystem::path& target, const toml::table& document,
                                                       const platform::FileCalls& calls = platform::system_file_calls());
 
+// The same for a text already made (and checked) by the caller.
+std::expected<void, ConfigFileError> write_text_atomically(
+    const ConfigWriterLock::Guard& held, const std::filesystem::path& target, std::string_view text,
+    const platform::FileCalls& calls = platform::system_file_calls());
+
 }  // namespace ovix::config

@@ -1,6 +1,7 @@
 #include "config/preview_save.hpp"
 
 #include "config/document.hpp"
+#include "config/table_edit.hpp"
 #include "config/user_config.hpp"
 
 namespace ovix::config {
@@ -24,6 +25,23 @@ std::expected<void, ConfigFileError> persist_preview_preferences(const ConfigWri
   preview->insert_or_assign("scope", std::string(name_of(preferences.scope)));
   preview->insert_or_assign("whitespace", std::string(name_of(preferences.whitespace)));
   preview->insert_or_assign("word-wrap", preferences.word_wrap);
+
+  // The user's own text with only the four keys' lines changed, when that reads back as exactly
+  // the document above; else the whole document, written afresh.
+  const auto quoted = [](std::string_view name) { return "\"" + std::string(name) + "\""; };
+  const KeyValueText values[] = {{"layout", quoted(name_of(preferences.layout))},
+                                 {"scope", quoted(name_of(preferences.scope))},
+                                 {"whitespace", quoted(name_of(preferences.whitespace))},
+                                 {"word-wrap", preferences.word_wrap ? "true" : "false"}};
+  auto text = read_config_text(user_path);
+  if (text || text.error().missing) {
+    const auto edited = set_table_keys(text ? *text : std::string(), "preview", values);
+    if (edited) {
+      if (auto reread = parse_document(*edited); reread && *reread == *document) {
+        return write_text_atomically(held, user_path, *edited);
+      }
+    }
+  }
   return write_atomically(held, user_path, *document);
 }
 

@@ -12,9 +12,11 @@
 
 namespace ovix::config {
 
-// Sets `layout`, `scope`, `whitespace` and `word-wrap` of the `preview` table, keeping every other
-// key and table of the file (comments and formatting are not kept). A user file that does not
-// load is never overwritten. Only a holder of the configuration-writer lock can call it.
+// Sets `layout`, `scope`, `whitespace` and `word-wrap` of the `preview` table, changing only those
+// keys' lines (or adding them) and keeping every other byte of the file; a file whose table this
+// cannot edit line by line is written afresh from its document, keeping every key but not the
+// comments. A user file that does not load is never overwritten. Only a holder of the
+// configuration-writer lock can call it.
 std::expected<void, ConfigFileError> persist_preview_preferences(const ConfigWriterLock::Guard& held,
                                                                  const std::filesystem::path& user_path,
                                                                  theme::ColorDepth detected,

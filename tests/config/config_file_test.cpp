@@ -166,31 +166,55 @@ TEST_F(PreviewSave, NoFileYetGetsFoldersAndOnlyThePreviewTable) {
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-TEST_F(PreviewSave, KeepsOtherTablesAndKeysButNotComments) {
-  dir_.write("deep/er/config.toml",
-             "# my settings\n[keymap]\ngg = \"motion.top\" # jump\n[preview]\nlayout = \"intraline\"\n"
-             "word-wrap = true\n[trust]\nrepositories = [\"/r\"]\n");
+TEST_F(PreviewSave, ChangesOnlyTheLinesOfTheSavedKeys) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"comments, order and other tables stay; missing keys follow the table's last key",
+       "# my settings\n[keymap]\ngg = \"motion.top\" # jump\n[preview]\nlayout = \"intraline\"\n"
+       "word-wrap = true\n[trust]\nrepositories = [\"/r\"]\n",
+       "# my settings\n[keymap]\ngg = \"motion.top\" # jump\n[preview]\nlayout = \"unified\"\n"
+       "word-wrap = false\nscope = \"patch\"\nwhitespace = \"exact\"\n[trust]\nrepositories = [\"/r\"]\n"},
+      {"indentation, spacing, quotes of the key and trailing comments stay",
+       "[ preview ] # mine\n  \"layout\"='intraline'   # wide\nscope = \"whole-file\"\n\twhitespace = \"exact\"\n"
+       "word-wrap = true\n",
+       "[ preview ] # mine\n  \"layout\"=\"unified\"   # wide\nscope = \"patch\"\n\twhitespace = \"exact\"\n"
+       "word-wrap = false\n"},
+      {"no preview table: added at the end after a blank line",
+       "# only a comment\n[appearance]\ntheme = \"terminal\"",
+       "# only a comment\n[appearance]\ntheme = \"terminal\"\n\n[preview]\nlayout = \"unified\"\nscope = \"patch\"\n"
+       "whitespace = \"exact\"\nword-wrap = false\n"},
+      {"line endings of the file are kept",
+       "[preview]\r\nlayout = \"intraline\"\r\n# end\r\n",
+       "[preview]\r\nlayout = \"unified\"\r\nscope = \"patch\"\r\nwhitespace = \"exact\"\r\nword-wrap = false\r\n"
+       "# end\r\n"},
+      {"an inline table cannot be edited by line: the document is written afresh",
+       "# gone\npreview = { layout = \"intraline\" }\n",
+       "preview = { layout = \"unified\", scope = \"patch\", whitespace = \"exact\", word-wrap = false }\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.write("deep/er/config.toml", c.before);
+    ASSERT_TRUE(save(PreviewPreferences{}));
+    EXPECT_EQ(dir_.read("deep/er/config.toml"), c.after);
+  }
+}
+
+TEST_F(PreviewSave, KeepsTheFileModeAndLeavesNoTemporaryFile) {
+  dir_.write("deep/er/config.toml", "[preview]\nword-wrap = true\n");
   ::chmod(path().c_str(), 0600);
   ASSERT_TRUE(save(PreviewPreferences{}));
-  EXPECT_EQ(dir_.read("deep/er/config.toml"),
-            "[keymap]\n"
-            "gg = \"motion.top\"\n"
-            "\n"
-            "[preview]\n"
-            "layout = \"unified\"\n"
-            "scope = \"patch\"\n"
-            "whitespace = \"exact\"\n"
-            "word-wrap = false\n"
-            "\n"
-            "[trust]\n"
-            "repositories = [ \"/r\" ]\n");
   struct stat info {};
   ASSERT_EQ(::stat(path().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(entries(dir_ / "deep/er"), std::vector<std::string>{"config.toml"});
 }
 
 TEST_F(PreviewSave, AFileTheWriterCannotReproduceIsLeftByteForByte) {
-  const std::string text = "[keymap]\n\"'\" = \"app.quit\"\n";
+  // The inline table sends the save to the whole-document writer, which cannot write this key.
+  const std::string text = "preview = { layout = \"intraline\" }\n[keymap]\n\"'\" = \"app.quit\"\n";
   dir_.write("deep/er/config.toml", text);
   auto saved = save(kToggled);
   ASSERT_FALSE(saved);

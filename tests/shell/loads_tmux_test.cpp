@@ -251,6 +251,35 @@ TEST(LoadsInTmux, APreferenceChangedJustBeforeQuittingReachesTheFile) {
   EXPECT_TRUE(contains(user, "word-wrap = true")) << user;
 }
 
+TEST(LoadsInTmux, SavingAPreferenceChangesOnlyItsLineOfACommentedFile) {
+  const std::string before =
+      "# my settings, kept by hand\n"
+      "[keymap]\n"
+      "gg = \"motion.top\"   # jump\n"
+      "\n"
+      "[preview]\n"
+      "  layout = \"unified\"  # wide screens\n"
+      "scope = \"patch\"\n"
+      "whitespace = 'exact'\n"
+      "word-wrap = false # off for tables\n";
+  TmuxOptions options;
+  options.arguments = {live_repository().path().string()};
+  options.config = before;
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen(" Changes · main ")) << t.screen() << t.file("err");
+  t.send_keys({"z"});
+  std::string after;
+  EXPECT_TRUE(t.wait_until([&] {
+    after = t.file("config.toml");
+    return after != before;
+  })) << after;
+  std::string expected = before;
+  expected.replace(expected.find("word-wrap = false"), 17, "word-wrap = true");
+  EXPECT_EQ(after, expected);
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+}
+
 TEST(LoadsInTmux, WithoutAUserConfigPathASaveSaysItWasNotPersisted) {
   TmuxOptions options;
   options.arguments = {live_repository().path().string()};

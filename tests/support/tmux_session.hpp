@@ -55,7 +55,7 @@ class TmuxSession {
   std::string raw_output() const;
   std::string file(const std::string& name) const;
 
-  // Polls until `done` holds; false when the guard time (20 s unless given) passed first.
+  // Polls until `done` holds; false when the guard time (60 s unless given) passed first.
   bool wait_until(const std::function<bool()>& done) const;
   bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds guard) const;
   bool wait_for_screen(const std::string& text) const;
