@@ -229,7 +229,8 @@ TEST(DiffsInTmux, APoisonedCacheFailsLaterDiffsAndTheProgramRunsOn) {
   EXPECT_TRUE(t.wait_for_screen("diff cache is unavailable: poisoned lock: another task failed inside")) << t.screen();
   t.send_keys({"k"});
   EXPECT_TRUE(t.wait_until([&] { return !shows(t, "background job failed"); })) << t.screen();
-  EXPECT_TRUE(shows(t, "diff cache is unavailable: poisoned lock: another task failed inside")) << t.screen();
+  // The first file's diff is asked for again; its answer can still be loading.
+  EXPECT_TRUE(t.wait_for_screen("diff cache is unavailable: poisoned lock: another task failed inside")) << t.screen();
   // Everything else goes on: History loads, and the program quits normally.
   t.send_keys({"2"});
   EXPECT_TRUE(t.wait_for_screen("second")) << t.screen();
