@@ -122,6 +122,7 @@ Outcome turn(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
   auto waited = input.wait_for_input(timeout);
   if (!waited) return std::unexpected(waited.error());
   if (!*waited) return Flow::Continue;
+  if (std::holds_alternative<terminal::StopRequested>(**waited)) return stop_and_continue(shell, loop.needs_redraw);
   auto action = event_action(**waited, loop, app);
   if (!action) return Flow::Continue;
   return execute_effects(app, std::move(*action), shell, workers, loop.needs_redraw);
