@@ -96,7 +96,9 @@ std::optional<Action> event_action(const terminal::Event& event, LoopState& loop
                                       loop.pointer);
   }
   if (const auto* resize = std::get_if<terminal::ResizeEvent>(&event)) {
-    return Action{Action::Resize{resize->width, resize->height}};
+    // The record lays out only what a frame can hold.
+    auto size = tui::bounded_frame_size({resize->width, resize->height});
+    return Action{Action::Resize{size.width, size.height}};
   }
   // Focus changes are ignored, and so are pastes: pasted text never runs commands.
   return std::nullopt;

@@ -252,6 +252,33 @@ TEST(RunInTmux, ResizeRedrawsForTheNewSize) {
   EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
 }
 
+// tmux cannot make a pane this large, so the size is set on the pane's terminal itself, where
+// ovix reads it. The frame stops at the bound, and the program goes on answering keys.
+TEST(RunInTmux, AnAbsurdTerminalSizeDrawsABoundedFrameAndKeepsRunning) {
+  TmuxSession t(in_repository());
+  ASSERT_TRUE(t.wait_for_screen("q Quit")) << t.screen() << t.file("err");
+  const std::string tty = pane_tty(t);
+  std::size_t before = t.raw_output().size();
+  test::sh(t.dir().path(), "stty -F " + test::shell_quote(tty) + " rows 65535 cols 65535");
+  ASSERT_EQ(::kill(t.pid(), SIGWINCH), 0);
+  // The footer of a bounded frame goes to its last row.
+  ASSERT_TRUE(t.wait_until([&] { return t.raw_output().find("\x1b[1000;", before) != std::string::npos; }))
+      << t.file("err");
+  EXPECT_NE(process_state(t.pid()), 0) << t.file("err");
+
+  test::sh(t.dir().path(), "stty -F " + test::shell_quote(tty) + " rows 40 cols 120");
+  ASSERT_EQ(::kill(t.pid(), SIGWINCH), 0);
+  EXPECT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen() << t.file("err");
+  t.send_keys({"?"});
+  EXPECT_TRUE(t.wait_for_screen(" Commands · Changes ")) << t.screen();
+  t.send_keys({"Escape"});
+  EXPECT_TRUE(t.wait_until([&] { return t.screen().find(" Commands · Changes ") == std::string::npos; }));
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+  EXPECT_EQ(t.file("err"), "");
+  expect_restored(t);
+}
+
 TEST(RunInTmux, TheLogTellsTheStartAndEveryFrameButIdleDrawsNothing) {
   TmuxSession t(in_repository());
   ASSERT_TRUE(t.wait_for_screen("q Quit")) << t.screen() << t.file("err");
