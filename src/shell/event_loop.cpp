@@ -96,7 +96,9 @@ std::optional<Action> event_action(const terminal::Event& event, LoopState& loop
                                       loop.pointer);
   }
   if (const auto* resize = std::get_if<terminal::ResizeEvent>(&event)) {
-    return Action{Action::Resize{resize->width, resize->height}};
+    // The record lays out only what a frame can hold.
+    auto size = tui::bounded_frame_size({resize->width, resize->height});
+    return Action{Action::Resize{size.width, size.height}};
   }
   // Focus changes are ignored, and so are pastes: pasted text never runs commands.
   return std::nullopt;
@@ -122,6 +124,7 @@ Outcome turn(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
   auto waited = input.wait_for_input(timeout);
   if (!waited) return std::unexpected(waited.error());
   if (!*waited) return Flow::Continue;
+  if (std::holds_alternative<terminal::StopRequested>(**waited)) return stop_and_continue(shell, loop.needs_redraw);
   auto action = event_action(**waited, loop, app);
   if (!action) return Flow::Continue;
   return execute_effects(app, std::move(*action), shell, workers, loop.needs_redraw);

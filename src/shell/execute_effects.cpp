@@ -5,6 +5,7 @@
 #include "shell/diff_effects.hpp"
 #include "shell/load_effects.hpp"
 #include "shell/queue_effects.hpp"
+#include "terminal/signal_guard.hpp"
 
 namespace ovix::shell {
 
@@ -13,10 +14,12 @@ namespace {
 using app::Effect;
 using Result = std::expected<Flow, platform::IoError>;
 
-// Gives the terminal back and takes it again at once; the process is not stopped. The screen is
-// cleared and drawn anew whatever the terminal showed meanwhile.
-Result suspend(ShellTerminal& shell, bool& needs_redraw) {
+// Gives the terminal back, runs `meanwhile` (the process is stopped only when it stops it) and
+// takes the terminal again. The screen is cleared and drawn anew whatever it showed meanwhile.
+template <class Meanwhile>
+Result suspend(ShellTerminal& shell, bool& needs_redraw, Meanwhile&& meanwhile) {
   if (auto released = shell.modes.release(); !released) return std::unexpected(released.error());
+  meanwhile();
   auto acquired = shell.modes.acquire();
   if (shell.modes.acquired) shell.forget_sent_metadata();
   // A failed clear says more than a failed acquire: the terminal is in an unknown state.
@@ -64,7 +67,7 @@ Result perform(app::App* app, const Effect& effect, ShellTerminal& shell, Worker
     case Effect::Quit::kKind:
       return Flow::Quit;
     case Effect::Suspend::kKind:
-      return suspend(shell, needs_redraw);
+      return suspend(shell, needs_redraw, [] {});
     default:  // the queue effects, above
       return Flow::Continue;
   }
@@ -84,6 +87,10 @@ Result perform_all(app::App* app, const app::Effects& effects, ShellTerminal& sh
 
 Result perform_effects(const app::Effects& effects, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
   return perform_all(nullptr, effects, shell, workers, needs_redraw);
+}
+
+Result stop_and_continue(ShellTerminal& shell, bool& needs_redraw) {
+  return suspend(shell, needs_redraw, [] { terminal::signal_guard::stop_process(); });
 }
 
 Result execute_effects(app::App& app, app::Action action, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {

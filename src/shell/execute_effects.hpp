@@ -26,4 +26,8 @@ std::expected<Flow, platform::IoError> execute_effects(app::App& app, app::Actio
 std::expected<Flow, platform::IoError> perform_effects(const app::Effects& effects, ShellTerminal& shell,
                                                        Workers& workers, bool& needs_redraw);
 
+// A stop asked for from outside (SIGTSTP): the terminal is given back as at exit, the process
+// stops, and once continued it takes the terminal again and the next frame repaints everything.
+std::expected<Flow, platform::IoError> stop_and_continue(ShellTerminal& shell, bool& needs_redraw);
+
 }  // namespace ovix::shell

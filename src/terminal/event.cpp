@@ -105,6 +105,7 @@ std::string describe(const Event& event) {
     std::string operator()(const FocusGained&) const { return "focus gained"; }
     std::string operator()(const FocusLost&) const { return "focus lost"; }
     std::string operator()(const PasteEvent& e) const { return "paste " + quoted(e.text); }
+    std::string operator()(const StopRequested&) const { return "stop requested"; }
   };
   return std::visit(Visitor{}, event);
 }

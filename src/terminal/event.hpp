@@ -43,10 +43,15 @@ struct PasteEvent {
   friend bool operator==(const PasteEvent&, const PasteEvent&) = default;
 };
 
-using Event = std::variant<tui::Key, MouseEvent, ResizeEvent, FocusGained, FocusLost, PasteEvent>;
+// Someone asked this process to stop (SIGTSTP from outside, as from a shell's job control).
+struct StopRequested {
+  friend constexpr bool operator==(const StopRequested&, const StopRequested&) = default;
+};
+
+using Event = std::variant<tui::Key, MouseEvent, ResizeEvent, FocusGained, FocusLost, PasteEvent, StopRequested>;
 
 // Descriptions, one line each, e.g. "key Ctrl+h", "mouse down left 9,4 Shift", "resize 100x30",
-// "paste \"Dy\"". They are also the field values of the input log events.
+// "paste \"Dy\"", "stop requested". They are also the field values of the input log events.
 std::string describe(tui::KeyModifiers modifiers);  // "Ctrl+Alt+Shift", "" for none
 std::string describe(MouseEventKind kind);          // "down", "scroll-up", ...
 std::string describe(MouseButton button);           // "left", "right", "middle"

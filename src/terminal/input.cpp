@@ -55,6 +55,7 @@ std::optional<platform::IoError> Input::collect_signals() {
     if (!size) return size.error();
     ready_.emplace_back(ResizeEvent{size->width, size->height});
   }
+  if (signal_guard::take_stop()) ready_.emplace_back(StopRequested{});
   return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Reading the terminal: one event at a time, with a time-out, never busy. A poll on the terminal
-// and on a self-pipe that SIGWINCH, SIGTERM and SIGHUP write to.
+// and on a self-pipe that SIGWINCH, SIGTERM, SIGHUP and SIGTSTP write to.
 
 #include <unistd.h>
 

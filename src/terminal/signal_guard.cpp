@@ -38,6 +38,7 @@ std::atomic<bool> g_armed{false};
 std::atomic<int> g_wake_write{-1};
 int g_wake_read = -1;
 std::atomic<bool> g_resize{false};
+std::atomic<bool> g_stop{false};
 std::atomic<int> g_termination{0};
 
 struct Disposition {
@@ -63,6 +64,9 @@ extern "C" void on_signal(int sig) {
   int saved_errno = errno;
   if (sig == SIGWINCH) {
     g_resize.store(true);
+    wake();
+  } else if (sig == SIGTSTP) {
+    g_stop.store(true);
     wake();
   } else if (is_termination(sig) && g_wake_write.load() >= 0) {
     int none = 0;
@@ -95,6 +99,7 @@ void on_terminate() {
 // someone else's (a profiler's timer, say) is theirs.
 bool should_take(int sig, const struct sigaction& current) {
   if (platform::is_fault_signal(sig) || sig == SIGWINCH) return true;
+  if (sig == SIGTSTP) return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
   if (is_termination(sig)) return (current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_IGN;
   return platform::ends_process(sig, current);
 }
@@ -132,7 +137,7 @@ void refresh_dispositions() {
   bool armed = g_armed.load();
   bool waking = g_wake_write.load() >= 0;
   for (int sig = 1; sig < NSIG; ++sig) {
-    if (sig == SIGWINCH) {
+    if (sig == SIGWINCH || sig == SIGTSTP) {
       want(sig, waking);
     } else if (is_termination(sig)) {
       want(sig, armed || waking);
@@ -194,6 +199,7 @@ std::expected<int, platform::IoError> open_wake_pipe() {
     return std::unexpected(platform::IoError::os("create wake-up pipe", errno));
   g_wake_read = fds[0];
   g_resize.store(false);
+  g_stop.store(false);
   g_termination.store(0);
   g_wake_write.store(fds[1]);
   refresh_dispositions();
@@ -219,6 +225,10 @@ void drain_wake_pipe() {
 }
 
 bool take_resize() { return g_resize.exchange(false); }
+
+bool take_stop() { return g_stop.exchange(false); }
+
+void stop_process() { ::raise(SIGSTOP); }
 
 int termination_signal() { return g_termination.load(); }
 

@@ -43,6 +43,11 @@ void close_wake_pipe();
 void drain_wake_pipe();
 // Whether one or more SIGWINCH arrived since the last call.
 bool take_resize();
+// Whether a SIGTSTP arrived since the last call.
+bool take_stop();
+// Stops the whole process until SIGCONT; returns once it runs again. SIGSTOP, since a SIGTSTP
+// raised in a process group without a job-control parent would be discarded.
+void stop_process();
 // SIGTERM or SIGHUP once one arrived while the wake pipe was open, else 0.
 int termination_signal();
 

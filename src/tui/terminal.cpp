@@ -13,6 +13,12 @@ ansi::Pen pen_of(const Cell& c) { return ansi::Pen{c.fg, c.bg, c.modifier}; }
 
 Terminal::Terminal(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
+std::expected<Size, platform::IoError> Terminal::size() {
+  auto size = backend_->size();
+  if (!size) return size;
+  return bounded_frame_size(*size);
+}
+
 void Terminal::invalidate() {
   repaint_ = true;
   cursor_at_.reset();
@@ -27,7 +33,7 @@ std::expected<void, platform::IoError> Terminal::clear() {
 }
 
 std::expected<void, platform::IoError> Terminal::draw(const std::function<void(Frame&)>& render) {
-  auto size = backend_->size();
+  auto size = this->size();
   if (!size) return std::unexpected(size.error());
   const Rect area{0, 0, size->width, size->height};
   if (area != current_.area() || area != previous_.area()) {

@@ -18,6 +18,17 @@
 
 namespace ovix::tui {
 
+// The largest frame drawn, in cells each way: a bigger terminal shows the frame in its top-left
+// corner. The frame buffers grow with the area, so an absurd reported size (65535 x 65535) must
+// not become one.
+inline constexpr uint16_t kMaxFrameSide = 1000;
+
+// `size` with each side cut to kMaxFrameSide.
+constexpr Size bounded_frame_size(Size size) {
+  return Size{size.width < kMaxFrameSide ? size.width : kMaxFrameSide,
+              size.height < kMaxFrameSide ? size.height : kMaxFrameSide};
+}
+
 struct Position {
   uint16_t x = 0;
   uint16_t y = 0;
@@ -47,9 +58,10 @@ class Terminal {
   explicit Terminal(std::unique_ptr<Backend> backend);
 
   Backend& backend() { return *backend_; }
-  std::expected<Size, platform::IoError> size() { return backend_->size(); }
+  // The size frames are drawn at: the backend's, bounded.
+  std::expected<Size, platform::IoError> size();
 
-  // Takes the backend's size (a change repaints everything), draws a frame with `render` and
+  // Takes the size (a change repaints everything), draws a frame with `render` and
   // writes the difference. After a failed write the next frame repaints everything.
   std::expected<void, platform::IoError> draw(const std::function<void(Frame&)>& render);
 

@@ -49,7 +49,8 @@ class RecordingModes final : public terminal::TerminalBackend {
 class RecordingScreen final : public tui::Backend {
  public:
   explicit RecordingScreen(std::shared_ptr<Recorder> recorder) : recorder_(std::move(recorder)) {}
-  std::expected<tui::Size, platform::IoError> size() override { return tui::Size{120, 40}; }
+  std::expected<tui::Size, platform::IoError> size() override { return size_; }
+  void set_size(tui::Size size) { size_ = size; }
   Result write(std::string_view bytes) override {
     std::string name = bytes.find("\x1b[2J") != std::string_view::npos && bytes.size() < 32 ? "clear" : "frame";
     auto done = recorder_->step(name);
@@ -60,6 +61,7 @@ class RecordingScreen final : public tui::Backend {
 
  private:
   std::shared_ptr<Recorder> recorder_;
+  tui::Size size_{120, 40};
 };
 
 struct ShellFixture : testing::Test {
@@ -173,6 +175,35 @@ TEST_F(ExecuteEffects, PresentFrameDrawsTheSnapshotAndKeepsItsHitMap) {
   auto failed = present_frame(*shell, app.snapshot());
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().message, "frame failed");
+}
+
+// Whatever size the terminal reports, and even a record laid out for it, the frame stays within
+// the bound and is drawn.
+TEST_F(ExecuteEffects, PresentFrameDrawsAtMostTheBoundedAreaAtAnySize) {
+  struct Case {
+    tui::Size reported;
+    tui::Size drawn;
+  } cases[] = {
+      {{0, 0}, {0, 0}},
+      {{1, 1}, {1, 1}},
+      {{1000, 1000}, {1000, 1000}},
+      {{1001, 30}, {1000, 30}},
+      {{65535, 65535}, {1000, 1000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.reported.width) + "x" + std::to_string(c.reported.height));
+    SetUp();
+    screen->set_size(c.reported);
+    app::App app("/wt", {});
+    (void)app.apply(app::Action{app::Action::Resize{c.reported.width, c.reported.height}});
+    auto presented = present_frame(*shell, app.snapshot());
+    ASSERT_TRUE(presented.has_value()) << presented.error().display_with_step();
+    const tui::Rect area = shell->terminal.last_frame().area();
+    EXPECT_EQ((tui::Size{area.width, area.height}), c.drawn);
+    auto size = shell->terminal.size();
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(*size, c.drawn);
+  }
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/fake_program.hpp"
+#include "support/git_pids.hpp"
 #include "support/git_repo.hpp"
+#include "support/process.hpp"
 #include "support/tmux_session.hpp"
 
 namespace ovix::shell {
@@ -68,6 +71,21 @@ std::vector<std::string> mouse_bytes(int column, int row, bool press, int button
     keys.emplace_back(hex);
   }
   return keys;
+}
+
+// The state letter of /proc/PID/stat ('T' when stopped), or 0 when it cannot be read.
+char process_state(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto after_name = stat.rfind(") ");
+  return after_name == std::string::npos || after_name + 2 >= stat.size() ? 0 : stat[after_name + 2];
+}
+
+// The pane's terminal device, e.g. "/dev/pts/7".
+std::string pane_tty(const TmuxSession& t) {
+  std::string tty = t.tmux({"display", "-p", "#{pane_tty}"});
+  while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  return tty;
 }
 
 void expect_restored(const TmuxSession& t) {
@@ -196,6 +214,33 @@ TEST(RunInTmux, SuspendGivesTheTerminalBackAndDrawsAgain) {
   expect_restored(t);
 }
 
+// Job control from outside: stopped, the shell gets its terminal as at exit; continued, ovix takes
+// it again, draws the whole frame and reads keys raw.
+TEST(RunInTmux, AStopFromOutsideGivesTheTerminalBackUntilContinued) {
+  test::GitPids git;
+  TmuxSession t(test::options_at(repository().path(), git));
+  ASSERT_TRUE(t.wait_for_screen("q Quit")) << t.screen() << t.file("err");
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  ASSERT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
+
+  ASSERT_EQ(::kill(t.pid(), SIGTSTP), 0);
+  ASSERT_TRUE(t.wait_until([&] { return process_state(t.pid()) == 'T'; })) << process_state(t.pid());
+  EXPECT_EQ(t.wait_for_modes("0 0 1"), "0 0 1");
+  EXPECT_EQ(t.screen().find("q Quit"), std::string::npos) << t.screen();
+  EXPECT_EQ(test::capture({"stty", "-F", pane_tty(t), "-g"}).out, t.stty_before());
+
+  ASSERT_EQ(::kill(t.pid(), SIGCONT), 0);
+  EXPECT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
+  EXPECT_TRUE(t.wait_for_screen("q Quit")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen();
+  // Echoed or line-buffered, this key would not open the palette.
+  t.send_keys({"?"});
+  EXPECT_TRUE(t.wait_for_screen(" Commands · Changes ")) << t.screen();
+  t.send_keys({"Escape"});
+  EXPECT_TRUE(t.wait_until([&] { return t.screen().find(" Commands · Changes ") == std::string::npos; }));
+  test::quit_leaving_no_git(t, git);
+}
+
 TEST(RunInTmux, ResizeRedrawsForTheNewSize) {
   TmuxSession t(in_repository());
   ASSERT_TRUE(t.wait_for_screen("q Quit")) << t.screen() << t.file("err");
@@ -205,6 +250,33 @@ TEST(RunInTmux, ResizeRedrawsForTheNewSize) {
   EXPECT_TRUE(t.wait_until([&] { return t.screen().find("Stashes") != std::string::npos; })) << t.screen();
   t.send_keys({"q"});
   EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+}
+
+// tmux cannot make a pane this large, so the size is set on the pane's terminal itself, where
+// ovix reads it. The frame stops at the bound, and the program goes on answering keys.
+TEST(RunInTmux, AnAbsurdTerminalSizeDrawsABoundedFrameAndKeepsRunning) {
+  TmuxSession t(in_repository());
+  ASSERT_TRUE(t.wait_for_screen("q Quit")) << t.screen() << t.file("err");
+  const std::string tty = pane_tty(t);
+  std::size_t before = t.raw_output().size();
+  test::sh(t.dir().path(), "stty -F " + test::shell_quote(tty) + " rows 65535 cols 65535");
+  ASSERT_EQ(::kill(t.pid(), SIGWINCH), 0);
+  // The footer of a bounded frame goes to its last row.
+  ASSERT_TRUE(t.wait_until([&] { return t.raw_output().find("\x1b[1000;", before) != std::string::npos; }))
+      << t.file("err");
+  EXPECT_NE(process_state(t.pid()), 0) << t.file("err");
+
+  test::sh(t.dir().path(), "stty -F " + test::shell_quote(tty) + " rows 40 cols 120");
+  ASSERT_EQ(::kill(t.pid(), SIGWINCH), 0);
+  EXPECT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen() << t.file("err");
+  t.send_keys({"?"});
+  EXPECT_TRUE(t.wait_for_screen(" Commands · Changes ")) << t.screen();
+  t.send_keys({"Escape"});
+  EXPECT_TRUE(t.wait_until([&] { return t.screen().find(" Commands · Changes ") == std::string::npos; }));
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+  EXPECT_EQ(t.file("err"), "");
+  expect_restored(t);
 }
 
 TEST(RunInTmux, TheLogTellsTheStartAndEveryFrameButIdleDrawsNothing) {

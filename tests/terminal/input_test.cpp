@@ -83,6 +83,33 @@ TEST_F(InputTest, ResizesAreCoalescedIntoOneEvent) {
   EXPECT_FALSE(waited->has_value());
 }
 
+// A stop from outside only wakes the wait: the process must not stop with the terminal taken.
+TEST_F(InputTest, StopSignalsBecomeOneStopRequest) {
+  ::raise(SIGTSTP);
+  ::raise(SIGTSTP);
+  EXPECT_EQ(next(), Event(StopRequested{}));
+  auto waited = input.wait_for_input(0ms);
+  ASSERT_TRUE(waited.has_value());
+  EXPECT_FALSE(waited->has_value());
+}
+
+// Whoever ignores SIGTSTP or handles it themselves keeps it.
+TEST(Input, AStopSignalSomeoneElseChoseStaysTheirs) {
+  test::Pty pty;
+  struct sigaction ignore = {};
+  struct sigaction previous = {};
+  struct sigaction seen = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGTSTP, &ignore, &previous), 0);
+  {
+    auto input = Input::open(pty.slave(), pty.slave());
+    ASSERT_TRUE(input.has_value());
+    ::sigaction(SIGTSTP, nullptr, &seen);
+    EXPECT_EQ(seen.sa_handler, SIG_IGN);
+  }
+  ::sigaction(SIGTSTP, &previous, nullptr);
+}
+
 TEST_F(InputTest, TerminationSignalsEndTheWaitWithAnErrorNamingThem) {
   ::raise(SIGTERM);
   auto waited = input.wait_for_input(5000ms);
@@ -143,7 +170,7 @@ TEST(Input, OnlyOneInputAtATimeAndSignalsAreGivenBack) {
     ::sigaction(SIGTERM, nullptr, &current);
     EXPECT_NE(current.sa_handler, SIG_DFL);
   }
-  for (int sig : {SIGTERM, SIGHUP, SIGWINCH}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGWINCH, SIGTSTP}) {
     struct sigaction current {};
     ::sigaction(sig, nullptr, &current);
     EXPECT_EQ(current.sa_handler, SIG_DFL) << sig;

@@ -188,6 +188,39 @@ TEST_F(TerminalFixture, AfterAFailedWriteTheNextFrameRepaints) {
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
 }
 
+// A terminal of any size gets a frame of at most kMaxFrameSide cells each way, drawn in its
+// top-left corner.
+TEST(Terminal, FramesAreBoundedWhateverTheTerminalSays) {
+  struct Case {
+    Size reported;
+    Size drawn;
+  } cases[] = {
+      {{0, 0}, {0, 0}},       {{1, 1}, {1, 1}},       {{1000, 999}, {1000, 999}},
+      {{1001, 5}, {1000, 5}}, {{7, 4000}, {7, 1000}}, {{65535, 65535}, {1000, 1000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.reported.width) + "x" + std::to_string(c.reported.height));
+    EXPECT_EQ(bounded_frame_size(c.reported), c.drawn);
+    auto backend = std::make_unique<MemoryBackend>(c.reported);
+    MemoryBackend* memory = backend.get();
+    Terminal t(std::move(backend));
+    Rect seen{9, 9, 9, 9};
+    auto drawn = t.draw([&](Frame& f) {
+      seen = f.area();
+      f.buffer().set_string(0, 0, "x", Style{});
+    });
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_EQ(seen, (Rect{0, 0, c.drawn.width, c.drawn.height}));
+    EXPECT_EQ(t.last_frame().area(), seen);
+    const std::string out = memory->take_output();
+    if (c.drawn.width > 0 && c.drawn.height > 0) {
+      EXPECT_NE(out.find('x'), std::string::npos);
+    }
+    // Nothing is written past the bound.
+    EXPECT_EQ(out.find("\x1b[1001;"), std::string::npos);
+  }
+}
+
 TEST(Terminal, SizeErrorsAreReturned) {
   class NoSize final : public Backend {
    public:
