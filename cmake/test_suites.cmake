@@ -21,6 +21,12 @@ if(NOT listing_result EQUAL 0 OR listing_error)
   return()
 endif()
 
+if(suite_count EQUAL 0)
+  # An executable without tests is a broken build, not an empty suite.
+  add_test([==[ovix_tests-lists-no-tests]==] "${CMAKE_COMMAND}" -E false)
+  return()
+endif()
+
 set(areas)
 math(EXPR last "${suite_count} - 1")
 foreach(i RANGE ${last})
