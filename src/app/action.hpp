@@ -378,7 +378,7 @@ struct DiffPrepared {
   std::filesystem::path worktree;
   std::expected<PreviewPresentation, DiffFailure> outcome;
   model::DiscoveryGeneration context_generation;  // of the context the request was made from
-  std::uint64_t request_id = 0;                   // compared with the newest diff request
+  std::uint64_t request_id = 0;  // compared with the newest diff request
   friend bool operator==(const DiffPrepared&, const DiffPrepared&) = default;
 };
 struct MutationFinished {

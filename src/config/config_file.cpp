@@ -22,11 +22,13 @@ std::expected<std::string, TextReadError> config_text(std::expected<std::string,
     switch (error.kind) {
       case platform::RegularReadFailure::Missing:
         return std::unexpected(TextReadError{true, platform::IoError::from_errno(ENOENT).display()});
-      case platform::RegularReadFailure::NotRegular: return std::unexpected(TextReadError{false, "not a regular file"});
+      case platform::RegularReadFailure::NotRegular:
+        return std::unexpected(TextReadError{false, "not a regular file"});
       case platform::RegularReadFailure::TooLarge:
         return std::unexpected(TextReadError{
             false, fmt::format("file is {} bytes, more than the limit of {} bytes", error.size, kMaxConfigFileBytes)});
-      case platform::RegularReadFailure::Io: break;
+      case platform::RegularReadFailure::Io:
+        break;
     }
     return std::unexpected(TextReadError{false, error.error.display()});
   }

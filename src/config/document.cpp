@@ -194,15 +194,25 @@ std::expected<toml::table, TomlError> parse_document(std::string_view text) {
   }
 }
 
-std::expected<toml::table, ConfigFileError> read_document(const std::filesystem::path& path) {
+std::expected<std::string, ConfigFileError> read_document_text(const std::filesystem::path& path) {
   auto text = read_config_text(path);
   if (!text) {
-    if (text.error().missing) return toml::table{};
+    if (text.error().missing) return std::string();
     return std::unexpected(ConfigFileError{FileErrorKind::Io, std::move(text.error().text)});
   }
-  auto document = parse_document(*text);
+  return std::move(*text);
+}
+
+std::expected<toml::table, ConfigFileError> document_of(std::string_view text) {
+  auto document = parse_document(text);
   if (!document) return std::unexpected(ConfigFileError{FileErrorKind::InvalidData, document.error().display()});
   return std::move(*document);
+}
+
+std::expected<toml::table, ConfigFileError> read_document(const std::filesystem::path& path) {
+  auto text = read_document_text(path);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return document_of(*text);
 }
 
 std::expected<std::string, ConfigFileError> serialise_document(const toml::table& document) {

@@ -29,6 +29,9 @@ std::optional<TextSpan> span_of(const toml::source_region& region);
 // The file as a generic document; a missing file is an empty one. Text that is not TOML is an
 // InvalidData error whose text is the reader's report.
 std::expected<toml::table, ConfigFileError> read_document(const std::filesystem::path& path);
+// Its two steps: the file's text (empty when missing), and the document of a text.
+std::expected<std::string, ConfigFileError> read_document_text(const std::filesystem::path& path);
+std::expected<toml::table, ConfigFileError> document_of(std::string_view text);
 
 // The TOML text of a document, every string written in basic (escaped, single-line) form. Text
 // that would not read back as the same document is refused as InvalidData.

@@ -16,7 +16,10 @@ std::expected<void, ConfigFileError> persist_preview_preferences(const ConfigWri
     return std::unexpected(
         ConfigFileError{FileErrorKind::InvalidData, "existing user configuration is unreadable or invalid"});
   }
-  auto document = read_document(user_path);
+  // One read: the document is edited below, the text kept for the line editor.
+  const auto text = read_document_text(user_path);
+  if (!text) return std::unexpected(text.error());
+  auto document = document_of(*text);
   if (!document) return std::unexpected(std::move(document.error()));
   if (!document->contains("preview")) document->insert("preview", toml::table{});
   auto* preview = document->get_as<toml::table>("preview");
@@ -33,13 +36,9 @@ std::expected<void, ConfigFileError> persist_preview_preferences(const ConfigWri
                                  {"scope", quoted(name_of(preferences.scope))},
                                  {"whitespace", quoted(name_of(preferences.whitespace))},
                                  {"word-wrap", preferences.word_wrap ? "true" : "false"}};
-  auto text = read_config_text(user_path);
-  if (text || text.error().missing) {
-    const auto edited = set_table_keys(text ? *text : std::string(), "preview", values);
-    if (edited) {
-      if (auto reread = parse_document(*edited); reread && *reread == *document) {
-        return write_text_atomically(held, user_path, *edited);
-      }
+  if (const auto edited = set_table_keys(*text, "preview", values)) {
+    if (auto reread = parse_document(*edited); reread && *reread == *document) {
+      return write_text_atomically(held, user_path, *edited);
     }
   }
   return write_atomically(held, user_path, *document);

@@ -51,25 +51,29 @@ ConfigState apply_repository_config(ConfigState state, TrustedRepositories trust
   // from this descriptor, so the file cannot be swapped after it was checked.
   auto opened = platform::open_regular_nofollow(file);
   switch (opened.outcome) {
-    case platform::NoFollowOutcome::Missing: state.repository_config = RepositoryConfigNone{}; return state;
+    case platform::NoFollowOutcome::Missing:
+      state.repository_config = RepositoryConfigNone{};
+      return state;
     case platform::NoFollowOutcome::Uninspectable:
       return rejected(std::move(state), *canonical, file,
                       "could not inspect file: " + opened.error.display() + std::string(kIgnored));
     case platform::NoFollowOutcome::NotRegular:
       return rejected(std::move(state), *canonical, file, "must be a regular non-symlink file" + std::string(kIgnored));
     case platform::NoFollowOutcome::Regular:
-    case platform::NoFollowOutcome::Unopened: break;
+    case platform::NoFollowOutcome::Unopened:
+      break;
   }
 
   const bool utf8_path = platform::is_valid_utf8(canonical->native());
-  const bool trust_possible =
-      utf8_path && state.user_path.has_value() &&
-      (state.user_status == UserConfigStatus::Loaded || state.user_status == UserConfigStatus::Missing);
+  const bool trust_possible = utf8_path && state.user_path.has_value() &&
+                              (state.user_status == UserConfigStatus::Loaded ||
+                               state.user_status == UserConfigStatus::Missing);
   if (!utf8_path || !trusted.contains(canonical->native())) {
-    insert_diagnostic_first(state.diagnostics, {DiagnosticSource::repository(file),
-                                                "source was ignored because exact canonical repository " +
-                                                    display_path(*canonical) + " is not allowlisted",
-                                                DiagnosticSeverity::Warning});
+    insert_diagnostic_first(state.diagnostics,
+                            {DiagnosticSource::repository(file),
+                             "source was ignored because exact canonical repository " + display_path(*canonical) +
+                                 " is not allowlisted",
+                             DiagnosticSeverity::Warning});
     state.repository_config = RepositoryConfigUntrusted{*canonical, file, trust_possible};
     return state;
   }

@@ -30,7 +30,8 @@ std::expected<std::string, IoError> read_file(const std::filesystem::path& path)
   return read_all(fd.get());
 }
 
-std::expected<std::string, RegularReadError> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
+std::expected<std::string, RegularReadError> read_regular_file(const std::filesystem::path& path,
+                                                               std::size_t limit) {
   // Non-blocking, so a FIFO with no writer opens at once instead of waiting for one.
   const Fd fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
   if (!fd) {

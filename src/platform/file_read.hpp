@@ -1,7 +1,6 @@
 #pragma once
 
-// Reading whole files, bounded reads of regular files, and opening a file without following a link at its last
-// component.
+// Reading whole files, bounded reads of regular files, and opening a file without following a link at its last component.
 
 #include <cstdint>
 #include <expected>
@@ -35,7 +34,8 @@ struct RegularReadError {
 // The whole regular file at `path`, links followed, when it holds at most `limit` bytes. The open
 // does not wait on a FIFO, and the kind and size are checked on the opened descriptor before
 // anything is read; a file that grows past the limit while being read is refused too.
-std::expected<std::string, RegularReadError> read_regular_file(const std::filesystem::path& path, std::size_t limit);
+std::expected<std::string, RegularReadError> read_regular_file(const std::filesystem::path& path,
+                                                               std::size_t limit);
 
 // The same checks and bounded read on a descriptor already open for reading (from its position);
 // `Missing` never comes back.

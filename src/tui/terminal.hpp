@@ -5,6 +5,7 @@
 // written only where the next changed cell is not where the cursor already stands, SGR only when
 // the look changes; a size change or an explicit clear repaints the whole screen.
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -25,8 +26,7 @@ inline constexpr uint16_t kMaxFrameSide = 1000;
 
 // `size` with each side cut to kMaxFrameSide.
 constexpr Size bounded_frame_size(Size size) {
-  return Size{size.width < kMaxFrameSide ? size.width : kMaxFrameSide,
-              size.height < kMaxFrameSide ? size.height : kMaxFrameSide};
+  return Size{std::min(size.width, kMaxFrameSide), std::min(size.height, kMaxFrameSide)};
 }
 
 struct Position {
