@@ -5,6 +5,7 @@
 #include "app/context_tab_rows.hpp"
 #include "app/frame_commands.hpp"
 #include "app/layout_source.hpp"
+#include "app/trust_offer.hpp"
 
 namespace ovix::app {
 
@@ -78,7 +79,8 @@ std::optional<ContextSelection> App::selection_identity(const ContextPane& pane)
 }
 
 CommandList App::palette_entries(Pane pane, ContextTab tab) const {
-  return available_commands(pane, tab, trust_pending(config), allowed_operation_actions(repository), sync);
+  return available_commands(pane, tab, trust_pending(config, repository), allowed_operation_actions(repository),
+                            sync);
 }
 
 AppSnapshot App::snapshot() const {

@@ -67,6 +67,10 @@ struct App {
   std::uint64_t diff_request_id = 0;
   std::uint64_t next_request_id = 1;  // the operation id of the next mutation or synchronisation
   bool repository_loading = false;    // a discovery started by a refresh is in flight
+  // A trust request is answered by a configuration load; while Git programs were held back the
+  // repository is then loaded again, which tells whether they now run.
+  bool trust_requested = false;
+  bool trust_reload = false;
   // The Changes tree rows, their widths and the Context summary of `repository` with the
   // collapsed folders; rebuilt by `apply` whenever either changes, shared with every snapshot.
   std::shared_ptr<const RepositoryMemo> repository_memo;

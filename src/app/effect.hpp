@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -35,6 +36,8 @@ struct DiscoverRepository {
   static constexpr std::uint8_t kKind = 1;
   std::filesystem::path worktree;
   std::uint64_t request_id = 0;
+  // The user file whose trust list says whether the repository's own Git programs may run.
+  std::optional<std::filesystem::path> user_config{};
   friend bool operator==(const DiscoverRepository&, const DiscoverRepository&) = default;
 };
 struct LoadHistoryPage {

@@ -1,5 +1,7 @@
 #include "app/frame_commands.hpp"
 
+#include "app/trust_offer.hpp"
+
 namespace ovix::app {
 
 const git::repository::OperationActions& allowed_operation_actions(const RepositoryContextState& repository) {
@@ -15,7 +17,8 @@ CommandList footer_commands(const AppSnapshot& snapshot) {
 
 CommandList palette_commands(const AppSnapshot& snapshot) {
   return available_commands(snapshot.view.palette_pane, snapshot.view.context_pane.tab,
-                            trust_pending(snapshot.config), allowed_operation_actions(snapshot.context), snapshot.sync_slot);
+                            trust_pending(snapshot.config, snapshot.context), allowed_operation_actions(snapshot.context),
+                            snapshot.sync_slot);
 }
 
 }  // namespace ovix::app

@@ -280,9 +280,4 @@ CommandList footer_commands(Pane focused, ContextTab tab, const git::repository:
   return out;
 }
 
-bool trust_pending(const config::ConfigState& config) {
-  const auto* untrusted = std::get_if<config::RepositoryConfigUntrusted>(&config.repository_config);
-  return untrusted != nullptr && untrusted->trust_possible;
-}
-
 }  // namespace ovix::app

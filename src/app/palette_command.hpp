@@ -110,7 +110,4 @@ CommandList available_commands(Pane pane, ContextTab tab, bool trust_pending,
 CommandList footer_commands(Pane focused, ContextTab tab, const git::repository::OperationActions& allowed,
                             const SyncSlot& sync);
 
-// A repository file exists that the user could trust now.
-bool trust_pending(const config::ConfigState& config);
-
 }  // namespace ovix::app

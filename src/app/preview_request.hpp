@@ -20,6 +20,8 @@ struct PreviewRequest {
   model::DiscoveryGeneration generation;  // of the repository context the request was made from
   config::PreviewLayout layout = config::PreviewLayout::Unified;
   config::PreviewScope scope = config::PreviewScope::Patch;
+  // Of the same context: it changes only with the generation.
+  git::repository::HeldBack held_back{};
 
   friend bool operator==(const PreviewRequest&, const PreviewRequest&) = default;
 };

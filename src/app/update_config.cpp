@@ -3,6 +3,7 @@
 // repository file.
 #include "app/app.hpp"
 #include "app/missing_file_diagnostic.hpp"
+#include "app/trust_offer.hpp"
 #include "git/path_order.hpp"
 
 namespace ovix::app {
@@ -24,10 +25,11 @@ const std::filesystem::path* config_repository(const config::RepositoryConfigSta
 }  // namespace
 
 Effects App::trust() {
-  const auto* untrusted = std::get_if<config::RepositoryConfigUntrusted>(&config.repository_config);
-  if (untrusted == nullptr || !untrusted->trust_possible) return {};
-  std::filesystem::path path = untrusted->repository_path;
+  auto offer = trust_offer(config, repository);
+  if (!offer || !offer->possible) return {};
+  std::filesystem::path path = std::move(offer->repository);
   view.status = "Persisting trust for exact canonical repository " + path.string() + "\u2026";
+  trust_requested = true;
   return {{Effect::PersistTrust{std::move(path), repository_request_id}}, {Effect::Redraw{}}};
 }
 
@@ -51,7 +53,14 @@ Effects App::config_loaded(Action::ConfigLoaded result) {
   config = std::move(result.config);
   if (trusted_now) view.status = "Trusted exact canonical repository config and reloaded it.";
   ++view.layout_generation;
-  return {{Effect::ApplyTerminalSettings{config.settings}}, {Effect::Redraw{}}};
+  Effects effects{{Effect::ApplyTerminalSettings{config.settings}}, {Effect::Redraw{}}};
+  const auto* context = repository.ready();
+  if (std::exchange(trust_requested, false) && context != nullptr && !context->held_back.empty()) {
+    // Only a new load reads the trust list again and lets Git run as configured.
+    trust_reload = true;
+    for (Effect& effect : refresh_repository()) push_effect(effects, std::move(effect));
+  }
+  return effects;
 }
 
 Effects App::preview_preferences_saved(Action::PreviewPreferencesSaved result) {

@@ -53,7 +53,7 @@ Effects App::refresh_repository() {
   view.preview_pane.loading = false;
   view.history_pane.files_loading = false;
   view.history_pane.files_failure.reset();
-  return {{Effect::CancelDiff{}}, {Effect::DiscoverRepository{worktree_path, repository_request_id}}, {Effect::Redraw{}}};
+  return {{Effect::CancelDiff{}}, {Effect::DiscoverRepository{worktree_path, repository_request_id, config.user_path}}, {Effect::Redraw{}}};
 }
 
 Effects App::repository_loaded(Action::RepositoryLoaded result) {
@@ -69,6 +69,15 @@ Effects App::repository_loaded(Action::RepositoryLoaded result) {
     }
   }
   apply_repository_loaded(std::move(result.outcome));
+  if (std::exchange(trust_reload, false)) {
+    const auto* context = repository.ready();
+    if (context != nullptr && context->held_back.empty()) {
+      view.status = "Trusted exact canonical repository; Git runs its configured programs.";
+    } else if (!config.diagnostics.empty() &&
+               config.diagnostics.front().severity == config::DiagnosticSeverity::Error) {
+      view.status = config::diagnostic_line(config.diagnostics.front());
+    }
+  }
   ++view.layout_generation;
   Effects effects{{Effect::Redraw{}}};
   request_preview(effects);

@@ -122,7 +122,7 @@ std::optional<PreviewRequest> App::preview_request() const {
   request->context_lines = 3;
   request->ignore_whitespace = preferences.whitespace == config::WhitespaceMode::IgnoreAllSpace;
   return PreviewRequest{*context->worktree_root(), std::move(*request), context->generation, preferences.layout,
-                        preferences.scope};
+                        preferences.scope, context->held_back};
 }
 
 void App::request_preview(Effects& effects) {

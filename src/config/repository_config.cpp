@@ -9,6 +9,7 @@
 #include "config/display_text.hpp"
 #include "config/raw_config.hpp"
 #include "config/resolve.hpp"
+#include "config/user_config.hpp"
 #include "platform/file_read.hpp"
 #include "platform/utf8.hpp"
 
@@ -35,6 +36,15 @@ std::expected<std::filesystem::path, std::string> canonical_repository_path(cons
                            platform::IoError::from_errno(errno).display());
   }
   return std::filesystem::path(resolved.get());
+}
+
+bool is_trusted(const TrustedRepositories& trusted, const std::filesystem::path& canonical) {
+  return platform::is_valid_utf8(canonical.native()) && trusted.contains(canonical.native());
+}
+
+TrustedRepositories read_trust_list(const std::optional<std::filesystem::path>& user_path) {
+  // The depth only shapes colours, which are dropped here.
+  return load_user_config(user_path, theme::ColorDepth::TrueColor).trusted;
 }
 
 ConfigState apply_repository_config(ConfigState state, TrustedRepositories trusted,
@@ -68,7 +78,7 @@ ConfigState apply_repository_config(ConfigState state, TrustedRepositories trust
   const bool trust_possible = utf8_path && state.user_path.has_value() &&
                               (state.user_status == UserConfigStatus::Loaded ||
                                state.user_status == UserConfigStatus::Missing);
-  if (!utf8_path || !trusted.contains(canonical->native())) {
+  if (!is_trusted(trusted, *canonical)) {
     insert_diagnostic_first(state.diagnostics,
                             {DiagnosticSource::repository(file),
                              "source was ignored because exact canonical repository " + display_path(*canonical) +

@@ -122,8 +122,12 @@ CommitReadiness RepositoryContext::commit_readiness() const {
 std::shared_ptr<const RepositoryContext> build_context(std::filesystem::path repository_path,
                                                        git::repository::RepositoryDiscovery discovery,
                                                        DiscoveryGeneration generation,
-                                                       git::status::StatusMap status_map) {
+                                                       git::status::StatusMap status_map,
+                                                       git::repository::HeldBack held_back,
+                                                       std::filesystem::path trust_path) {
   auto context = std::make_shared<RepositoryContext>();
+  context->held_back = std::move(held_back);
+  context->trust_path = std::move(trust_path);
   context->repository_path = std::move(repository_path);
   context->discovery = std::move(discovery);
   context->generation = generation;

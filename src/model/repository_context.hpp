@@ -14,6 +14,7 @@
 
 #include "git/path_order.hpp"
 #include "git/repository/discovery.hpp"
+#include "git/repository/held_back.hpp"
 #include "git/status/status_entry.hpp"
 #include "model/commit_readiness.hpp"
 #include "model/path_state.hpp"
@@ -36,6 +37,11 @@ struct RepositoryContext {
   DiscoveryGeneration generation;                   // of the discovery request this answers
   git::status::StatusMap status_map;
   FolderMap folder_map;
+  // The programs of the repository's own Git configuration that reads run without because the
+  // user has not trusted it (empty when trusted, or when none is named), and the exact path
+  // trusting it would list (empty when it could not be resolved).
+  git::repository::HeldBack held_back;
+  std::filesystem::path trust_path;
 
   const std::optional<std::filesystem::path>& worktree_root() const { return discovery.worktree_root; }
   const std::filesystem::path& git_dir() const { return discovery.git_dir; }
@@ -66,6 +72,8 @@ FolderMap build_folder_map(const git::status::StatusMap& status_map);
 std::shared_ptr<const RepositoryContext> build_context(std::filesystem::path repository_path,
                                                        git::repository::RepositoryDiscovery discovery,
                                                        DiscoveryGeneration generation,
-                                                       git::status::StatusMap status_map);
+                                                       git::status::StatusMap status_map,
+                                                       git::repository::HeldBack held_back = {},
+                                                       std::filesystem::path trust_path = {});
 
 }  // namespace ovix::model

@@ -12,14 +12,39 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std
                                                                             DiscoveryGeneration generation,
                                                                             const git::GitSettings& settings,
                                                                             const platform::CancelToken& cancel) {
+  return load_context(std::move(repository_path), generation, settings, cancel,
+                      [](const std::filesystem::path&) { return RepositoryTrust{}; });
+}
+
+std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
+                                                                            DiscoveryGeneration generation,
+                                                                            const git::GitSettings& settings,
+                                                                            const platform::CancelToken& cancel,
+                                                                            const TrustLookup& trust) {
   namespace repository = git::repository;
   // The status run starts as soon as discovery knows the working-tree root and overlaps its last
-  // commands; its outcome is read only after discovery's, as if it had run afterwards.
+  // commands; its outcome is read only after discovery's, as if it had run afterwards. The
+  // configuration listing comes first on the same thread: the status must not start before it
+  // is known what to hold back.
   std::optional<std::expected<git::status::StatusMap, repository::RepositoryError>> status_map;
-  auto discovered =
-      repository::discover(repository_path, settings, cancel, [&](const std::filesystem::path& worktree_root) {
-        status_map = git::status::load_status(settings, cancel, worktree_root);
-      });
+  repository::HeldBack held_back;
+  RepositoryTrust trusted;
+  const auto read_status = [&](const std::filesystem::path& worktree_root) {
+    trusted = trust(worktree_root);
+    git::GitSettings status_settings = settings;
+    if (!trusted.trusted) {
+      auto listed = repository::read_held_back(settings, cancel, worktree_root);
+      if (!listed) {
+        status_map = std::unexpected(std::move(listed.error()));
+        return;
+      }
+      held_back = std::move(*listed);
+      status_settings.config.insert(status_settings.config.end(), held_back.overrides.begin(),
+                                    held_back.overrides.end());
+    }
+    status_map = git::status::load_status(status_settings, cancel, worktree_root);
+  };
+  auto discovered = repository::discover(repository_path, settings, cancel, read_status);
   if (!discovered) return std::unexpected(std::move(discovered.error()));
   repository::RepositoryDiscovery& discovery = discovered->discovery;
   switch (discovered->kind) {
@@ -29,7 +54,7 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std
   }
   if (!discovery.worktree_root) return std::unexpected(repository::RepositoryError::malformed(repository::kNoWorktreeRoot));
 
-  if (!status_map) status_map = git::status::load_status(settings, cancel, *discovery.worktree_root);
+  if (!status_map) read_status(*discovery.worktree_root);
   if (!*status_map) return std::unexpected(std::move(status_map->error()));
   git::status::StatusMap& entries = **status_map;
   if (discovery.operation) {
@@ -38,8 +63,9 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std
                                   [](const auto& item) { return item.second.is_conflicted(); });
     if (conflicted) discovery.operation->actions.erase(repository::OperationAction::Continue);
   }
-  return RepositoryLoad{RepositoryLoad::Ready{
-      build_context(std::move(repository_path), std::move(discovery), generation, std::move(entries))}};
+  return RepositoryLoad{RepositoryLoad::Ready{build_context(std::move(repository_path), std::move(discovery), generation,
+                                                           std::move(entries), std::move(held_back),
+                                                           std::move(trusted.path))}};
 }
 
 }  // namespace ovix::model

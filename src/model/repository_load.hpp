@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -38,9 +39,25 @@ inline git::GitSettings discovery_settings() {
   return git::GitSettings{"git", std::chrono::seconds(30), 16777216, 65536};
 }
 
+// Whether the user trusts the repository of a working-tree root, and the exact path trusting it
+// would list (empty when it cannot be resolved).
+struct RepositoryTrust {
+  bool trusted = false;
+  std::filesystem::path path;
+};
+using TrustLookup = std::function<RepositoryTrust(const std::filesystem::path& worktree_root)>;
+
 // Discovers the repository at `repository_path` and, when it has a working tree, reads its status
 // and builds the context (generation copied unchanged; the path kept as given). The first failing
-// step ends the load with its error.
+// step ends the load with its error. Unless `trust` says the repository is trusted, its
+// configuration is listed first and the status runs with what it names held back (one command
+// more); the context keeps what was held back.
+std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
+                                                                            DiscoveryGeneration generation,
+                                                                            const git::GitSettings& settings,
+                                                                            const platform::CancelToken& cancel,
+                                                                            const TrustLookup& trust);
+// The same for a repository nobody trusted.
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
                                                                             DiscoveryGeneration generation,
                                                                             const git::GitSettings& settings,

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "config/repository_config.hpp"
 #include "git/history/changed_paths.hpp"
 #include "git/history/commit_details.hpp"
 #include "git/history/history_page.hpp"
@@ -33,6 +34,17 @@ std::expected<T, git::LoadFailure> outcome(std::expected<T, E> result, Convert c
   return std::unexpected(convert(result.error()));
 }
 
+// Trust as the repository file knows it: the canonical working-tree root in the user's list,
+// read afresh for every load so a trust just given counts at once.
+model::TrustLookup trust_lookup(const std::optional<std::filesystem::path>& user_config) {
+  return [&user_config](const std::filesystem::path& worktree_root) {
+    auto canonical = config::canonical_repository_path(worktree_root);
+    if (!canonical) return model::RepositoryTrust{};
+    return model::RepositoryTrust{config::is_trusted(config::read_trust_list(user_config), *canonical),
+                                  std::move(*canonical)};
+  };
+}
+
 }  // namespace
 
 Action::RefsLoaded perform_refs_half(const Effect::LoadRefs& request, app::RefsHalf half,
@@ -58,7 +70,7 @@ bool performs_load(const Effect& effect) {
 std::optional<std::vector<Action>> perform_load(const Effect& effect, const platform::CancelToken& cancel) {
   if (const auto* e = std::get_if<Effect::DiscoverRepository>(&effect.value)) {
     auto loaded = model::load_context(e->worktree, model::DiscoveryGeneration{e->request_id},
-                                      model::discovery_settings(), cancel);
+                                      model::discovery_settings(), cancel, trust_lookup(e->user_config));
     return std::vector<Action>{
         {Action::RepositoryLoaded{e->worktree, outcome(std::move(loaded), git::repository::context_failure),
                                   e->request_id}}};

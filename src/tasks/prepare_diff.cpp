@@ -75,7 +75,8 @@ app::DiffFailure acquisition_failure(const git::diff::DiffError& error) {
       return failure(error.display(), process_kind(std::get<DiffError::Git>(error.value).error));
     case DiffError::Kind::Patch: return failure(error.display(), GitFailureKind::InvalidData{});
     case DiffError::Kind::Worktree:
-    case DiffError::Kind::RepositoryChanged: return failure(error.display(), GitFailureKind::Command{});
+    case DiffError::Kind::RepositoryChanged:
+    case DiffError::Kind::FiltersHeldBack: return failure(error.display(), GitFailureKind::Command{});
   }
   return failure(error.display(), GitFailureKind::Command{});
 }
@@ -104,7 +105,7 @@ DiffJobOutcome prepare_diff(const DiffJobRequest& request, const platform::Cance
     exact = std::move(**cached_diff);
     done.diff_cache_hit = true;
   } else {
-    auto acquired = git::diff::acquire_exact_diff(request.repository, request.request, settings, cancel);
+    auto acquired = git::diff::acquire_exact_diff(request.repository, request.request, settings, cancel, request.held_back);
     if (!acquired) return std::unexpected(acquisition_failure(acquired.error()));
     exact = std::make_shared<const git::diff::ExactDiff>(std::move(*acquired));
     auto stored = with_caches(caches, [&](DiffCaches& held) {

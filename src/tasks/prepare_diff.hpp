@@ -33,6 +33,8 @@ struct DiffJobRequest {
   std::uint64_t request_id = 0;                   // the slot's running generation
   config::PreviewLayout layout = config::PreviewLayout::Unified;
   config::PreviewScope scope = config::PreviewScope::Patch;
+  // What the repository's configuration names that this diff must not run (with the generation).
+  git::repository::HeldBack held_back{};
 };
 
 using DiffJobOutcome = std::expected<app::PreviewPresentation, app::DiffFailure>;

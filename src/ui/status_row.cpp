@@ -7,6 +7,7 @@
 
 #include "app/display_id.hpp"
 #include "app/palette_command.hpp"
+#include "app/trust_offer.hpp"
 #include "config/config_state.hpp"
 #include "git/mutation/confirmation_subject.hpp"
 #include "platform/utf8.hpp"
@@ -164,8 +165,9 @@ StatusMessage status_message(const app::AppSnapshot& snapshot) {
                         git::repository::operation_kind_name(context->operation()->kind)),
             S::Warning};
   }
-  const auto banner = config::status_text(snapshot.config);
-  const S banner_level = banner_severity(snapshot.config);
+  auto banner = app::held_back_banner(snapshot.config, snapshot.context);
+  const S banner_level = banner ? S::Warning : banner_severity(snapshot.config);
+  if (!banner) banner = config::status_text(snapshot.config);
   const bool loud = banner_level == S::Warning || banner_level == S::Error;
   if (banner && loud) return {*banner, banner_level};
   if (snapshot.view.hover_hint) return {*snapshot.view.hover_hint, S::Info};
@@ -175,7 +177,7 @@ StatusMessage status_message(const app::AppSnapshot& snapshot) {
 
 void render_status_row(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme, tui::Rect area,
                        HitEntries& hits) {
-  const bool badge = app::trust_pending(snapshot.config);
+  const bool badge = app::trust_pending(snapshot.config, snapshot.context);
   const auto [text_area, badge_area] =
       tui::split(area, tui::Direction::Horizontal, {tui::Constraint::min(1), tui::Constraint::length(badge ? 9 : 0)});
   const tui::Style bar = theme::role_style(theme, StyleRole::StatusBar);

@@ -1,4 +1,5 @@
 #include "app/palette_command.hpp"
+#include "app/trust_offer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -180,13 +181,14 @@ TEST(PaletteCommands, FooterDuringARealMerge) {
 
 TEST(PaletteCommands, TrustIsPendingOnlyForAnUntrustedFileThatCanBeTrusted) {
   config::ConfigState state;
-  EXPECT_FALSE(trust_pending(state));
+  const RepositoryContextState none;
+  EXPECT_FALSE(trust_pending(state, none));
   state.repository_config = config::RepositoryConfigUntrusted{"/r", "/r/.ovix.toml", false};
-  EXPECT_FALSE(trust_pending(state));
+  EXPECT_FALSE(trust_pending(state, none));
   state.repository_config = config::RepositoryConfigUntrusted{"/r", "/r/.ovix.toml", true};
-  EXPECT_TRUE(trust_pending(state));
+  EXPECT_TRUE(trust_pending(state, none));
   state.repository_config = config::RepositoryConfigApplied{"/r", "/r/.ovix.toml"};
-  EXPECT_FALSE(trust_pending(state));
+  EXPECT_FALSE(trust_pending(state, none));
 }
 
 }  // namespace

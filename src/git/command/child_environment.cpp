@@ -69,6 +69,15 @@ void configure_environment(platform::EnvironmentChanges& child, bool interactive
   }
 }
 
+void add_config_overrides(platform::EnvironmentChanges& child, std::span<const ConfigOverride> overrides) {
+  if (overrides.empty()) return;
+  child.set(kConfigCount, std::to_string(overrides.size()));
+  for (std::size_t i = 0; i < overrides.size(); ++i) {
+    child.set(std::string(kConfigKeyPrefix) + std::to_string(i), overrides[i].key);
+    child.set(std::string(kConfigValuePrefix) + std::to_string(i), overrides[i].value);
+  }
+}
+
 void configure_environment(platform::EnvironmentChanges& child, bool interactive) {
   std::vector<std::string_view> base = platform::current_environment();
   configure_environment(child, interactive, base);

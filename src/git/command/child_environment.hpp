@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "git/command/git_settings.hpp"
 #include "platform/environment.hpp"
 
 namespace ovix::git::command {
@@ -67,5 +68,10 @@ void configure_environment(platform::EnvironmentChanges& child, bool interactive
                            std::span<const std::string_view> base);
 // The same against this process's current environment.
 void configure_environment(platform::EnvironmentChanges& child, bool interactive);
+
+// Records `overrides` on `child` as GIT_CONFIG_COUNT, GIT_CONFIG_KEY_n and GIT_CONFIG_VALUE_n, in
+// order (a later one of the same key wins, as in Git); nothing when there are none. Call after
+// configure_environment, which removes the user's own variables of that family.
+void add_config_overrides(platform::EnvironmentChanges& child, std::span<const ConfigOverride> overrides);
 
 }  // namespace ovix::git::command

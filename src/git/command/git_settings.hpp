@@ -6,18 +6,30 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace ovix::git::command {
+
+// One configuration setting for every run of a job, above all of Git's own files.
+struct ConfigOverride {
+  std::string key;    // as Git lists it: any byte but NUL and newline in the subsection
+  std::string value;  // empty is a value, not an unset
+  friend bool operator==(const ConfigOverride&, const ConfigOverride&) = default;
+};
 
 struct GitSettings {
   std::string program = "git";             // executable; a bare name is looked up in PATH
   std::chrono::nanoseconds timeout{};      // longest time the child may run
   std::size_t stdout_limit = 0;            // bytes, unless the command overrides it
   std::size_t stderr_limit = 0;            // bytes
+  // Given to Git through its environment rather than `-c`, so a key holding `=` stays one key;
+  // Git hands them on to every Git it starts.
+  std::vector<ConfigOverride> config{};
 };
 
 }  // namespace ovix::git::command
 
 namespace ovix::git {
+using command::ConfigOverride;
 using command::GitSettings;
 }  // namespace ovix::git

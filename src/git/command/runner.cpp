@@ -228,6 +228,7 @@ Result run_impl(const GitSettings& settings, const GitCommand& command, const pl
   platform::EnvironmentChanges environment;
   std::vector<std::string_view> base = platform::current_environment();
   configure_environment(environment, false, base);
+  add_config_overrides(environment, settings.config);
 
   platform::SpawnRequest request;
   request.executable = std::move(*executable);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "git/command/runner.hpp"
+#include "git/diff/held_back_filters.hpp"
 #include "git/diff/patch_parser.hpp"
 #include "git/diff/whole_contents.hpp"
 #include "git/identity/index_identity.hpp"
@@ -159,8 +160,11 @@ std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& 
 }
 
 std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
-                                                       const GitSettings& settings,
-                                                       const platform::CancelToken& cancel) {
+                                                       const GitSettings& job_settings,
+                                                       const platform::CancelToken& cancel,
+                                                       const repository::HeldBack& held_back) {
+  GitSettings settings = job_settings;
+  settings.config.insert(settings.config.end(), held_back.overrides.begin(), held_back.overrides.end());
   const DiffTarget::Kind kind = request.target.kind();
   const auto* stash = std::get_if<DiffTarget::Stash>(&request.target.value);
   const bool reads_identity =
@@ -189,6 +193,15 @@ std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::pa
   diff.patch = std::make_shared<const std::string>(std::move(output->bytes));
   if (stash && !request.paths.empty()) {
     std::erase_if(diff.files, [&](const DiffFile& file) { return !names_requested_path(file, request.paths); });
+  }
+  if (kind == DiffTarget::Kind::Worktree) {
+    std::vector<std::filesystem::path> worktree_sides;
+    for (const DiffFile& file : diff.files) {
+      if (file.new_path) worktree_sides.push_back(*file.new_path);
+    }
+    auto held = check_held_back_filters(root, worktree_sides, held_back, settings, cancel);
+    if (!held) return std::unexpected(std::move(held.error()));
+    if (*held) return std::unexpected(DiffError{std::move(**held)});
   }
 
   const ContentResults blobs = fetch_blobs(root, blob_list(request, diff.files), settings, cancel);

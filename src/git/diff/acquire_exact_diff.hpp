@@ -16,6 +16,7 @@
 #include "git/diff/diff_error.hpp"
 #include "git/diff/diff_request.hpp"
 #include "git/diff/exact_diff.hpp"
+#include "git/repository/held_back.hpp"
 #include "platform/cancel_token.hpp"
 
 namespace ovix::git::diff {
@@ -33,8 +34,10 @@ std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& 
                                                    const GitSettings& settings, const platform::CancelToken& cancel);
 
 // `root` is the worktree root: every command runs there and every request path is relative to it.
+// Every command runs with `held_back`'s overrides; a working-tree comparison that needs one of its
+// filter drivers fails with FiltersHeldBack rather than showing content Git did not filter.
 std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
-                                                       const GitSettings& settings,
-                                                       const platform::CancelToken& cancel);
+                                                       const GitSettings& settings, const platform::CancelToken& cancel,
+                                                       const repository::HeldBack& held_back = {});
 
 }  // namespace ovix::git::diff

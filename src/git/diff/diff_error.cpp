@@ -2,7 +2,33 @@
 
 #include <fmt/format.h>
 
+#include "platform/quoted_text.hpp"
+
 namespace ovix::git::diff {
+
+namespace {
+
+std::string held_back_text(const DiffError::FiltersHeldBack& held) {
+  std::string filters;
+  for (const std::string& name : held.filters) {
+    if (!filters.empty()) filters += ", ";
+    filters += platform::quoted_text(name);
+  }
+  const std::string first = held.paths.empty() ? std::string() : platform::quoted_text(held.paths.front().native());
+  const bool one_filter = held.filters.size() == 1;
+  if (held.paths.size() <= 1) {
+    return fmt::format(
+        "Preview held back: {} would run {} {} from this repository's Git configuration; trust the repository (t) "
+        "to compare it.",
+        first, one_filter ? "filter" : "filters", filters);
+  }
+  return fmt::format(
+      "Preview held back: {} and {} more files would run {} {} from this repository's Git configuration; trust the "
+      "repository (t) to compare them.",
+      first, held.paths.size() - 1, one_filter ? "filter" : "filters", filters);
+}
+
+}  // namespace
 
 std::string DiffError::display() const {
   switch (kind()) {
@@ -14,6 +40,8 @@ std::string DiffError::display() const {
       return fmt::format("Git returned a malformed patch: {}", diff::display(std::get<Patch>(value).error));
     case Kind::RepositoryChanged:
       return std::string(kRepositoryChangedText);
+    case Kind::FiltersHeldBack:
+      return held_back_text(std::get<FiltersHeldBack>(value));
   }
   return {};
 }

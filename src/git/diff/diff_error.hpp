@@ -4,8 +4,10 @@
 // what was acquired so far.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "git/command/git_process_error.hpp"
 #include "git/diff/patch_parse_error.hpp"
@@ -36,9 +38,17 @@ struct DiffError {
     friend bool operator==(const RepositoryChanged&, const RepositoryChanged&) = default;
   };
 
-  std::variant<Worktree, Git, Patch, RepositoryChanged> value;
+  // Comparing these working-tree files needs filter drivers of the repository's own
+  // configuration, which run only once the repository is trusted.
+  struct FiltersHeldBack {
+    std::vector<std::filesystem::path> paths;  // at least one
+    std::vector<std::string> filters;          // at least one, in the order first needed
+    friend bool operator==(const FiltersHeldBack&, const FiltersHeldBack&) = default;
+  };
 
-  enum class Kind : std::uint8_t { Worktree, Git, Patch, RepositoryChanged };
+  std::variant<Worktree, Git, Patch, RepositoryChanged, FiltersHeldBack> value;
+
+  enum class Kind : std::uint8_t { Worktree, Git, Patch, RepositoryChanged, FiltersHeldBack };
   Kind kind() const { return static_cast<Kind>(value.index()); }
 
   // The exact text users read.

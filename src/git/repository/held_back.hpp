@@ -1,0 +1,52 @@
+#pragma once
+
+// The programs a repository's own Git configuration would have Git run while it is only being
+// looked at: a `core.fsmonitor` hook (every status) and filter drivers (every comparison with
+// the working tree). Until the user trusts the repository, reads run with these settings put
+// back to what the user's and the system's files say, so nothing the repository names runs.
+// Writes the user asks for run as configured: staging through a clean filter needs the filter.
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "git/command/git_settings.hpp"
+#include "git/repository/repository_error.hpp"
+#include "platform/cancel_token.hpp"
+
+namespace ovix::git::repository {
+
+inline constexpr std::string_view kConfigListingMalformed = "configuration listing";
+
+struct HeldBack {
+  std::optional<std::string> fsmonitor;  // the hook program the repository names
+  std::vector<std::string> filters;      // filter driver names, in the order Git listed them
+  // What reads set instead, for GitSettings::config.
+  std::vector<ConfigOverride> overrides;
+
+  bool empty() const { return !fsmonitor && filters.empty(); }
+  bool holds_filter(std::string_view name) const;
+
+  friend bool operator==(const HeldBack&, const HeldBack&) = default;
+};
+
+// What to hold back, from the output of `config --list --show-scope --includes -z`: records "scope NUL key [LF value] NUL",
+// in the order Git reads its files, so the last record of a key is the value in force. The
+// repository's own records are every scope but "system" and "global" (its `.git/config`, its
+// worktree file and everything they include). A key is held back when the value in force comes
+// from the repository, names a program and differs from the user's; the override is the user's
+// (or system's) value, else none: "false" for `core.fsmonitor`, empty commands and
+// `required = false` for a filter driver. A `core.fsmonitor` that Git reads as a boolean names
+// Git's own monitor rather than a program and stays. Nothing for output that does not parse.
+std::optional<HeldBack> held_back_from_listing(std::string_view listing);
+
+// Runs the listing in `worktree_root` and reads it; Malformed (kConfigListingMalformed) when it
+// does not parse. Listing the configuration reads files only: it consults no hook and no filter.
+std::expected<HeldBack, RepositoryError> read_held_back(const GitSettings& settings,
+                                                        const platform::CancelToken& cancel,
+                                                        const std::filesystem::path& worktree_root);
+
+}  // namespace ovix::git::repository

@@ -1,0 +1,176 @@
+#include "git/repository/held_back.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "git/diff/held_back_filters.hpp"
+#include "support/git_repo.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ovix::git::repository {
+namespace {
+
+using namespace std::string_literals;
+using Overrides = std::vector<ConfigOverride>;
+
+// One listing record as `config --list --show-scope --includes -z` prints it; no value for a key
+// written without `=`.
+std::string record(std::string_view scope, std::string_view key, std::optional<std::string_view> value) {
+  std::string out(scope);
+  out.push_back('\0');
+  out += key;
+  if (value) {
+    out.push_back('\n');
+    out += *value;
+  }
+  out.push_back('\0');
+  return out;
+}
+
+HeldBack parsed(const std::string& listing) {
+  auto held = held_back_from_listing(listing);
+  EXPECT_TRUE(held.has_value());
+  return held.value_or(HeldBack{});
+}
+
+TEST(HeldBackListing, FsmonitorValuesThatNamePrograms) {
+  struct Case {
+    std::string listing;
+    std::optional<std::string> held;  // the program held back
+    std::string override_value;       // of core.fsmonitor, when held
+  };
+  const std::vector<Case> cases{
+      {record("local", "core.fsmonitor", "/x/hook.sh"), "/x/hook.sh", "false"},
+      // The last record is the value in force: the repository's, even over the user's.
+      {record("global", "core.fsmonitor", "/mine.sh") + record("local", "core.fsmonitor", "/x/hook.sh"), "/x/hook.sh",
+       "/mine.sh"},
+      {record("worktree", "core.fsmonitor", "hook"), "hook", "false"},
+      // Booleans (and integers) select Git's own monitor or none; no program runs.
+      {record("local", "core.fsmonitor", "true"), std::nullopt, ""},
+      {record("local", "core.fsmonitor", "FALSE"), std::nullopt, ""},
+      {record("local", "core.fsmonitor", "Yes"), std::nullopt, ""},
+      {record("local", "core.fsmonitor", "off"), std::nullopt, ""},
+      {record("local", "core.fsmonitor", ""), std::nullopt, ""},
+      {record("local", "core.fsmonitor", std::nullopt), std::nullopt, ""},
+      {record("local", "core.fsmonitor", "-1"), std::nullopt, ""},
+      {record("local", "core.fsmonitor", "+12"), std::nullopt, ""},
+      // Out of Git's integer range, or not an integer at all: a program.
+      {record("local", "core.fsmonitor", "99999999999"), "99999999999", "false"},
+      {record("local", "core.fsmonitor", "1x"), "1x", "false"},
+      // The user's own program stays; so does the user's value that the repository only repeats.
+      {record("global", "core.fsmonitor", "/mine.sh"), std::nullopt, ""},
+      {record("system", "core.fsmonitor", "/mine.sh") + record("local", "core.fsmonitor", "/mine.sh"), std::nullopt, ""},
+      // The repository turning the user's monitor off runs nothing.
+      {record("global", "core.fsmonitor", "/mine.sh") + record("local", "core.fsmonitor", "false"), std::nullopt, ""},
+      // Every scope but the system's and the user's counts as the repository's.
+      {record("local", "core.fsmonitor", "/x/hook.sh") + record("command", "core.fsmonitor", "/y.sh"), "/y.sh",
+       "false"},
+      // A user's key written without a value is a boolean true.
+      {record("global", "core.fsmonitor", std::nullopt) + record("local", "core.fsmonitor", "/x/hook.sh"), "/x/hook.sh",
+       "true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listing);
+    const HeldBack held = parsed(c.listing);
+    EXPECT_EQ(held.fsmonitor, c.held);
+    EXPECT_TRUE(held.filters.empty());
+    if (c.held) {
+      EXPECT_EQ(held.overrides, (Overrides{{"core.fsmonitor", c.override_value}}));
+    } else {
+      EXPECT_TRUE(held.overrides.empty());
+      EXPECT_TRUE(held.empty());
+    }
+  }
+}
+
+TEST(HeldBackListing, FilterDriversOfTheRepositoryAreBlankedAndTheUsersStay) {
+  const std::string listing =
+      record("system", "filter.lfs.clean", "git-lfs clean -- %f") +
+      record("system", "filter.lfs.process", "git-lfs filter-process") + record("global", "filter.mine.clean", "m") +
+      record("local", "filter.lfs.clean", "git-lfs clean -- %f") +  // a repetition of the user's
+      record("local", "filter.a.b.clean", "./clean") +               // a driver name with a dot
+      record("local", "filter.we=ird.process", "./proc") + record("local", "filter.mine.smudge", "./smudge") +
+      record("local", "filter.off.clean", "") +  // runs nothing
+      record("local", "filter.req.required", "true") + record("local", "filter.clean", "not a driver") +
+      record("local", "user.name", "x");
+  const HeldBack held = parsed(listing);
+  EXPECT_FALSE(held.fsmonitor);
+  EXPECT_EQ(held.filters, (std::vector<std::string>{"a.b", "we=ird", "mine"}));
+  EXPECT_TRUE(held.holds_filter("we=ird"));
+  EXPECT_FALSE(held.holds_filter("lfs"));
+  const Overrides expected{
+      {"filter.a.b.clean", ""},      {"filter.a.b.smudge", ""},       {"filter.a.b.process", ""},
+      {"filter.a.b.required", "false"}, {"filter.we=ird.clean", ""},  {"filter.we=ird.smudge", ""},
+      {"filter.we=ird.process", ""},  {"filter.we=ird.required", "false"},
+      // The user's own command of the same driver is what reads use instead.
+      {"filter.mine.clean", "m"},    {"filter.mine.smudge", ""},      {"filter.mine.process", ""},
+      {"filter.mine.required", "false"},
+  };
+  EXPECT_EQ(held.overrides, expected);
+}
+
+TEST(HeldBackListing, OutputThatDoesNotParse) {
+  EXPECT_TRUE(parsed("").empty());
+  for (const std::string& bad :
+       {"local"s, "local\0core.fsmonitor\nx"s, "\0core.fsmonitor\nx\0"s, "local\0\0"s, "local\0\nx\0"s}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(held_back_from_listing(bad).has_value());
+  }
+}
+
+TEST(HeldBackFilterUses, PathsWhoseAttributeNamesAHeldBackDriver) {
+  HeldBack held;
+  held.filters = {"mark", "we=ird"};
+  const std::vector<std::filesystem::path> asked{"a.dat", "b.txt", "c d.w", "e.lfs"};
+  const std::string output =
+      "a.dat\0filter\0mark\0b.txt\0filter\0unspecified\0c d.w\0filter\0we=ird\0e.lfs\0filter\0lfs\0"s;
+  const auto found = diff::held_back_filter_uses(output, asked, held);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->paths, (std::vector<std::filesystem::path>{"a.dat", "c d.w"}));
+  EXPECT_EQ(found->filters, (std::vector<std::string>{"mark", "we=ird"}));
+  EXPECT_EQ(diff::DiffError{*found}.display(),
+            "Preview held back: \"a.dat\" and 1 more files would run filters \"mark\", \"we=ird\" from this "
+            "repository's Git configuration; trust the repository (t) to compare them.");
+
+  EXPECT_FALSE(diff::held_back_filter_uses("b.txt\0filter\0unset\0"s, asked, held).has_value());
+  // What cannot be read holds everything back.
+  const auto unreadable = diff::held_back_filter_uses("a.dat\0filter"s, asked, held);
+  ASSERT_TRUE(unreadable.has_value());
+  EXPECT_EQ(unreadable->paths, asked);
+  EXPECT_EQ(unreadable->filters, held.filters);
+}
+
+// Real Git: what the listing sees through includes, what the user's file keeps, and that listing
+// runs none of the programs it names.
+TEST(HeldBackInGit, IncludedSettingsCountAsTheRepositorysAndListingRunsNothing) {
+  test::GitRepo repo;
+  test::TempDir marks;
+  test::TempDir home;
+  test::ScopedEnv scoped_home("HOME", home.path().string());
+  const auto script = [&](const std::string& name) {
+    const auto path = marks.path() / (name + ".sh");
+    marks.write(name + ".sh", "#!/bin/sh\necho ran >> '" + (marks.path() / name).string() + "'\ncat\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path.string();
+  };
+  const std::string included = (marks.path() / "included.cfg").string();
+  marks.write("included.cfg", "[core]\n\tfsmonitor = " + script("fsmonitor") + "\n[filter \"inc\"]\n\tclean = " +
+                                  script("inc") + "\n");
+  const std::string git_dir = std::filesystem::canonical(repo.path() / ".git").string();
+  repo.sh("git config 'includeIf.gitdir:" + git_dir + "/.path' '" + included + "'");
+  repo.sh("git config filter.own.process '" + script("own") + "'");
+  home.write(".gitconfig", "[filter \"users\"]\n\tclean = " + script("users") + "\n");
+
+  auto held = read_held_back(GitSettings{"git", std::chrono::seconds(30), 1 << 20, 1 << 16}, {}, repo.path());
+  ASSERT_TRUE(held.has_value()) << held.error().display();
+  EXPECT_EQ(held->fsmonitor, script("fsmonitor"));
+  EXPECT_EQ(held->filters, (std::vector<std::string>{"inc", "own"}));
+  for (const char* name : {"fsmonitor", "inc", "own", "users"}) EXPECT_FALSE(std::filesystem::exists(marks.path() / name));
+}
+
+}  // namespace
+}  // namespace ovix::git::repository

@@ -1,0 +1,125 @@
+// The real ovix in tmux on a repository whose own Git configuration names programs: a
+// file-system monitor hook and filter drivers run only once the user trusts the repository,
+// while the user's own filters run all along.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "support/git_pids.hpp"
+#include "support/git_repo.hpp"
+#include "support/temp_dir.hpp"
+#include "support/tmux_session.hpp"
+
+namespace ovix::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TmuxSession;
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Scripts that write a line to a marker file of their own name each time they run.
+class Markers {
+ public:
+  // A hook or clean filter: the marker, then its input back unchanged.
+  std::string script(const std::string& name) const {
+    dir_.write(name + ".sh", "#!/bin/sh\necho ran >> '" + marker(name).string() + "'\ncat\n");
+    const fs::path path = dir_.path() / (name + ".sh");
+    fs::permissions(path, fs::perms::owner_all);
+    return path.string();
+  }
+  fs::path marker(const std::string& name) const { return dir_.path() / name; }
+  bool ran(const std::string& name) const { return fs::exists(marker(name)); }
+  const test::TempDir& dir() const { return dir_; }
+
+ private:
+  test::TempDir dir_;
+};
+
+// Two changed files, one for each filter driver the attributes select.
+void filtered_changes(test::GitRepo& repo) {
+  repo.commit_file(".gitattributes", "*.dat filter=mark\n*.pro filter=proc\n", "attributes");
+  repo.commit_file("data.dat", "one\n", "data");
+  repo.commit_file("x.pro", "one\n", "process");
+  repo.sh("echo two >> data.dat && echo two >> x.pro");
+}
+
+class RepositoryProgramsInTmux : public testing::TestWithParam<bool> {};
+
+TEST_P(RepositoryProgramsInTmux, RunOnlyOnceTheRepositoryIsTrusted) {
+  const bool through_include = GetParam();
+  test::GitRepo repo("-b main");
+  filtered_changes(repo);
+  Markers marks;
+  const std::string fsmonitor = marks.script("fsmonitor");
+  if (through_include) {
+    marks.dir().write("included.cfg", "[core]\n\tfsmonitor = " + fsmonitor + "\n");
+    const std::string git_dir = fs::canonical(repo.path() / ".git").string();
+    repo.sh("git config 'includeIf.gitdir:" + git_dir + "/.path' '" + (marks.dir().path() / "included.cfg").string() +
+            "'");
+  } else {
+    repo.sh("git config core.fsmonitor '" + fsmonitor + "'");
+  }
+  repo.sh("git config filter.mark.clean '" + marks.script("clean") + "' && git config filter.proc.process '" +
+          marks.script("process") + "'");
+
+  const test::GitPids git;
+  test::TmuxOptions options = test::options_at(repo.path(), git);
+  options.width = 300;
+  TmuxSession t(options);
+  const std::string canonical = fs::canonical(repo.path()).string();
+  ASSERT_TRUE(t.wait_for_screen("UNTRUSTED · Git programs held back for exact canonical repo " + canonical +
+                                ": core.fsmonitor \"" + fsmonitor + "\", filters \"mark\", \"proc\" · t/Trust"))
+      << t.screen() << t.file("err");
+  EXPECT_TRUE(t.wait_for_screen("Preview held back: \"data.dat\" would run filter \"mark\"")) << t.screen();
+  t.send_keys({"j"});
+  EXPECT_TRUE(t.wait_for_screen("Preview held back: \"x.pro\" would run filter \"proc\"")) << t.screen();
+  t.send_keys({"r"});
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  for (const char* name : {"fsmonitor", "clean", "process"}) EXPECT_FALSE(marks.ran(name)) << name;
+
+  t.send_keys({"t"});
+  EXPECT_TRUE(t.wait_for_screen("Trusted exact canonical repository; Git runs its configured programs."))
+      << t.screen() << t.file("err");
+  EXPECT_FALSE(contains(t.screen(), "UNTRUSTED")) << t.screen();
+  EXPECT_TRUE(contains(t.file("config.toml"), "\"" + canonical + "\"")) << t.file("config.toml");
+  EXPECT_TRUE(t.wait_until([&] { return marks.ran("fsmonitor") && marks.ran("process"); })) << t.screen();
+  t.send_keys({"k"});
+  EXPECT_TRUE(t.wait_until([&] { return marks.ran("clean"); })) << t.screen();
+  EXPECT_TRUE(t.wait_until([&] { return !contains(t.screen(), "Preview held back"); })) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  test::quit_leaving_no_git(t, git);
+}
+
+INSTANTIATE_TEST_SUITE_P(FsmonitorSetDirectlyOrIncluded, RepositoryProgramsInTmux, testing::Values(false, true));
+
+TEST(UsersFiltersInTmux, RunInAnUntrustedRepository) {
+  test::GitRepo repo("-b main");
+  repo.commit_file(".gitattributes", "*.g filter=users\n", "attributes");
+  repo.commit_file("file.g", "one\n", "file");
+  repo.sh("echo two >> file.g");
+  Markers marks;
+  repo.sh("git config core.fsmonitor '" + marks.script("fsmonitor") + "'");
+  test::TempDir home;
+  home.write(".gitconfig", "[filter \"users\"]\n\tclean = " + marks.script("users") + "\n");
+
+  const test::GitPids git;
+  test::TmuxOptions options = test::options_at(repo.path(), git);
+  options.width = 300;
+  options.environment.emplace_back("HOME", home.path().string());
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("UNTRUSTED · Git programs held back for exact canonical repo ")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Change 1 of 1")) << t.screen() << t.file("err");
+  EXPECT_TRUE(t.wait_until([&] { return marks.ran("users"); })) << t.screen();
+  EXPECT_FALSE(contains(t.screen(), "Preview held back")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  EXPECT_FALSE(marks.ran("fsmonitor"));
+  test::quit_leaving_no_git(t, git);
+}
+
+}  // namespace
+}  // namespace ovix::shell
