@@ -2,6 +2,7 @@
 // configuration effects performed for real against a user file in the test's folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/missing_file_diagnostic.hpp"
 #include "config/user_config.hpp"
+#include "model/repository_load.hpp"
 #include "support/app_harness.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
@@ -85,6 +87,61 @@ TEST(UpdateConfig, TrustAndConfigurationResults) {
   rejected.repository_config = config::RepositoryConfigRejected{"/canon/repo", "/canon/repo/.ovix.toml"};
   EXPECT_EQ(app.apply({app::Action::ConfigLoaded{"/canon/repo", app.repository_request_id, rejected}}).size(), 2u);
   EXPECT_EQ(app.view.status, "kept");
+}
+
+// The repository loaded as the discovery job loads it, with the given answer on trust.
+app::Action loaded(const app::App& app, bool trusted) {
+  auto outcome = model::load_context(app.worktree_path, model::DiscoveryGeneration{app.repository_request_id},
+                                     model::discovery_settings(), {}, [trusted](const std::filesystem::path& root) {
+                                       return model::RepositoryTrust{trusted, std::filesystem::canonical(root)};
+                                     });
+  EXPECT_TRUE(outcome.has_value());
+  std::expected<model::RepositoryLoad, git::LoadFailure> result = std::unexpected(git::LoadFailure{});
+  if (outcome) result = std::move(*outcome);
+  return {app::Action::RepositoryLoaded{app.worktree_path, std::move(result), app.repository_request_id}};
+}
+
+TEST(UpdateConfig, TrustingHeldBackGitProgramsLoadsTheRepositoryAgain) {
+  GitRepo repo;
+  modified(repo);
+  repo.sh("git config core.fsmonitor /nowhere/hook");
+  AppHarness harness(repo);
+  auto& app = harness.app();
+  const auto* context = app.repository.ready();
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->held_back.fsmonitor, "/nowhere/hook");
+  const std::filesystem::path canonical = std::filesystem::canonical(repo.path());
+  EXPECT_EQ(context->trust_path, canonical);
+
+  // Without a user file to write to there is nothing to offer.
+  EXPECT_EQ(harness.apply({"Trust"}), Lines{});
+  app.config.user_path = "/home/u/config.toml";
+  app.config.user_status = config::UserConfigStatus::Missing;
+  const std::string id = std::to_string(app.repository_request_id);
+  EXPECT_EQ(harness.apply({"Trust"}),
+            (Lines{"PersistTrust(path=\"" + canonical.string() + "\", id=" + id + ")", "Redraw"}));
+
+  // The answer loads the repository again; a load that still holds programs back says why.
+  config::ConfigState refused = app.config;
+  config::insert_diagnostic_first(refused.diagnostics, {config::DiagnosticSource::user("/home/u/config.toml"),
+                                                        "could not atomically persist repository trust: full",
+                                                        config::DiagnosticSeverity::Error});
+  auto effects = app.apply({app::Action::ConfigLoaded{canonical, app.repository_request_id, refused}});
+  EXPECT_TRUE(std::ranges::any_of(effects, [](const auto& e) { return e.template is<app::Effect::DiscoverRepository>(); }));
+  app.apply(loaded(app, false));
+  EXPECT_EQ(app.view.status, "user config /home/u/config.toml: could not atomically persist repository trust: full");
+
+  // Trusted: the next load holds nothing back and says so; the one after that is an ordinary one.
+  harness.apply({"Trust"});
+  effects = app.apply({app::Action::ConfigLoaded{canonical, app.repository_request_id, app.config}});
+  EXPECT_TRUE(std::ranges::any_of(effects, [](const auto& e) { return e.template is<app::Effect::DiscoverRepository>(); }));
+  app.apply(loaded(app, true));
+  EXPECT_TRUE(app.repository.ready()->held_back.empty());
+  EXPECT_EQ(app.view.status, "Trusted exact canonical repository; Git runs its configured programs.");
+  app.view.status.reset();
+  effects = app.apply({app::Action::ConfigLoaded{canonical, app.repository_request_id, app.config}});
+  EXPECT_FALSE(std::ranges::any_of(effects, [](const auto& e) { return e.template is<app::Effect::DiscoverRepository>(); }));
+  EXPECT_EQ(app.view.status, std::nullopt);
 }
 
 TEST(UpdateConfig, PreviewTogglesAndSaves) {

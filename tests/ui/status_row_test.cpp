@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/trust_offer.hpp"
 #include "git/mutation/confirmation_subject.hpp"
 #include "support/virtual_screen.hpp"
 #include "ui/hint.hpp"
@@ -156,6 +157,69 @@ TEST(StatusRowTest, TrustBadgeTakesNineColumnsAndAButtonEntry) {
   HitEntries none;
   render_status_row(buf, snapshot, theme::Theme{}, {0, 0, 40, 0}, none);
   for (const auto& e : none) EXPECT_FALSE(e.contains(35, 0));
+}
+
+// A ready snapshot whose repository's own Git configuration names programs that are held back.
+app::AppSnapshot holding_back(git::repository::HeldBack held_back, std::filesystem::path trust_path) {
+  auto s = ready_snapshot();
+  git::repository::RepositoryDiscovery discovery{
+      "/repo", "/repo/.git", {git::repository::HeadState::Branch{"main", std::string(40, 'a')}}, {}, {}};
+  s.context = {app::RepositoryContextState::Ready{model::build_context(
+      "/repo", std::move(discovery), model::DiscoveryGeneration{1}, {}, std::move(held_back), std::move(trust_path))}};
+  s.config.user_path = "/home/u/config.toml";
+  return s;
+}
+
+TEST(StatusRowTest, HeldBackProgramsAreNamedAndOfferTrust) {
+  git::repository::HeldBack both;
+  both.fsmonitor = "/x/hook\x1b.sh";
+  both.filters = {"lfs", "a b"};
+  git::repository::HeldBack one_filter;
+  one_filter.filters = {"mark"};
+  struct Case {
+    std::string what;
+    app::AppSnapshot snapshot;
+    std::string expected;
+    bool badge;
+  };
+  std::vector<Case> cases{
+      {"fsmonitor and filters", holding_back(both, "/canon"),
+       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /canon: core.fsmonitor \"/x/hook\\u{1b}.sh\", "
+       "filters \"lfs\", \"a b\" \u00b7 t/Trust applies only this path",
+       true},
+      {"one filter", holding_back(one_filter, "/canon"),
+       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /canon: filter \"mark\" \u00b7 t/Trust applies "
+       "only this path",
+       true},
+      {"with the repository file", holding_back(one_filter, "/canon"),
+       "UNTRUSTED \u00b7 /canon/.ovix.toml ignored and Git programs held back for exact canonical repo /canon: filter "
+       "\"mark\" \u00b7 t/Trust applies only this path",
+       true},
+      {"no user path", holding_back(one_filter, "/canon"),
+       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /canon: filter \"mark\" \u00b7 repair user "
+       "config before trust",
+       false},
+      {"path not UTF-8", holding_back(one_filter, "/can\xffon"),
+       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /can\ufffdon: filter \"mark\" \u00b7 canonical "
+       "path is not UTF-8 and cannot be persisted in TOML",
+       false},
+  };
+  cases[2].snapshot.config.repository_config = config::RepositoryConfigUntrusted{"/canon", "/canon/.ovix.toml", true};
+  cases[3].snapshot.config.user_path.reset();
+  cases[3].snapshot.config.user_status = config::UserConfigStatus::Unavailable;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(status_message(c.snapshot), (StatusMessage{c.expected, S::Warning}));
+    EXPECT_EQ(app::trust_pending(c.snapshot.config, c.snapshot.context), c.badge);
+    tui::Buffer buf({0, 0, 40, 1});
+    HitEntries hits;
+    render_status_row(buf, c.snapshot, theme::Theme{}, {0, 0, 40, 1}, hits);
+    EXPECT_EQ(hits.size(), c.badge ? 1u : 0u);
+  }
+  // Nothing held back, nothing to trust.
+  const auto plain = holding_back({}, "/canon");
+  EXPECT_EQ(status_message(plain).text, "/repo \u00b7 Changes \u00b7 main");
+  EXPECT_FALSE(app::trust_pending(plain.config, plain.context));
 }
 
 TEST(HintTest, ButtonPairIsCentredAndSharesTooLittleRoom) {
