@@ -79,8 +79,7 @@ std::optional<ContextSelection> App::selection_identity(const ContextPane& pane)
 }
 
 CommandList App::palette_entries(Pane pane, ContextTab tab) const {
-  return available_commands(pane, tab, trust_pending(config, repository), allowed_operation_actions(repository),
-                            sync);
+  return available_commands(pane, tab, trust_pending(config, repository), allowed_operation_actions(repository), sync);
 }
 
 AppSnapshot App::snapshot() const {

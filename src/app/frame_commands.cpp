@@ -17,8 +17,8 @@ CommandList footer_commands(const AppSnapshot& snapshot) {
 
 CommandList palette_commands(const AppSnapshot& snapshot) {
   return available_commands(snapshot.view.palette_pane, snapshot.view.context_pane.tab,
-                            trust_pending(snapshot.config, snapshot.context), allowed_operation_actions(snapshot.context),
-                            snapshot.sync_slot);
+                            trust_pending(snapshot.config, snapshot.context),
+                            allowed_operation_actions(snapshot.context), snapshot.sync_slot);
 }
 
 }  // namespace ovix::app

@@ -64,9 +64,9 @@ std::optional<std::string> held_back_banner(const config::ConfigState& config,
     tail = user_file_usable(config) ? "canonical path is not UTF-8 and cannot be persisted in TOML"
                                     : "repair user config before trust";
   }
-  const std::string what =
-      offer->file != nullptr ? config::display_path(offer->file->file_path) + " ignored and Git programs held back"
-                             : std::string("Git programs held back");
+  const std::string what = offer->file != nullptr
+                               ? config::display_path(offer->file->file_path) + " ignored and Git programs held back"
+                               : std::string("Git programs held back");
   return fmt::format("UNTRUSTED \u00b7 {} for exact canonical repo {}: {} \u00b7 {}", what,
                      config::display_path(offer->repository), held_back_list(*offer->held_back), tail);
 }

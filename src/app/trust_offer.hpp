@@ -13,8 +13,8 @@
 namespace ovix::app {
 
 struct TrustOffer {
-  std::filesystem::path repository;  // the exact canonical path trusting lists
-  bool possible = false;             // the user file can take it
+  std::filesystem::path repository;                         // the exact canonical path trusting lists
+  bool possible = false;                                    // the user file can take it
   const config::RepositoryConfigUntrusted* file = nullptr;  // the ignored repository file, if any
   const git::repository::HeldBack* held_back = nullptr;     // the held-back programs, if any
 };

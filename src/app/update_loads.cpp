@@ -53,7 +53,9 @@ Effects App::refresh_repository() {
   view.preview_pane.loading = false;
   view.history_pane.files_loading = false;
   view.history_pane.files_failure.reset();
-  return {{Effect::CancelDiff{}}, {Effect::DiscoverRepository{worktree_path, repository_request_id, config.user_path}}, {Effect::Redraw{}}};
+  return {{Effect::CancelDiff{}},
+          {Effect::DiscoverRepository{worktree_path, repository_request_id, config.user_path}},
+          {Effect::Redraw{}}};
 }
 
 Effects App::repository_loaded(Action::RepositoryLoaded result) {

@@ -105,7 +105,8 @@ DiffJobOutcome prepare_diff(const DiffJobRequest& request, const platform::Cance
     exact = std::move(**cached_diff);
     done.diff_cache_hit = true;
   } else {
-    auto acquired = git::diff::acquire_exact_diff(request.repository, request.request, settings, cancel, request.held_back);
+    auto acquired =
+        git::diff::acquire_exact_diff(request.repository, request.request, settings, cancel, request.held_back);
     if (!acquired) return std::unexpected(acquisition_failure(acquired.error()));
     exact = std::make_shared<const git::diff::ExactDiff>(std::move(*acquired));
     auto stored = with_caches(caches, [&](DiffCaches& held) {

@@ -123,24 +123,27 @@ TEST(UpdateConfig, TrustingHeldBackGitProgramsLoadsTheRepositoryAgain) {
 
   // The answer loads the repository again; a load that still holds programs back says why.
   config::ConfigState refused = app.config;
-  config::insert_diagnostic_first(refused.diagnostics, {config::DiagnosticSource::user("/home/u/config.toml"),
-                                                        "could not atomically persist repository trust: full",
-                                                        config::DiagnosticSeverity::Error});
+  config::insert_diagnostic_first(
+      refused.diagnostics, {config::DiagnosticSource::user("/home/u/config.toml"),
+                            "could not atomically persist repository trust: full", config::DiagnosticSeverity::Error});
   auto effects = app.apply({app::Action::ConfigLoaded{canonical, app.repository_request_id, refused}});
-  EXPECT_TRUE(std::ranges::any_of(effects, [](const auto& e) { return e.template is<app::Effect::DiscoverRepository>(); }));
+  EXPECT_TRUE(
+      std::ranges::any_of(effects, [](const auto& e) { return e.template is<app::Effect::DiscoverRepository>(); }));
   app.apply(loaded(app, false));
   EXPECT_EQ(app.view.status, "user config /home/u/config.toml: could not atomically persist repository trust: full");
 
   // Trusted: the next load holds nothing back and says so; the one after that is an ordinary one.
   harness.apply({"Trust"});
   effects = app.apply({app::Action::ConfigLoaded{canonical, app.repository_request_id, app.config}});
-  EXPECT_TRUE(std::ranges::any_of(effects, [](const auto& e) { return e.template is<app::Effect::DiscoverRepository>(); }));
+  EXPECT_TRUE(
+      std::ranges::any_of(effects, [](const auto& e) { return e.template is<app::Effect::DiscoverRepository>(); }));
   app.apply(loaded(app, true));
   EXPECT_TRUE(app.repository.ready()->held_back.empty());
   EXPECT_EQ(app.view.status, "Trusted exact canonical repository; Git runs its configured programs.");
   app.view.status.reset();
   effects = app.apply({app::Action::ConfigLoaded{canonical, app.repository_request_id, app.config}});
-  EXPECT_FALSE(std::ranges::any_of(effects, [](const auto& e) { return e.template is<app::Effect::DiscoverRepository>(); }));
+  EXPECT_FALSE(
+      std::ranges::any_of(effects, [](const auto& e) { return e.template is<app::Effect::DiscoverRepository>(); }));
   EXPECT_EQ(app.view.status, std::nullopt);
 }
 

@@ -188,7 +188,8 @@ TEST(StatusRowTest, HeldBackProgramsAreNamedAndOfferTrust) {
        "filters \"lfs\", \"a b\" \u00b7 t/Trust applies only this path",
        true},
       {"one filter", holding_back(one_filter, "/canon"),
-       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /canon: filter \"mark\" \u00b7 t/Trust applies "
+       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /canon: filter \"mark\" \u00b7 t/Trust "
+       "applies "
        "only this path",
        true},
       {"with the repository file", holding_back(one_filter, "/canon"),
@@ -200,7 +201,8 @@ TEST(StatusRowTest, HeldBackProgramsAreNamedAndOfferTrust) {
        "config before trust",
        false},
       {"path not UTF-8", holding_back(one_filter, "/can\xffon"),
-       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /can\ufffdon: filter \"mark\" \u00b7 canonical "
+       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /can\ufffdon: filter \"mark\" \u00b7 "
+       "canonical "
        "path is not UTF-8 and cannot be persisted in TOML",
        false},
   };

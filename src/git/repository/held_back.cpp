@@ -60,7 +60,9 @@ std::optional<std::string_view> filter_driver(std::string_view key) {
 }
 
 // Whether the value in force comes from the repository, and differs from the user's.
-bool repository_changed(const Seen& seen) { return seen.in_force && seen.from_repository && seen.in_force != seen.users; }
+bool repository_changed(const Seen& seen) {
+  return seen.in_force && seen.from_repository && seen.in_force != seen.users;
+}
 
 // The user's value as an override: `unset` when the user's files do not set the key, `bare` when
 // they write it without a value (the environment cannot carry "no value").
@@ -120,7 +122,8 @@ std::optional<HeldBack> held_back_from_listing(std::string_view listing) {
     held.filters.push_back(driver);
     for (std::string_view command : kFilterCommands) {
       const auto found = seen.find(key_of(command));
-      held.overrides.push_back({key_of(command), found == seen.end() ? std::string() : users_text(found->second, "", "")});
+      held.overrides.push_back(
+          {key_of(command), found == seen.end() ? std::string() : users_text(found->second, "", "")});
     }
     // A required driver without a command fails every read that meets it.
     held.overrides.push_back({key_of("required"), "false"});

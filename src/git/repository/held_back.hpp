@@ -33,14 +33,15 @@ struct HeldBack {
   friend bool operator==(const HeldBack&, const HeldBack&) = default;
 };
 
-// What to hold back, from the output of `config --list --show-scope --includes -z`: records "scope NUL key [LF value] NUL",
-// in the order Git reads its files, so the last record of a key is the value in force. The
-// repository's own records are every scope but "system" and "global" (its `.git/config`, its
-// worktree file and everything they include). A key is held back when the value in force comes
-// from the repository, names a program and differs from the user's; the override is the user's
-// (or system's) value, else none: "false" for `core.fsmonitor`, empty commands and
-// `required = false` for a filter driver. A `core.fsmonitor` that Git reads as a boolean names
-// Git's own monitor rather than a program and stays. Nothing for output that does not parse.
+// What to hold back, from the output of `config --list --show-scope --includes -z`: records
+// "scope NUL key [LF value] NUL", in the order Git reads its files, so the last record of a key
+// is the value in force. The repository's own records are every scope but "system" and "global"
+// (its `.git/config`, its worktree file and everything they include). A key is held back when the
+// value in force comes from the repository, names a program and differs from the user's; the
+// override is the user's (or system's) value, else none: "false" for `core.fsmonitor`, empty
+// commands and `required = false` for a filter driver. A `core.fsmonitor` that Git reads as a
+// boolean names Git's own monitor rather than a program and stays. Nothing for output that does
+// not parse.
 std::optional<HeldBack> held_back_from_listing(std::string_view listing);
 
 // Runs the listing in `worktree_root` and reads it; Malformed (kConfigListingMalformed) when it

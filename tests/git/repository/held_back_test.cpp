@@ -63,7 +63,8 @@ TEST(HeldBackListing, FsmonitorValuesThatNamePrograms) {
       {record("local", "core.fsmonitor", "1x"), "1x", "false"},
       // The user's own program stays; so does the user's value that the repository only repeats.
       {record("global", "core.fsmonitor", "/mine.sh"), std::nullopt, ""},
-      {record("system", "core.fsmonitor", "/mine.sh") + record("local", "core.fsmonitor", "/mine.sh"), std::nullopt, ""},
+      {record("system", "core.fsmonitor", "/mine.sh") + record("local", "core.fsmonitor", "/mine.sh"), std::nullopt,
+       ""},
       // The repository turning the user's monitor off runs nothing.
       {record("global", "core.fsmonitor", "/mine.sh") + record("local", "core.fsmonitor", "false"), std::nullopt, ""},
       // Every scope but the system's and the user's counts as the repository's.
@@ -92,7 +93,7 @@ TEST(HeldBackListing, FilterDriversOfTheRepositoryAreBlankedAndTheUsersStay) {
       record("system", "filter.lfs.clean", "git-lfs clean -- %f") +
       record("system", "filter.lfs.process", "git-lfs filter-process") + record("global", "filter.mine.clean", "m") +
       record("local", "filter.lfs.clean", "git-lfs clean -- %f") +  // a repetition of the user's
-      record("local", "filter.a.b.clean", "./clean") +               // a driver name with a dot
+      record("local", "filter.a.b.clean", "./clean") +              // a driver name with a dot
       record("local", "filter.we=ird.process", "./proc") + record("local", "filter.mine.smudge", "./smudge") +
       record("local", "filter.off.clean", "") +  // runs nothing
       record("local", "filter.req.required", "true") + record("local", "filter.clean", "not a driver") +
@@ -103,11 +104,18 @@ TEST(HeldBackListing, FilterDriversOfTheRepositoryAreBlankedAndTheUsersStay) {
   EXPECT_TRUE(held.holds_filter("we=ird"));
   EXPECT_FALSE(held.holds_filter("lfs"));
   const Overrides expected{
-      {"filter.a.b.clean", ""},      {"filter.a.b.smudge", ""},       {"filter.a.b.process", ""},
-      {"filter.a.b.required", "false"}, {"filter.we=ird.clean", ""},  {"filter.we=ird.smudge", ""},
-      {"filter.we=ird.process", ""},  {"filter.we=ird.required", "false"},
+      {"filter.a.b.clean", ""},
+      {"filter.a.b.smudge", ""},
+      {"filter.a.b.process", ""},
+      {"filter.a.b.required", "false"},
+      {"filter.we=ird.clean", ""},
+      {"filter.we=ird.smudge", ""},
+      {"filter.we=ird.process", ""},
+      {"filter.we=ird.required", "false"},
       // The user's own command of the same driver is what reads use instead.
-      {"filter.mine.clean", "m"},    {"filter.mine.smudge", ""},      {"filter.mine.process", ""},
+      {"filter.mine.clean", "m"},
+      {"filter.mine.smudge", ""},
+      {"filter.mine.process", ""},
       {"filter.mine.required", "false"},
   };
   EXPECT_EQ(held.overrides, expected);
@@ -158,8 +166,8 @@ TEST(HeldBackInGit, IncludedSettingsCountAsTheRepositorysAndListingRunsNothing) 
     return path.string();
   };
   const std::string included = (marks.path() / "included.cfg").string();
-  marks.write("included.cfg", "[core]\n\tfsmonitor = " + script("fsmonitor") + "\n[filter \"inc\"]\n\tclean = " +
-                                  script("inc") + "\n");
+  marks.write("included.cfg",
+              "[core]\n\tfsmonitor = " + script("fsmonitor") + "\n[filter \"inc\"]\n\tclean = " + script("inc") + "\n");
   const std::string git_dir = std::filesystem::canonical(repo.path() / ".git").string();
   repo.sh("git config 'includeIf.gitdir:" + git_dir + "/.path' '" + included + "'");
   repo.sh("git config filter.own.process '" + script("own") + "'");
@@ -169,7 +177,8 @@ TEST(HeldBackInGit, IncludedSettingsCountAsTheRepositorysAndListingRunsNothing) 
   ASSERT_TRUE(held.has_value()) << held.error().display();
   EXPECT_EQ(held->fsmonitor, script("fsmonitor"));
   EXPECT_EQ(held->filters, (std::vector<std::string>{"inc", "own"}));
-  for (const char* name : {"fsmonitor", "inc", "own", "users"}) EXPECT_FALSE(std::filesystem::exists(marks.path() / name));
+  for (const char* name : {"fsmonitor", "inc", "own", "users"})
+    EXPECT_FALSE(std::filesystem::exists(marks.path() / name));
 }
 
 }  // namespace
