@@ -2,7 +2,8 @@
 
 // One repository load: from the path the application was started for to a Ready context, a bare
 // repository, or the answer that the path is not in a repository. Runs on the discovery job's
-// thread; at most six Git commands, the last four of them side by side.
+// thread; at most six Git commands, the last four of them side by side (seven for a repository
+// the user has not trusted: its configuration is listed before the status).
 
 #include <chrono>
 #include <cstdint>
