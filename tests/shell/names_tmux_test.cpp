@@ -24,11 +24,11 @@ TEST(NamesInTmux, Latin1NamesAndAuthorsLoadShowEscapedAndStage) {
   base.sh(
       "mkdir 'd\xe9p\xf4t' && ln -s 'd\xe9p\xf4t' repo && cd 'd\xe9p\xf4t' && git init -q -b main && "
       "printf 'one\\n' > 'caf\xe9.txt' && printf 'a\\n' > plain.txt && git add -A && git commit -qm init && "
-      "printf 'two\\n' > 'caf\xe9.txt' && git add -A && "
-      "GIT_AUTHOR_NAME='Jos\xe9 Garc\xed"
-      "a' git commit -qm 'Corrig\xe9 le bogue' && "
-      "printf 'deux\\n' > 'caf\xe9.txt' && printf 'b\\n' > plain.txt && printf 'new\\n' > 'r\xe9sum\xe9.txt'");
+      "printf 'two\\n' > 'caf\xe9.txt' && git add -A");
   const std::filesystem::path repo = base.path() / "d\xe9p\xf4t";
+  test::commit_exact_bytes(repo, "Jos\xe9 Garc\xed" "a", "Corrig\xe9 le bogue\n");
+  base.sh("cd 'd\xe9p\xf4t' && printf 'deux\\n' > 'caf\xe9.txt' && printf 'b\\n' > plain.txt && "
+          "printf 'new\\n' > 'r\xe9sum\xe9.txt'");
   const auto git_in_repo = [&](const std::string& args) { return base.git("-C 'd\xe9p\xf4t' " + args); };
 
   test::GitPids git;

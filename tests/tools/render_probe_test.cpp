@@ -78,6 +78,7 @@ TEST_F(RenderProbe, FirstFrameScriptsAndTinySizes) {
 // The depth of the terminal holds after the preload reloaded the configuration: no colour at all
 // under NO_COLOR, only palette indexes at 256 colours, the theme's own colours at true colour.
 TEST_F(RenderProbe, TheColourDepthHoldsAfterThePreload) {
+  config_dir_.write("config.toml", "[appearance]\ntheme = \"everforest-dark-hard\"\n");
   repo_.commit_file("README.md", "hello\n", "first");
   repo_.sh("echo changed >> README.md");
   using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;

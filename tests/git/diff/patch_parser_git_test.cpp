@@ -202,7 +202,7 @@ TEST(PatchParserGit, PathsThatAreNotUtf8) {
   auto parsed = parse_patch(repo.git("diff " + kPatchOptions), false, kRequest);
   ASSERT_TRUE(parsed.has_value());
   EXPECT_EQ(patch_text(*parsed),
-            "file ModeChanged old=\xff.txt new=\xff.txt ids=-..- modes=100644,100755 sim=- special=none\n");
+            "file ModeChanged old=\\xff.txt new=\\xff.txt ids=-..- modes=100644,100755 sim=- special=none\n");
 
   // A commit holding such names (a rename among them), read with the acquisition's own command.
   repo.sh("git mv 'caf\xe9' 'caf\xe8' && git commit -qam two");

@@ -108,15 +108,13 @@ TEST(CommitDetails, ReadsRealCommits) {
 TEST(CommitDetails, TextsThatAreNotUtf8) {
   test::GitRepo repo;
   repo.commit_file("a.txt", "a\n", "one");
-  repo.dir().write("msg", "Corrig\xe9\n\nPremi\xe8re ligne\nDeux\n");
-  repo.sh(
-      "echo b > b.txt && git add b.txt && GIT_AUTHOR_NAME='Jos\xe9' GIT_COMMITTER_NAME='Ren\xe9' "
-      "git commit -q -F msg");
+  repo.sh("echo b > b.txt && git add b.txt");
+  test::commit_exact_bytes(repo.path(), "Jos\xe9", "Corrig\xe9\n\nPremi\xe8re ligne\nDeux\n");
   platform::CancelToken cancel;
   auto details = load_commit_details(repo.path(), "HEAD", settings(), cancel);
   ASSERT_TRUE(details) << describe(details.error());
   EXPECT_EQ(details->author_name, "Jos\\xe9");
-  EXPECT_EQ(details->committer_name, "Ren\\xe9");
+  EXPECT_EQ(details->committer_name, "Jos\\xe9");
   EXPECT_EQ(details->subject, "Corrig\\xe9");
   EXPECT_EQ(details->body, "Premi\ufffdre ligne\nDeux");
 }

@@ -107,11 +107,9 @@ TEST(HistoryPage, RefusesMalformedOutput) {
 TEST(HistoryPage, TextsThatAreNotUtf8AreShownEscaped) {
   test::GitRepo repo;
   repo.commit_file("a.txt", "a\n", "Caf\xc3\xa9 first");
-  repo.sh(
-      "echo b > b.txt && git add b.txt && "
-      "GIT_AUTHOR_NAME='Jos\xe9 Garc\xed"
-      "a' git commit -q -m 'Corrig\xe9 le bogue' && "
-      "git tag 'v\xe9' && git tag 'v1'");
+  repo.sh("echo b > b.txt && git add b.txt");
+  test::commit_exact_bytes(repo.path(), "Jos\xe9 Garc\xed" "a", "Corrig\xe9 le bogue\n");
+  repo.sh("git tag 'v\xe9' && git tag 'v1'");
   platform::CancelToken cancel;
   auto page = load_page(repo.path(), 0, 100, settings(), cancel);
   ASSERT_TRUE(page) << describe(page.error());
