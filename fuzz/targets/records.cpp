@@ -2,7 +2,7 @@
 // details read from them.
 //
 // Checks: the NUL fields put back together are the input; line records hold no line feed and are
-// never empty; a changed-path list is accepted exactly when each non-empty field is UTF-8; the
+// never empty; a changed-path list holds every non-empty field, whatever its bytes; the
 // detail fields are at most ten and put back together are the input.
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include "git/history/history_fields.hpp"
 #include "git/record_fields.hpp"
 #include "git/records.hpp"
-#include "platform/utf8.hpp"
 #include "support/check.hpp"
 
 namespace {
@@ -44,13 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto paths = history::collect_changed_paths(bytes);
-  const bool all_text = std::all_of(fields.begin(), fields.end(),
-                                    [](std::string_view f) { return ovix::platform::is_valid_utf8(f); });
-  OVIX_FUZZ_CHECK(paths.has_value() == all_text);
-  if (paths) {
-    const auto non_empty = std::count_if(fields.begin(), fields.end(), [](std::string_view f) { return !f.empty(); });
-    OVIX_FUZZ_CHECK(paths->size() == static_cast<std::size_t>(non_empty));
-  }
+  const auto non_empty = std::count_if(fields.begin(), fields.end(), [](std::string_view f) { return !f.empty(); });
+  OVIX_FUZZ_CHECK(paths.size() == static_cast<std::size_t>(non_empty));
 
   const auto detail = history::detail_fields(bytes);
   OVIX_FUZZ_CHECK(!detail.empty() && detail.size() <= history::kDetailFields);

@@ -6,6 +6,7 @@
 
 #include "app/display_id.hpp"
 #include "app/language_icon.hpp"
+#include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::app {
@@ -36,7 +37,7 @@ void append_entry_suffixes(const git::status::StatusEntry& entry, std::string& n
   if (entry.stages) name += "  stages " + stage_ids_text(*entry.stages);
   if (entry.original_path) {
     name += "  \u2190 ";
-    name += platform::lossy_utf8(entry.original_path->native());
+    name += platform::shown_bytes(entry.original_path->native());
   }
   if (entry.submodule_commit_changed || entry.submodule_tracked_changes || entry.submodule_untracked_changes) {
     name += "  [submodule]";
@@ -57,7 +58,7 @@ std::string_view conflict_label(git::status::ConflictKind kind) {
 
 std::string row_name(std::string_view path) {
   auto components = git::split_path(path);
-  return platform::lossy_utf8(components.empty() ? path : components.back());
+  return platform::shown_bytes(components.empty() ? path : components.back());
 }
 
 RowText changes_row_text(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,

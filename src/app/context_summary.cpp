@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/display_id.hpp"
+#include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::app {
@@ -109,10 +110,10 @@ std::vector<RowText> context_state_lines(const RepositoryContextState& repositor
 
   lines.push_back(context->operation() ? operation_line(*context->operation()) : head_line(*context));
   if (const auto* unmerged = first_unmerged(*context)) {
-    lines.push_back({{platform::lossy_utf8(unmerged->first.native()) + " \u00b7 " +
-                          stage_ids_text(*unmerged->second.stages),
-                      {},
-                      {}}});
+    lines.push_back(
+        {{platform::shown_bytes(unmerged->first.native()) + " \u00b7 " + stage_ids_text(*unmerged->second.stages),
+          {},
+          {}}});
     lines.push_back({{"external editor \u2192 s stage \u2192 continue", StyleRole::Error, {}}});
   }
   return lines;

@@ -5,6 +5,7 @@
 
 #include "app/display_id.hpp"
 #include "app/row_text.hpp"
+#include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::app {
@@ -41,9 +42,9 @@ std::optional<PaneMessage> changes_message(const RepositoryContextState& reposit
       return PaneMessage{"Not inside a Git repository.\nPress r to retry.", StyleRole::Warning};
     }
     std::optional<PaneMessage> operator()(const S::Bare& bare) const {
-      return PaneMessage{"Bare repository\n" + platform::lossy_utf8(bare.repository.native()) + "\nHEAD: " +
-                             head_label(bare.head),
-                         StyleRole::Warning};
+      return PaneMessage{
+          "Bare repository\n" + platform::shown_bytes(bare.repository.native()) + "\nHEAD: " + head_label(bare.head),
+          StyleRole::Warning};
     }
     std::optional<PaneMessage> operator()(const S::Unavailable& u) const {
       return PaneMessage{"Repository unavailable\n" + u.failure.message + "\nPress r to retry.", StyleRole::Error};

@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace ovix::config {
 
@@ -27,6 +29,21 @@ CliUsageError usage_error(const std::string& message) {
   return CliUsageError{out.str()};
 }
 
+// The flag an argument would set off in the parser though it is not exactly that flag: help or
+// version in a cluster ("-Vx", "-hV") or given a value ("--help=x"). The parser answers at the
+// first such flag and never looks at the rest, so these are told apart here.
+std::optional<std::string> misused_answer_flag(std::string_view arg) {
+  for (std::string_view flag : {"--help", "--version"}) {
+    if (arg.starts_with(flag) && arg.size() > flag.size() && arg[flag.size()] == '=') {
+      return "unexpected value for '" + std::string(flag) + "'";
+    }
+  }
+  if (arg.size() > 2 && arg[0] == '-' && arg[1] != '-' && arg.find_first_of("hV", 1) != std::string_view::npos) {
+    return "unexpected argument '" + std::string(arg) + "' found";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<CLI::App> Cli::command() {
@@ -44,6 +61,11 @@ CliParse parse_command_line(int argc, const char* const* argv) {
   app->name(program_name(argc, argv));
   std::vector<std::string> args;
   for (int i = argc - 1; i >= 1; --i) args.emplace_back(argv[i]);  // CLI11 takes them reversed
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (auto misused = misused_answer_flag(arg)) return usage_error(*misused);
+  }
   try {
     app->parse(args);
   } catch (const CLI::CallForHelp&) {

@@ -19,8 +19,6 @@ namespace ovix::git {
 inline constexpr std::string_view kTextFieldNotUtf8 = "text field was not UTF-8";         // history, details
 inline constexpr std::string_view kRefFieldNotUtf8 = "ref field was not UTF-8";           // refs
 inline constexpr std::string_view kStashFieldNotUtf8 = "stash field was not UTF-8";       // stash list
-inline constexpr std::string_view kCommitPathNotUtf8 = "commit path was not valid UTF-8"; // changed paths
-inline constexpr std::string_view kStashPathNotUtf8 = "stash path was not valid UTF-8";   // stash path batch
 inline constexpr std::string_view kObjectIdNotHex = "object ID was not hexadecimal";
 inline constexpr std::string_view kRecordFieldsMissing = "record did not contain the expected NUL-delimited fields";
 inline constexpr std::string_view kDetailsFieldsMissing =

@@ -49,4 +49,37 @@ std::string quoted_text(std::string_view text) {
   return out;
 }
 
+std::string escaped_text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    const std::size_t start = pos;
+    const auto cp = decode_utf8(bytes, pos);
+    if (!cp) {
+      for (std::size_t i = start; i < pos; ++i) out += fmt::format("\\x{:02x}", static_cast<std::uint8_t>(bytes[i]));
+      continue;
+    }
+    switch (*cp) {
+      case U'\t': out += "\\t"; break;
+      case U'\r': out += "\\r"; break;
+      case U'\n': out += "\\n"; break;
+      case U'\\': out += "\\\\"; break;
+      case U'\'': out += "\\'"; break;
+      case U'"': out += "\\\""; break;
+      default:
+        if (*cp >= 0x20 && *cp <= 0x7E) {
+          out += static_cast<char>(*cp);
+        } else {
+          out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(*cp));
+        }
+    }
+  }
+  return out;
+}
+
+std::string shown_bytes(std::string_view bytes) {
+  return is_valid_utf8(bytes) ? std::string(bytes) : escaped_text(bytes);
+}
+
 }  // namespace ovix::platform

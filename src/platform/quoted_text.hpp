@@ -15,4 +15,14 @@ namespace ovix::platform {
 // first place (it would sit on the opening quote). A byte that is not UTF-8 shows as U+FFFD.
 std::string quoted_text(std::string_view text);
 
+// Every character outside printable ASCII made visible: \t, \r and \n; a backslash before \, '
+// and "; \u{hex} (lower-case hexadecimal) for every other character outside 0x20-0x7E; \xhh for
+// each byte that is not UTF-8. Printable ASCII stays.
+std::string escaped_text(std::string_view bytes);
+
+// The bytes unchanged when they are UTF-8, else `escaped_text`: a name Git keeps as bytes (a file
+// name, an author written in an older encoding) is shown whole, and two such names never look
+// alike.
+std::string shown_bytes(std::string_view bytes);
+
 }  // namespace ovix::platform

@@ -1,37 +1,16 @@
 #include "ui/dialog_text.hpp"
 
-#include <fmt/format.h>
-
+#include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::ui {
 
-std::string escape_dialog_text(std::string_view text) {
-  const std::string valid = platform::lossy_utf8(text);
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < valid.size()) {
-    const char32_t c = platform::decode_utf8(valid, pos).value_or(U'\uFFFD');
-    switch (c) {
-      case U'\t': out += "\\t"; break;
-      case U'\r': out += "\\r"; break;
-      case U'\n': out += "\\n"; break;
-      case U'\\': out += "\\\\"; break;
-      case U'\'': out += "\\'"; break;
-      case U'"': out += "\\\""; break;
-      default:
-        if (c >= 0x20 && c <= 0x7E) {
-          out += static_cast<char>(c);
-        } else {
-          out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-        }
-    }
-  }
-  return out;
-}
+// Lossy first: a dialog shows U+FFFD for a byte that is not UTF-8, as it always has.
+std::string escape_dialog_text(std::string_view text) { return platform::escaped_text(platform::lossy_utf8(text)); }
 
 void dialog_path_lines(std::vector<tui::Line>& lines, const std::vector<std::filesystem::path>& paths) {
-  for (const auto& path : paths) lines.push_back(tui::Line::raw("  " + escape_dialog_text(path.native())));
+  // A path keeps its bytes: two names that differ only in a byte that is not UTF-8 stay apart.
+  for (const auto& path : paths) lines.push_back(tui::Line::raw("  " + platform::escaped_text(path.native())));
 }
 
 void dialog_text_lines(std::vector<tui::Line>& lines, std::string_view text) {

@@ -15,7 +15,7 @@ namespace ovix::ui {
 // \t \r \n, a backslash before \ ' and ", \u{hex} for everything outside 0x20-0x7E.
 std::string escape_dialog_text(std::string_view text);
 
-// "  {path}" per path, the path's text decoded lossily and escaped.
+// "  {path}" per path, escaped, each byte that is not UTF-8 as \xhh.
 void dialog_path_lines(std::vector<tui::Line>& lines, const std::vector<std::filesystem::path>& paths);
 
 // "  {line}" per line of `text` (split at LF, a CR before it dropped, nothing after a final LF),

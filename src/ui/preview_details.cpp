@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "app/display_id.hpp"
+#include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
 #include "theme/role_style.hpp"
 
@@ -136,7 +137,7 @@ void context_lines(const app::AppSnapshot& snapshot, Lines& lines) {
           if (s == nullptr) return;
           stash_line(*s, lines);
           const bool folder = item.row.kind == model::path_tree::RowKind::Folder;
-          lines.add(std::string(folder ? "Folder " : "File ") + platform::lossy_utf8(item.row.path.native()));
+          lines.add(std::string(folder ? "Folder " : "File ") + platform::shown_bytes(item.row.path.native()));
         }
       },
       selected->value);

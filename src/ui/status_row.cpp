@@ -10,6 +10,7 @@
 #include "app/trust_offer.hpp"
 #include "config/config_state.hpp"
 #include "git/mutation/confirmation_subject.hpp"
+#include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
 #include "theme/role_style.hpp"
 #include "tui/layout.hpp"
@@ -125,7 +126,7 @@ S banner_severity(const config::ConfigState& config) {
   return S::Warning;
 }
 
-std::string location(const std::filesystem::path& path) { return platform::lossy_utf8(path.native()); }
+std::string location(const std::filesystem::path& path) { return platform::shown_bytes(path.native()); }
 
 StatusMessage default_message(const app::AppSnapshot& snapshot) {
   using State = app::RepositoryContextState;

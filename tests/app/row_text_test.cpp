@@ -106,7 +106,7 @@ TEST(PathRows, PrefixIconNameAndWidth) {
       {{RowKind::File, "ab/gen.txt"}, 18},  // 9 for the prefix, 1 icon, 1 space, 7 name
       {{RowKind::File, "README.md"}, 6 + 2 + 9},
       {{RowKind::Folder, "a/b/c"}, 12 + 2 + 1},
-      {{RowKind::File, "\xff.md"}, 6 + 2 + 4},  // the invalid byte is one replacement character
+      {{RowKind::File, "\xff.md"}, 6 + 2 + 7},  // the byte that is not UTF-8 shows as its escape \xff
   };
   for (const auto& c : cases) EXPECT_EQ(tree_row_width(c.row), c.width) << c.row.path;
   std::vector<TreeRow> rows;

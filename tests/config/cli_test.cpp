@@ -31,11 +31,34 @@ TEST(CommandLine, PathIsKeptAsGiven) {
 }
 
 TEST(CommandLine, UsageErrors) {
-  for (auto args : std::vector<std::vector<const char*>>{{"a", "b"}, {"--verbose"}, {""}, {"-x"}}) {
+  // Help and version answer only when asked for exactly: clustered or given a value, they are
+  // as wrong as any unknown argument, wherever they stand.
+  for (auto args : std::vector<std::vector<const char*>>{{"a", "b"},
+                                                         {"--verbose"},
+                                                         {""},
+                                                         {"-x"},
+                                                         {"-Vx"},
+                                                         {"-hV"},
+                                                         {"-xh"},
+                                                         {"--help=x"},
+                                                         {"--version=1"},
+                                                         {"--version="},
+                                                         {".", "-Vh"},
+                                                         {"-V", "--help=x"}}) {
     auto parsed = parse(args);
     ASSERT_TRUE(std::holds_alternative<CliUsageError>(parsed)) << args[0];
-    EXPECT_NE(std::get<CliUsageError>(parsed).text.find("error: "), std::string::npos);
+    const std::string& text = std::get<CliUsageError>(parsed).text;
+    EXPECT_TRUE(text.starts_with("error: ")) << text;
+    EXPECT_TRUE(text.ends_with("\n\nFor more information, try '--help'.\n")) << text;
   }
+  EXPECT_EQ(std::get<CliUsageError>(parse({"--help=x"})).text,
+            "error: unexpected value for '--help'\n\nFor more information, try '--help'.\n");
+  EXPECT_EQ(std::get<CliUsageError>(parse({"-Vx"})).text,
+            "error: unexpected argument '-Vx' found\n\nFor more information, try '--help'.\n");
+  // After "--" everything is the path.
+  auto path = parse({"--", "-hV"});
+  ASSERT_TRUE(std::holds_alternative<Cli>(path));
+  EXPECT_EQ(std::get<Cli>(path).repo, std::filesystem::path("-hV"));
 }
 
 TEST(CommandLine, HelpNamesTheProgramByItsFileName) {
@@ -64,6 +87,10 @@ TEST(CommandLine, BinaryExitStatusesAndStreams) {
       {{"-h"}, 0, "A fast, Git-first terminal interface", true},
       {{"a", "b"}, 2, "", false},
       {{"--verbose"}, 2, "", false},
+      {{"-Vx"}, 2, "", false},
+      {{"-hV"}, 2, "", false},
+      {{"--help=x"}, 2, "", false},
+      {{"--version=1"}, 2, "", false},
       {{""}, 2, "", false},
       // Not on a terminal (the streams are pipes): a silent success.
       {{"."}, 0, "", true},

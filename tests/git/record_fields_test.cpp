@@ -67,16 +67,14 @@ TEST(RecordFields, StashParents) {
 
 TEST(RecordFields, ChangedPaths) {
   using namespace std::string_view_literals;
-  auto paths = history::collect_changed_paths("a.txt\0\0dir/b c\0\xc3\xa9\0"sv);
-  ASSERT_TRUE(paths);
-  EXPECT_EQ(*paths, (std::vector<std::filesystem::path>{"a.txt", "dir/b c", "\xc3\xa9"}));
-  EXPECT_EQ(history::collect_changed_paths("")->size(), 0u);
-  EXPECT_EQ(failure(history::collect_changed_paths("ok\0bad\xff\0"sv)), "commit path was not valid UTF-8");
+  EXPECT_EQ(history::collect_changed_paths("a.txt\0\0dir/b c\0\xc3\xa9\0caf\xe9\0"sv),
+            (std::vector<std::filesystem::path>{"a.txt", "dir/b c", "\xc3\xa9", "caf\xe9"}));
+  EXPECT_EQ(history::collect_changed_paths("").size(), 0u);
 }
 
 TEST(RecordFields, TextFields) {
   EXPECT_EQ(*text_field("subject \xe2\x9c\x93", kTextFieldNotUtf8), "subject \xe2\x9c\x93");
-  EXPECT_EQ(failure(text_field("\xe2\x9c", kStashPathNotUtf8)), "stash path was not valid UTF-8");
+  EXPECT_EQ(failure(text_field("\xe2\x9c", kStashFieldNotUtf8)), "stash field was not UTF-8");
 }
 
 }  // namespace

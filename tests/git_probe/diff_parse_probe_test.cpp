@@ -74,7 +74,6 @@ TEST(DiffParseProbe, ErrorsAndUsage) {
       {"diff --git a/x\n", "error: diff header is missing a path\n"},
       {"diff --git \"a/\\q\" b/x\n", "error: invalid quoted-path escape\n"},
       {"diff --git \"a/x b/x\n", "error: unterminated quoted path\n"},
-      {"diff --git a/x b/x\n--- a/\xff\n", "error: patch path is invalid on this platform\n"},
   };
   for (const auto& [input, text] : cases) {
     auto out = parse(input);

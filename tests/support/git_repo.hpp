@@ -28,4 +28,9 @@ class GitRepo {
   TempDir dir_;
 };
 
+// Commits the staged tree of the repository at `repo` on HEAD with `name` as author and committer
+// and the message bytes exactly as given, without an encoding header, as old repositories hold
+// text in other encodings (`git commit` would re-encode bytes that are not UTF-8). Returns the id.
+std::string commit_exact_bytes(const std::filesystem::path& repo, const std::string& name, const std::string& message);
+
 }  // namespace ovix::test

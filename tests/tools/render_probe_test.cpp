@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <optional>
 
 #include "support/git_repo.hpp"
 #include "support/process.hpp"
@@ -71,6 +73,36 @@ TEST_F(RenderProbe, FirstFrameScriptsAndTinySizes) {
   EXPECT_NE(scripted.err.find("> SetStatus"), std::string::npos);
 
   EXPECT_EQ(probe({"--size", "80"}).exit_code, 2);
+}
+
+// The depth of the terminal holds after the preload reloaded the configuration: no colour at all
+// under NO_COLOR, only palette indexes at 256 colours, the theme's own colours at true colour.
+TEST_F(RenderProbe, TheColourDepthHoldsAfterThePreload) {
+  config_dir_.write("config.toml", "[appearance]\ntheme = \"everforest-dark-hard\"\n");
+  repo_.commit_file("README.md", "hello\n", "first");
+  repo_.sh("echo changed >> README.md");
+  using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  const auto styles = [&](const Env& env) {
+    std::deque<ScopedEnv> scoped;
+    for (const auto& [name, value] : env) scoped.emplace_back(name, value);
+    const auto run = probe({"--styles", "--size", "60x10"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string colours;
+    for (const auto& line : lines(run.out)) {
+      if (line.starts_with("style ")) colours += line.substr(line.find(" fg=")) + "\n";
+    }
+    return colours;
+  };
+  const std::string none = styles({{"NO_COLOR", "1"}, {"COLORTERM", "truecolor"}});
+  EXPECT_EQ(none.find('#'), std::string::npos) << none;
+  EXPECT_EQ(none.find("idx("), std::string::npos) << none;
+  EXPECT_EQ(none.find("ansi("), std::string::npos) << none;
+  const std::string indexed =
+      styles({{"NO_COLOR", std::nullopt}, {"COLORTERM", std::nullopt}, {"TERM", "xterm-256color"}});
+  EXPECT_EQ(indexed.find('#'), std::string::npos) << indexed;
+  EXPECT_NE(indexed.find("idx("), std::string::npos) << indexed;
+  const std::string full = styles({{"NO_COLOR", std::nullopt}, {"COLORTERM", "truecolor"}});
+  EXPECT_NE(full.find('#'), std::string::npos) << full;
 }
 
 TEST_F(RenderProbe, BytesHoldOnlyOurOwnSequences) {

@@ -44,8 +44,8 @@ TEST(DialogText, SplitsStandardErrorAtLineFeeds) {
     EXPECT_EQ(texts(lines), out) << in;
   }
   std::vector<tui::Line> paths;
-  dialog_path_lines(paths, {"a\tb", "\u00e4.txt"});
-  EXPECT_EQ(texts(paths), (std::vector<std::string>{"  a\\tb", "  \\u{e4}.txt"}));
+  dialog_path_lines(paths, {"a\tb", "\u00e4.txt", "caf\xe9.txt", "caf\xe8.txt"});
+  EXPECT_EQ(texts(paths), (std::vector<std::string>{"  a\\tb", "  \\u{e4}.txt", "  caf\\xe9.txt", "  caf\\xe8.txt"}));
 }
 
 }  // namespace

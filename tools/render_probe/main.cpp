@@ -239,9 +239,11 @@ int main(int argc, char** argv) {
     std::cout << kUsage << render_probe::kOverlayHelp;
     return 0;
   }
-  app::App app = app_script::start_app(options->path, app_script::startup_config(terminal::detect_color_support()),
-                                       options->width, options->height);
-  app_script::ScriptRunner runner(app);
+  // One depth for the first configuration and for every reload after it (the preload's included).
+  const theme::ColorDepth depth = terminal::detect_color_support();
+  app::App app =
+      app_script::start_app(options->path, app_script::startup_config(depth), options->width, options->height);
+  app_script::ScriptRunner runner(app, depth);
   if (!options->first) {
     if (auto loaded = app_script::preload(runner); !loaded) {
       std::cout << "error: preload: " << probe_text::escape(loaded.error()) << '\n';

@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::diff::render {
@@ -44,10 +45,10 @@ std::string path_text(const DiffFile& file) {
   if (!file.old_path && !file.new_path) return "(unknown path)";
   const bool moved = file.status == FileStatus::Renamed || file.status == FileStatus::Copied;
   if (file.old_path && file.new_path && moved) {
-    return fmt::format("{} \u2192 {}", platform::lossy_utf8(file.old_path->native()),
-                       platform::lossy_utf8(file.new_path->native()));
+    return fmt::format("{} \u2192 {}", platform::shown_bytes(file.old_path->native()),
+                       platform::shown_bytes(file.new_path->native()));
   }
-  return platform::lossy_utf8((file.new_path ? *file.new_path : *file.old_path).native());
+  return platform::shown_bytes((file.new_path ? *file.new_path : *file.old_path).native());
 }
 
 bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }

@@ -7,11 +7,10 @@ namespace ovix::git::diff {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kTexts{
+constexpr std::array<std::string_view, 5> kTexts{
     "diff header is missing a path",
     "unterminated quoted path",
     "invalid quoted-path escape",
-    "patch path is invalid on this platform",
     "malformed hunk header",
     "patch hunk appeared before a file header",
 };

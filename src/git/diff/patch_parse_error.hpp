@@ -12,7 +12,6 @@ enum class PatchParseError : std::uint8_t {
   MissingPath,              // "diff header is missing a path"
   UnterminatedQuotedPath,   // "unterminated quoted path"
   InvalidQuotedPathEscape,  // "invalid quoted-path escape"
-  InvalidPlatformPath,      // "patch path is invalid on this platform"
   MalformedHunkHeader,      // "malformed hunk header"
   HunkBeforeFileHeader,     // "patch hunk appeared before a file header"
 };

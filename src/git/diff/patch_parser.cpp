@@ -170,11 +170,9 @@ class Parser {
     if (auto closed = close_file(); !closed) return closed;
     auto name = quoted_or_whole(rest);
     if (!name) return std::unexpected(name.error());
-    auto path = path_from_bytes(*name);
-    if (!path) return std::unexpected(path.error());
     file_ = new_file(line, had_lf);
-    file_->old_path = *path;
-    file_->new_path = std::move(*path);
+    file_->old_path = path_from_bytes(*name);
+    file_->new_path = file_->old_path;
     file_->special = SpecialKind{SpecialKind::CombinedMerge{}};
     return {};
   }

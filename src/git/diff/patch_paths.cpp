@@ -1,7 +1,5 @@
 #include "git/diff/patch_paths.hpp"
 
-#include "platform/utf8.hpp"
-
 namespace ovix::git::diff {
 
 namespace {
@@ -80,10 +78,8 @@ std::expected<std::string, PatchParseError> next_path_token(std::string_view tex
   return token;
 }
 
-std::optional<std::filesystem::path> git_header_path(std::string_view token, std::string_view prefix) {
-  token = without_prefix(token, prefix);
-  if (!platform::is_valid_utf8(token)) return std::nullopt;
-  return std::filesystem::path(std::string(token));
+std::filesystem::path git_header_path(std::string_view token, std::string_view prefix) {
+  return path_from_bytes(without_prefix(token, prefix));
 }
 
 std::expected<PathPair, PatchParseError> git_header_paths(std::string_view rest) {
@@ -114,9 +110,7 @@ std::expected<std::optional<std::filesystem::path>, PatchParseError> marker_path
   auto name = quoted_or_whole(rest);
   if (!name) return std::unexpected(name.error());
   if (*name == "/dev/null") return std::nullopt;
-  auto path = path_from_bytes(without_prefix(*name, prefix));
-  if (!path) return std::unexpected(path.error());
-  return std::optional<std::filesystem::path>(std::move(*path));
+  return std::optional<std::filesystem::path>(path_from_bytes(without_prefix(*name, prefix)));
 }
 
 std::expected<std::filesystem::path, PatchParseError> extended_header_path(std::string_view rest) {
@@ -125,9 +119,6 @@ std::expected<std::filesystem::path, PatchParseError> extended_header_path(std::
   return path_from_bytes(*name);
 }
 
-std::expected<std::filesystem::path, PatchParseError> path_from_bytes(std::string_view bytes) {
-  if (!platform::is_valid_utf8(bytes)) return std::unexpected(PatchParseError::InvalidPlatformPath);
-  return std::filesystem::path(std::string(bytes));
-}
+std::filesystem::path path_from_bytes(std::string_view bytes) { return std::filesystem::path(std::string(bytes)); }
 
 }  // namespace ovix::git::diff

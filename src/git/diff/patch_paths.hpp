@@ -1,9 +1,9 @@
 #pragma once
 
 // The paths of a patch: file headers, "---"/"+++" lines, rename and copy lines. Git C-quotes a
-// path that holds unusual bytes ("a/\303\251"); an unquoted path is the bytes as they are. Paths
-// must be valid UTF-8 to be used, except on a "diff --git" line, where a path that is not simply
-// gives none (the later lines of the file name it again).
+// path that holds unusual bytes ("a/\303\251"); an unquoted path is the bytes as they are. A path
+// keeps its bytes whatever their encoding: a name that is not UTF-8 is legal on Linux, and a
+// command about that file needs it back exactly.
 
 #include <cstddef>
 #include <expected>
@@ -26,8 +26,8 @@ std::expected<std::string, PatchParseError> next_path_token(std::string_view tex
 // `rest` unchanged.
 std::expected<std::string, PatchParseError> quoted_or_whole(std::string_view rest);
 
-// A "diff --git" token without its "a/" or "b/" prefix; none when it is not valid UTF-8.
-std::optional<std::filesystem::path> git_header_path(std::string_view token, std::string_view prefix);
+// A "diff --git" token without its "a/" or "b/" prefix.
+std::filesystem::path git_header_path(std::string_view token, std::string_view prefix);
 
 using PathPair = std::pair<std::optional<std::filesystem::path>, std::optional<std::filesystem::path>>;
 
@@ -38,15 +38,15 @@ using PathPair = std::pair<std::optional<std::filesystem::path>, std::optional<s
 std::expected<PathPair, PatchParseError> git_header_paths(std::string_view rest);
 
 // The path of a "--- " or "+++ " line: none for "/dev/null", else the C-quoted token or the rest
-// up to a tab (Git ends an unquoted name holding a space with a tab), without `prefix`, valid
-// UTF-8 or InvalidPlatformPath. An empty rest is the empty path.
+// up to a tab (Git ends an unquoted name holding a space with a tab), without `prefix`. An empty
+// rest is the empty path.
 std::expected<std::optional<std::filesystem::path>, PatchParseError> marker_path(std::string_view rest,
                                                                                  std::string_view prefix);
 
 // The path of a rename or copy line: the C-quoted token or the whole rest, no prefix removed.
 std::expected<std::filesystem::path, PatchParseError> extended_header_path(std::string_view rest);
 
-// Valid UTF-8 bytes as a path, else InvalidPlatformPath.
-std::expected<std::filesystem::path, PatchParseError> path_from_bytes(std::string_view bytes);
+// The bytes as a path, unchanged.
+std::filesystem::path path_from_bytes(std::string_view bytes);
 
 }  // namespace ovix::git::diff

@@ -12,9 +12,7 @@ std::expected<ChangedPaths, GitReadError> load_changed_paths(const std::filesyst
                                                "--end-of-options", revision, "--"});
   auto output = run(settings, command, cancel);
   if (!output) return std::unexpected(GitReadError::git(std::move(output.error())));
-  auto paths = collect_changed_paths(output->stdout_bytes);
-  if (!paths) return std::unexpected(std::move(paths.error()));
-  return ChangedPaths{std::string(revision), std::move(*paths)};
+  return ChangedPaths{std::string(revision), collect_changed_paths(output->stdout_bytes)};
 }
 
 }  // namespace ovix::git::history

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "git/history/history_fields.hpp"
-#include "git/record_fields.hpp"
 #include "git/utf8_text.hpp"
+#include "platform/quoted_text.hpp"
 
 namespace ovix::git::history {
 
@@ -43,15 +43,13 @@ std::expected<Commit, GitReadError> parse_commit(std::span<const std::string_vie
   auto parents = parent_ids(fields[1]);
   if (!parents) return std::unexpected(std::move(parents.error()));
   commit.parents = std::move(*parents);
-  auto decorations = text_field(fields[2], kTextFieldNotUtf8);
-  if (!decorations) return std::unexpected(std::move(decorations.error()));
-  commit.refs = ref_names(*decorations);
-  for (auto [field, target] : {std::pair{fields[3], &commit.author_name}, std::pair{fields[4], &commit.author_date},
-                               std::pair{fields[5], &commit.subject}}) {
-    auto text = text_field(field, kTextFieldNotUtf8);
-    if (!text) return std::unexpected(std::move(text.error()));
-    *target = std::move(*text);
-  }
+  // Shown, never passed back to Git: an old commit written in Latin-1 without an encoding header
+  // is one odd row, not an empty History.
+  commit.refs = ref_names(fields[2]);
+  for (std::string& ref : commit.refs) ref = platform::shown_bytes(ref);
+  commit.author_name = platform::shown_bytes(fields[3]);
+  commit.author_date = platform::shown_bytes(fields[4]);
+  commit.subject = platform::shown_bytes(fields[5]);
   return commit;
 }
 

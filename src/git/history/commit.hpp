@@ -12,6 +12,8 @@
 
 namespace ovix::git::history {
 
+// The texts are for display: bytes that are not UTF-8 are kept visible as escapes
+// (platform::shown_bytes).
 struct Commit {
   std::string id;                    // object id, as printed
   std::vector<std::string> parents;  // first parent first; empty for a root commit
@@ -34,7 +36,8 @@ inline constexpr std::size_t kLogRecordFields = 6;
 // Decoration names: none for an empty text, otherwise the pieces between every ", ", as printed.
 std::vector<std::string> ref_names(std::string_view decorations);
 
-// Reads the six fields of one log record; `fields` must hold exactly kLogRecordFields views.
+// Reads the six fields of one log record; `fields` must hold exactly kLogRecordFields views. Only
+// the ids can make a record malformed.
 std::expected<Commit, GitReadError> parse_commit(std::span<const std::string_view> fields);
 
 }  // namespace ovix::git::history

@@ -1,7 +1,8 @@
 #include "git/history/commit_details.hpp"
 
 #include "git/history/history_fields.hpp"
-#include "git/record_fields.hpp"
+#include "platform/quoted_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::git::history {
 
@@ -31,13 +32,12 @@ std::expected<CommitDetails, GitReadError> parse_commit_details(std::string_view
 
   std::string* const texts[] = {&details.author_name,    &details.author_email,    &details.author_date,
                                 &details.committer_name, &details.committer_email, &details.committer_date,
-                                &details.subject,        &details.body};
-  static_assert(std::size(texts) == kDetailFields - 2);
-  for (std::size_t i = 0; i < std::size(texts); ++i) {
-    auto text = text_field(fields[i + 2], kTextFieldNotUtf8);
-    if (!text) return std::unexpected(std::move(text.error()));
-    *texts[i] = std::move(*text);
-  }
+                                &details.subject};
+  static_assert(std::size(texts) == kDetailFields - 3);
+  // Display-only texts: a one-line field that is not UTF-8 (an old Latin-1 author) is shown
+  // escaped; the body keeps its lines, a bad byte in it drawn as U+FFFD.
+  for (std::size_t i = 0; i < std::size(texts); ++i) *texts[i] = platform::shown_bytes(fields[i + 2]);
+  details.body = platform::lossy_utf8(fields[kDetailFields - 1]);
   // Git ends the output with a line feed after the body; a CR LF body loses its returns too.
   while (!details.body.empty() && (details.body.back() == '\n' || details.body.back() == '\r')) {
     details.body.pop_back();

@@ -14,6 +14,8 @@
 
 namespace ovix::git::history {
 
+// For display: one-line texts that are not UTF-8 are escaped (platform::shown_bytes), the body
+// decoded lossily.
 struct CommitDetails {
   std::string id;
   std::vector<std::string> parents;

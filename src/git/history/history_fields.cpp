@@ -20,22 +20,12 @@ std::expected<std::vector<std::string>, GitReadError> parent_ids(std::string_vie
   return object_ids(pieces, kTextFieldNotUtf8);
 }
 
-std::expected<std::filesystem::path, GitReadError> changed_path_field(std::string_view field) {
-  auto text = text_field(field, kCommitPathNotUtf8);
-  if (!text) return std::unexpected(std::move(text.error()));
-  return std::filesystem::path(std::move(*text));
-}
-
-std::expected<std::vector<std::filesystem::path>, GitReadError> collect_changed_paths(std::string_view bytes) {
+std::vector<std::filesystem::path> collect_changed_paths(std::string_view bytes) {
   std::vector<std::filesystem::path> paths;
   while (!bytes.empty()) {
     std::size_t nul = bytes.find('\0');
     std::string_view field = bytes.substr(0, nul);
-    if (!field.empty()) {
-      auto path = changed_path_field(field);
-      if (!path) return std::unexpected(std::move(path.error()));
-      paths.push_back(std::move(*path));
-    }
+    if (!field.empty()) paths.emplace_back(std::string(field));
     if (nul == std::string_view::npos) break;
     bytes.remove_prefix(nul + 1);
   }

@@ -18,9 +18,8 @@ std::expected<std::string, GitReadError> object_id_field(std::string_view field)
 // Parents of a history record: empty field -> none; otherwise split at every single space, and
 // every piece (also an empty one between two spaces or at either end) must be an object id.
 std::expected<std::vector<std::string>, GitReadError> parent_ids(std::string_view field);
-// One changed path of a commit ("commit path was not valid UTF-8").
-std::expected<std::filesystem::path, GitReadError> changed_path_field(std::string_view field);
-// Changed paths of a commit: NUL-separated, empty fields skipped.
-std::expected<std::vector<std::filesystem::path>, GitReadError> collect_changed_paths(std::string_view bytes);
+// Changed paths of a commit: NUL-separated, empty fields skipped, each with Git's bytes whatever
+// their encoding (a diff of that file names it exactly).
+std::vector<std::filesystem::path> collect_changed_paths(std::string_view bytes);
 
 }  // namespace ovix::git::history

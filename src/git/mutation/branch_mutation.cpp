@@ -91,8 +91,10 @@ Checked switch_branch(const MutationRequest& request, const BranchRef& branch, c
     refused->message += "; HEAD remains safely detached at " + detached_at;
     return refused;
   }
-  auto attached = run(
-      settings, switch_command(command(request, {"update-ref", "--stdin"}).with_stdin(attach_script(branch))), cancel);
+  auto attached = run(settings,
+                      switch_command(command(request, {"update-ref", "-m", attach_reflog_message(branch), "--stdin"})
+                                         .with_stdin(attach_script(branch))),
+                      cancel);
   if (attached) return std::nullopt;
   auto outcome = MutationOutcome::from_git_error(request, attached.error(), true, false);
   if (std::holds_alternative<GitProcessError::Exited>(attached.error().value)) {
@@ -199,6 +201,10 @@ std::string attach_script(const BranchRef& branch) {
          "\n"
          "prepare\n"
          "commit\n";
+}
+
+std::string attach_reflog_message(const BranchRef& branch) {
+  return "checkout: moving from " + branch.id + " to " + branch.name;
 }
 
 std::string delete_script(const BranchRef& branch, std::string_view head_oid) {

@@ -49,6 +49,11 @@ std::string_view short_oid(std::string_view oid);
 std::string attach_script(const BranchRef& branch);
 std::string delete_script(const BranchRef& branch, std::string_view head_oid);
 
+// The reflog message of the attach, in the words Git's own switch writes from a detached HEAD
+// (the switch detaches at the branch's commit first), so `git reflog` names the branch and
+// `@{-1}` keeps working.
+std::string attach_reflog_message(const BranchRef& branch);
+
 // The checks; none changes the repository, a runner failure is its Git error (nothing changed).
 // The branch still resolves to the listed object id, else stale.
 Checked verify_branch_identity(const MutationRequest& request, const BranchRef& branch, const GitSettings& settings,

@@ -61,11 +61,7 @@ std::expected<WorktreePaths, RepositoryError> read_worktree_paths(const GitSetti
   if (!output) return Error(output.error());
   auto lines = split_record_lines(output->stdout_bytes);
   if (lines.size() != 2) return Error(RepositoryError::malformed(kWorktreeFieldCount));
-  auto root = path_from_git(lines[0]);
-  if (!root) return Error(root.error());
-  auto git_dir = path_from_git(lines[1]);
-  if (!git_dir) return Error(git_dir.error());
-  return WorktreePaths{std::move(*root), std::move(*git_dir)};
+  return WorktreePaths{path_from_git(lines[0]), path_from_git(lines[1])};
 }
 
 std::expected<GitOutput, RepositoryError> run_symbolic_head(const GitSettings& settings, const platform::CancelToken& cancel,

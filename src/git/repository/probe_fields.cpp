@@ -20,10 +20,7 @@ std::expected<bool, RepositoryError> parse_bool(std::string_view line) {
   return std::unexpected(RepositoryError::malformed(kProbeNotBoolean));
 }
 
-std::expected<std::filesystem::path, RepositoryError> path_from_git(std::string_view line) {
-  if (!platform::is_valid_utf8(line)) return std::unexpected(RepositoryError::malformed(kPathNotUtf8));
-  return std::filesystem::path(line);
-}
+std::filesystem::path path_from_git(std::string_view line) { return std::filesystem::path(line); }
 
 std::expected<std::string, RepositoryError> head_id_from_output(std::string_view bytes) {
   auto lines = probe_lines(bytes);

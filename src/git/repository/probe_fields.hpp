@@ -23,8 +23,9 @@ std::expected<std::vector<std::string_view>, RepositoryError> probe_lines(std::s
 // Exactly "true" or "false", else "repository-kind probe returned a non-boolean field".
 std::expected<bool, RepositoryError> parse_bool(std::string_view line);
 
-// A path with the line's bytes, which must be UTF-8, else "path is not valid UTF-8 on Windows".
-std::expected<std::filesystem::path, RepositoryError> path_from_git(std::string_view line);
+// A path with the line's bytes, whatever their encoding (a folder name that is not UTF-8 is legal
+// here).
+std::filesystem::path path_from_git(std::string_view line);
 
 // The commit id of `rev-parse --verify HEAD`: exactly one line, else "HEAD object ID"; at least 40
 // hexadecimal digits (either case, kept), else "HEAD object ID is not hexadecimal".

@@ -21,7 +21,6 @@ inline constexpr std::string_view kProbeFieldCount = "repository-kind probe retu
 inline constexpr std::string_view kProbeNotBoolean = "repository-kind probe returned a non-boolean field";
 inline constexpr std::string_view kPathLookupFieldCount = "path lookup returned an unexpected number of fields";
 inline constexpr std::string_view kWorktreeFieldCount = "worktree discovery returned an unexpected number of fields";
-inline constexpr std::string_view kPathNotUtf8 = "path is not valid UTF-8 on Windows";
 inline constexpr std::string_view kHeadUnresolved = "HEAD is neither symbolic nor a commit";
 inline constexpr std::string_view kBranchName = "branch name";
 inline constexpr std::string_view kHeadObjectId = "HEAD object ID";

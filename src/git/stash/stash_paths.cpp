@@ -70,7 +70,6 @@ std::expected<PathsById, GitReadError> parse_path_batch(std::string_view output,
     }
     auto list = paths.find(*current);
     assert(list != paths.end());  // `current` is always an id inserted above, and none is removed
-    if (!platform::is_valid_utf8(field)) return std::unexpected(GitReadError::malformed(kStashPathNotUtf8));
     list->second.emplace_back(std::string(field));
   }
   if (paths.size() != requested.size()) return std::unexpected(GitReadError::malformed(kBatchOmittedId));

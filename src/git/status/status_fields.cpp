@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <charconv>
 
-#include "platform/utf8.hpp"
-
 namespace ovix::git::status {
 
 namespace {
@@ -61,7 +59,6 @@ std::expected<ChangeCodes, StatusParseError> parse_change_code(std::string_view 
 
 std::expected<RepoPath, StatusParseError> parse_path(std::string_view field) {
   using Kind = StatusParseError::Kind;
-  if (!platform::is_valid_utf8(field)) return std::unexpected(StatusParseError::of(Kind::InvalidPath));
   if (field.starts_with('/')) return std::unexpected(StatusParseError::of(Kind::NonNormalPath));
   bool first = true;
   bool any_name = false;

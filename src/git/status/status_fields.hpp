@@ -26,8 +26,9 @@ std::expected<ChangeCodes, StatusParseError> parse_change_code(std::string_view 
 std::optional<ChangeCode> change_code_of(unsigned char letter);
 bool is_change_letter(unsigned char letter);
 
-// A repository-relative path with the bytes Git printed. UTF-8 text, else InvalidPath; no root,
-// no leading `.` component and no `..` component, else NonNormalPath (an empty path has no
+// A repository-relative path with the bytes Git printed, whatever their encoding (a name that is
+// not UTF-8 is legal here and Git needs it back exactly); no root, no leading `.` component and no
+// `..` component, else NonNormalPath (an empty path has no
 // normal component either). Repeated separators and later `.` components are kept in the bytes
 // and ignored by the path order.
 std::expected<RepoPath, StatusParseError> parse_path(std::string_view field);

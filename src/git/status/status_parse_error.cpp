@@ -40,7 +40,6 @@ std::string StatusParseError::display() const {
     case Kind::MissingOriginalPath: return "status rename record is missing its original path";
     case Kind::UnsupportedRecordType: return "status contains an unsupported record type " + quoted_char(byte);
     case Kind::UnsupportedChangeCode: return "status contains an unsupported change code " + quoted_char(byte);
-    case Kind::InvalidPath: return "status path is invalid on this platform";
     case Kind::NonNormalPath: return "status path contains non-normal components";
     case Kind::InvalidMode: return "status mode is invalid";
     case Kind::InvalidObjectId: return "status object ID is invalid";

@@ -23,7 +23,6 @@ struct StatusParseError {
     MissingOriginalPath,    // "status rename record is missing its original path"
     UnsupportedRecordType,  // "status contains an unsupported record type {byte}"
     UnsupportedChangeCode,  // "status contains an unsupported change code {byte}"
-    InvalidPath,            // "status path is invalid on this platform"
     NonNormalPath,          // "status path contains non-normal components"
     InvalidMode,            // "status mode is invalid"
     InvalidObjectId,        // "status object ID is invalid"

@@ -279,7 +279,7 @@ TEST(BuildDiffRows, PathTexts) {
   diff.files[2].status = git::diff::FileStatus::Copied;  // no similarity: no Similarity row
   const Lines rows = describe(build_diff_rows(diff, {}));
   EXPECT_EQ(rows, (Lines{"FileHeader - - - |(unknown path) \u00b7 deleted|", "Message - - - |No textual hunks|",
-                         "FileHeader - - - |b\uFFFDd.txt \u00b7 added|", "Message - - - |No textual hunks|",
+                         "FileHeader - - - |b\\xffd.txt \u00b7 added|", "Message - - - |No textual hunks|",
                          "FileHeader - - - |old.txt \u2192 new.txt \u00b7 copied|", "Message - - - |No textual hunks|"}));
 }
 

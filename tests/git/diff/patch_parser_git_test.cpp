@@ -3,6 +3,7 @@
 // diff, a no-index diff, CRLF lines, quoted and spaced names. Each record is written out.
 #include <gtest/gtest.h>
 
+#include "git/diff/acquire_exact_diff.hpp"
 #include "git/diff/patch_parser.hpp"
 #include "support/git_repo.hpp"
 #include "support/patch_text.hpp"
@@ -182,17 +183,38 @@ TEST(PatchParserGit, NoIndexDiffOfAnUntrackedFile) {
             "  eol - - none new |No newline at end of file|\n");
 }
 
+// Names that are not UTF-8 are legal on Linux; each keeps its bytes, through Git's quoting, so the
+// commands about that file can name it exactly.
 TEST(PatchParserGit, PathsThatAreNotUtf8) {
   test::GitRepo repo;
-  repo.sh("printf 'x\\n' > \"$(printf '\\377.txt')\" && git add -A && git commit -qm one && "
-          "printf 'y\\n' > \"$(printf '\\377.txt')\"");
-  EXPECT_EQ(parse_patch(repo.git("diff " + kPatchOptions), false, kRequest),
-            std::unexpected(PatchParseError::InvalidPlatformPath));
-  // A mode change alone names the path only on the "diff --git" line: no path, no error.
+  repo.sh(
+      "printf 'x\\n' > \"$(printf '\\377.txt')\" && printf 'a\\n' > 'caf\xe9' && git add -A && "
+      "git commit -qm one && printf 'y\\n' > \"$(printf '\\377.txt')\"");
+  auto worktree = parse_patch(repo.git("diff " + kPatchOptions), false, kRequest);
+  ASSERT_TRUE(worktree.has_value());
+  ASSERT_EQ(worktree->files.size(), 1u);
+  EXPECT_EQ(worktree->files[0].old_path, std::filesystem::path("\xff.txt"));
+  EXPECT_EQ(worktree->files[0].new_path, std::filesystem::path("\xff.txt"));
+  ASSERT_EQ(worktree->files[0].hunks.size(), 1u);
+
+  // A mode change alone names the path only on the "diff --git" line.
   repo.sh("git checkout -q . && chmod +x \"$(printf '\\377.txt')\"");
   auto parsed = parse_patch(repo.git("diff " + kPatchOptions), false, kRequest);
   ASSERT_TRUE(parsed.has_value());
-  EXPECT_EQ(patch_text(*parsed), "file ModeChanged old=- new=- ids=-..- modes=100644,100755 sim=- special=none\n");
+  EXPECT_EQ(patch_text(*parsed),
+            "file ModeChanged old=\\xff.txt new=\\xff.txt ids=-..- modes=100644,100755 sim=- special=none\n");
+
+  // A commit holding such names (a rename among them), read with the acquisition's own command.
+  repo.sh("git mv 'caf\xe9' 'caf\xe8' && git commit -qam two");
+  const DiffRequest commit{{}, {DiffTarget::Commit{"HEAD"}}, 3, false};
+  std::string args;
+  for (const auto& arg : patch_command_args(commit)) args += " '" + arg + "'";
+  auto shown = parse_patch(repo.git(args), false, commit);
+  ASSERT_TRUE(shown.has_value());
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const auto& file : shown->files) names.emplace_back(file.old_path->native(), file.new_path->native());
+  EXPECT_EQ(names,
+            (std::vector<std::pair<std::string, std::string>>{{"caf\xe9", "caf\xe8"}, {"\xff.txt", "\xff.txt"}}));
 }
 
 }  // namespace

@@ -228,9 +228,6 @@ TEST(PatchParser, ErrorsAreExact) {
       {"diff --git a/x b/x\nrename to \"\\400\"\n", "invalid quoted-path escape"},
       {"diff --git \"a/x b/x\n", "unterminated quoted path"},
       {"diff --git a/x b/x\n+++ \"b/x\n", "unterminated quoted path"},
-      {"diff --git a/x b/x\n--- a/\xff\n", "patch path is invalid on this platform"},
-      {"diff --git a/x b/x\ncopy from \xc3\n", "patch path is invalid on this platform"},
-      {"diff --cc \xff\n", "patch path is invalid on this platform"},
   };
   for (const auto& [output, text] : cases) EXPECT_EQ(parsed_text(output), "error: " + std::string(text)) << output;
 }

@@ -51,14 +51,14 @@ TEST(PatchPaths, GitHeaderSplitsAsGitDoes) {
   const Case cases[] = {
       {"a/x b/x", "x", "x"},
       {"a/sp/my file b/sp/my file", "sp/my file", "sp/my file"},
-      {"a/a b/c b/a b/c", "a b/c", "a b/c"},  // the halves decide, not the first " b/"
+      {"a/a b/c b/a b/c", "a b/c", "a b/c"},    // the halves decide, not the first " b/"
       {"a/my file b/your file", "my", "file"},  // different sides: the token rule
       {"a/x b/y", "x", "y"},
       {"x y", "x", "y"},  // no prefixes to remove
       {"a/x b/x trailing", "x", "x"},
       {R"("a/\303\251" "b/\303\251")", "\xc3\xa9", "\xc3\xa9"},
-      {R"("a/\377" b/x)", std::nullopt, "x"},  // not UTF-8: no path, silently
-      {"a/\xff b/\xff", std::nullopt, std::nullopt},
+      {R"("a/\377" b/x)", "\xff", "x"},  // not UTF-8: the bytes, as for any other name
+      {"a/\xff b/\xff", "\xff", "\xff"},
   };
   for (const auto& c : cases) {
     auto paths = git_header_paths(c.rest);
@@ -89,8 +89,8 @@ TEST(PatchPaths, MarkerLines) {
       {"a/sp/my file\t", "a/", Path("sp/my file")},
       {"a/x y", "a/", Path("x y")},
       {R"("b/\303\251"	)", "b/", Path("\xc3\xa9")},
-      {"a/\xff", "a/", std::unexpected(E::InvalidPlatformPath)},
-      {R"("a/\377")", "a/", std::unexpected(E::InvalidPlatformPath)},
+      {"a/\xff", "a/", Path("\xff")},
+      {R"("a/caf\351")", "a/", Path("caf\xe9")},
       {R"("a/x)", "a/", std::unexpected(E::UnterminatedQuotedPath)},
       {R"("a/\z")", "a/", std::unexpected(E::InvalidQuotedPathEscape)},
   };
@@ -101,7 +101,7 @@ TEST(PatchPaths, RenameAndCopyLines) {
   EXPECT_EQ(extended_header_path("sp/my file"), Path("sp/my file"));
   EXPECT_EQ(extended_header_path("a/x"), Path("a/x")) << "no prefix is removed";
   EXPECT_EQ(extended_header_path(R"("\303\251 x" tail)"), Path("\xc3\xa9 x"));
-  EXPECT_EQ(extended_header_path("\xc3"), std::unexpected(E::InvalidPlatformPath));
+  EXPECT_EQ(extended_header_path("\xc3"), Path("\xc3"));
   EXPECT_EQ(extended_header_path(R"("x)"), std::unexpected(E::UnterminatedQuotedPath));
   EXPECT_EQ(path_from_bytes("\xe2\x86\x92"), Path("\xe2\x86\x92"));
 }

@@ -74,7 +74,6 @@ TEST(CommitDetails, RefusesMalformedOutput) {
       {"\xff" + details_output("").substr(1), kTextFieldNotUtf8},
       {details_output("").substr(1), kObjectIdNotHex},
       {details_output("", kB + " "), kObjectIdNotHex},
-      {details_output("body \xc3"), kTextFieldNotUtf8},
   };
   for (const Case& c : cases) {
     auto details = parse_commit_details(c.output);
@@ -103,6 +102,21 @@ TEST(CommitDetails, ReadsRealCommits) {
   ASSERT_TRUE(with_body) << describe(with_body.error());
   EXPECT_EQ(with_body->parents, (std::vector<std::string>{root}));
   EXPECT_EQ(with_body->body, "Body line one\nBody line two");
+}
+
+// A Latin-1 commit without an encoding header: one-line texts escaped, the body kept in lines.
+TEST(CommitDetails, TextsThatAreNotUtf8) {
+  test::GitRepo repo;
+  repo.commit_file("a.txt", "a\n", "one");
+  repo.sh("echo b > b.txt && git add b.txt");
+  test::commit_exact_bytes(repo.path(), "Jos\xe9", "Corrig\xe9\n\nPremi\xe8re ligne\nDeux\n");
+  platform::CancelToken cancel;
+  auto details = load_commit_details(repo.path(), "HEAD", settings(), cancel);
+  ASSERT_TRUE(details) << describe(details.error());
+  EXPECT_EQ(details->author_name, "Jos\\xe9");
+  EXPECT_EQ(details->committer_name, "Jos\\xe9");
+  EXPECT_EQ(details->subject, "Corrig\\xe9");
+  EXPECT_EQ(details->body, "Premi\ufffdre ligne\nDeux");
 }
 
 TEST(CommitDetails, OptionLikeRevisionStaysARevision) {

@@ -80,7 +80,6 @@ TEST(HistoryPage, CutsAtThePageSize) {
 }
 
 TEST(HistoryPage, RefusesMalformedOutput) {
-  const std::string bad_utf8 = "\xff";
   struct Case {
     std::string output;
     std::string_view error;
@@ -92,8 +91,7 @@ TEST(HistoryPage, RefusesMalformedOutput) {
       {record(kA.substr(1)), kObjectIdNotHex},
       {record(kA, kB + "  " + kC), kObjectIdNotHex},
       {record(kA, kB + " "), kObjectIdNotHex},
-      {record(kA, "", "", "caf" + bad_utf8), kTextFieldNotUtf8},
-      {record(kA, "", "tag: " + bad_utf8), kTextFieldNotUtf8},
+      {record(kA.substr(1) + "\xff"), kTextFieldNotUtf8},
       // The extra record beyond the page is read too, and fails the page.
       {record(kA) + record("zz"), kObjectIdNotHex},
   };
@@ -102,6 +100,26 @@ TEST(HistoryPage, RefusesMalformedOutput) {
     ASSERT_FALSE(page) << c.error;
     EXPECT_EQ(describe(page.error()), c.error);
   }
+}
+
+// An old commit written in Latin-1 without an encoding header, as Git prints it: the page holds it
+// with its texts escaped, next to the commit that is UTF-8.
+TEST(HistoryPage, TextsThatAreNotUtf8AreShownEscaped) {
+  test::GitRepo repo;
+  repo.commit_file("a.txt", "a\n", "Caf\xc3\xa9 first");
+  repo.sh("echo b > b.txt && git add b.txt");
+  test::commit_exact_bytes(repo.path(), "Jos\xe9 Garc\xed" "a", "Corrig\xe9 le bogue\n");
+  repo.sh("git tag 'v\xe9' && git tag 'v1'");
+  platform::CancelToken cancel;
+  auto page = load_page(repo.path(), 0, 100, settings(), cancel);
+  ASSERT_TRUE(page) << describe(page.error());
+  ASSERT_EQ(page->commits.size(), 2u);
+  const Commit& latin1 = page->commits[0];
+  EXPECT_EQ(latin1.author_name, "Jos\\xe9 Garc\\xeda");
+  EXPECT_EQ(latin1.subject, "Corrig\\xe9 le bogue");
+  EXPECT_EQ(latin1.refs,
+            (std::vector<std::string>{"HEAD -> refs/heads/main", "tag: refs/tags/v\\xe9", "tag: refs/tags/v1"}));
+  EXPECT_EQ(page->commits[1].subject, "Caf\xc3\xa9 first");
 }
 
 TEST(HistoryPage, RefNamesSplitAtCommaSpace) {

@@ -145,6 +145,7 @@ TEST(BranchScripts, ExactLines) {
             "delete refs/heads/x y 1111111111111111111111111111111111111111\n"
             "prepare\n"
             "commit\n");
+  EXPECT_EQ(attach_reflog_message(branch), "checkout: moving from 1111111111111111111111111111111111111111 to x y");
   EXPECT_EQ(short_oid("1234567890"), "1234567");
   EXPECT_EQ(short_oid("12345"), "12345");
 }
@@ -220,6 +221,7 @@ TEST(SwitchBranch, AttachesWithAGitThatSupportsIt) {
   EXPECT_EQ(executed.stages, kApplied);
   EXPECT_EQ(r.symbolic_head(), "refs/heads/feature\n0");
   EXPECT_EQ(r.head_of("HEAD"), r.feature_tip);
+  EXPECT_EQ(r.repo.git("reflog -1 --format=%gs HEAD"), "checkout: moving from " + r.feature_tip + " to feature\n");
 }
 
 // A fake that claims 2.46 in front of an older real Git reaches the real transaction, which
@@ -248,6 +250,8 @@ TEST(SwitchBranch, RefusedTransactionLeavesHeadDetachedAtTheBranch) {
   EXPECT_EQ(calls[4], (std::vector<std::string>{"--no-optional-locks", "-C", r.repo.path().string(), "switch",
                                                 "--detach", "--no-guess", r.feature_tip}));
   const auto f = r.feature_tip;
+  EXPECT_EQ(calls[6], (std::vector<std::string>{"--no-optional-locks", "-C", r.repo.path().string(), "update-ref", "-m",
+                                                "checkout: moving from " + f + " to feature", "--stdin"}));
   EXPECT_EQ(git.stdins().back(), "start\noption no-deref\nupdate refs/heads/feature " + f + " " + f +
                                      "\noption no-deref\nsymref-update HEAD refs/heads/feature oid " + f +
                                      "\nprepare\ncommit\n");

@@ -28,9 +28,8 @@ TEST(ProbeFields, LinesBoolsAndPaths) {
     EXPECT_EQ(error_text(parse_bool(bad).error()),
               "Git returned malformed repository metadata: repository-kind probe returned a non-boolean field");
   }
-  EXPECT_EQ(path_from_git("/srv/r\xc3\xa9po").value(), std::filesystem::path("/srv/r\xc3\xa9po"));
-  EXPECT_EQ(error_text(path_from_git("/srv/\xfe").error()),
-            "Git returned malformed repository metadata: path is not valid UTF-8 on Windows");
+  EXPECT_EQ(path_from_git("/srv/r\xc3\xa9po"), std::filesystem::path("/srv/r\xc3\xa9po"));
+  EXPECT_EQ(path_from_git("/srv/r\xe9po").native(), "/srv/r\xe9po");
 }
 
 TEST(ProbeFields, KindProbe) {

@@ -46,6 +46,10 @@ TEST(StashPathBatch, UnrequestedHeaderInsideAListIsAPath) {
   auto by_id = parse_path_batch(header(kA) + "\nx" + '\0' + "\x1e" + kB + '\0', {kA});
   ASSERT_TRUE(by_id) << describe(by_id.error());
   EXPECT_EQ(names(by_id->at(kA)), (std::vector<std::string>{"x", "\x1e" + kB}));
+  // A name that is not UTF-8 is a path like any other, with its bytes.
+  auto latin1 = parse_path_batch(header(kA) + "\ncaf\xe9" + '\0' + "ok" + '\0', {kA});
+  ASSERT_TRUE(latin1) << describe(latin1.error());
+  EXPECT_EQ(names(latin1->at(kA)), (std::vector<std::string>{"caf\xe9", "ok"}));
 }
 
 TEST(StashPathBatch, RefusesMalformedOutput) {
@@ -61,7 +65,6 @@ TEST(StashPathBatch, RefusesMalformedOutput) {
       {header(kA) + "\x1e" + kB + '\0' + "\nx" + '\0', {kA}, kBatchMissingSeparator},
       {header(kA) + "\nok" + '\0', kBoth, kBatchOmittedId},
       {"", {kA}, kBatchOmittedId},
-      {header(kA) + "\nbad\xff" + '\0', {kA}, kStashPathNotUtf8},
   };
   for (const Case& c : cases) {
     auto by_id = parse_path_batch(c.output, c.requested);

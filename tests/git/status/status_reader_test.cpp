@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "git/status/load_status.hpp"
 #include "git/status/status_fields.hpp"
+#include "support/git_repo.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ovix::git::status {
@@ -209,7 +211,8 @@ TEST_F(StatusReaderTest, MalformedRecordsAreRefusedWithTheirText) {
       {rec("\xe9"), "status contains an unsupported record type '\xc3\xa9'"},
       {rec("\x85"), "status contains an unsupported record type '\\u{85}'"},
       {rec("1 .M N... 100644 100644 100644" + ids), "status contains a malformed ordinary record"},
-      {rec("1 .M N... 100644 100644 100644 " + kIdA + "  " + kIdB + " p"), "status contains a malformed ordinary record"},
+      {rec("1 .M N... 100644 100644 100644 " + kIdA + "  " + kIdB + " p"),
+       "status contains a malformed ordinary record"},
       {rec("1"), "status contains a malformed ordinary record"},
       {rec("2 R. N... 100644 100644 100644" + ids + " p") + rec("o"), "status contains a malformed rename record"},
       {rec("u UU N... 100644 100644 100644 100644 p"), "status contains a malformed unmerged record"},
@@ -229,7 +232,6 @@ TEST_F(StatusReaderTest, MalformedRecordsAreRefusedWithTheirText) {
       {rec("? ./x"), "status path contains non-normal components"},
       {rec("? /etc/passwd"), "status path contains non-normal components"},
       {rec("? a/../../x"), "status path contains non-normal components"},
-      {rec("? bad\xff"), "status path is invalid on this platform"},
       {rec("2 R. N... 100644 100644 100644" + ids + " R100 new") + rec("../old"),
        "status path contains non-normal components"},
       {rec("1 .M N... 100644 100648 100644" + ids + " p"), "status mode is invalid"},
@@ -258,7 +260,33 @@ TEST(StatusFields, Paths) {
   EXPECT_TRUE(parse_path("\xc3\xa9t\xc3\xa9").has_value());
   EXPECT_EQ(parse_path(".").error().kind, StatusParseError::Kind::NonNormalPath);
   EXPECT_EQ(parse_path("a/..").error().kind, StatusParseError::Kind::NonNormalPath);
-  EXPECT_EQ(parse_path("\xc0\xaf").error().kind, StatusParseError::Kind::InvalidPath);
+  // Not UTF-8: legal on Linux, kept byte for byte for the commands that pass it back to Git.
+  EXPECT_EQ(parse_path("\xc0\xaf").value().native(), "\xc0\xaf");
+  EXPECT_EQ(parse_path("d\xe9j\xe0/caf\xe9").value().native(), "d\xe9j\xe0/caf\xe9");
+}
+
+// Git's own output for names that are not UTF-8: a modified, an untracked and a renamed Latin-1
+// name, next to an ordinary file.
+TEST(StatusReader, NamesThatAreNotUtf8KeepTheirBytes) {
+  test::GitRepo repo;
+  repo.sh(
+      "printf one > 'caf\xe9.txt' && printf two > 'r\xe9sum\xe9' && printf x > plain && git add -A && "
+      "git commit -qm first && printf changed > 'caf\xe9.txt' && printf new > '\xe0 faire' && "
+      "git mv 'r\xe9sum\xe9' 'r\xe9sum\xe8' && printf y > plain");
+  std::string args;
+  for (auto arg : kStatusArgs) args += " " + std::string(arg);
+  auto map = parse(repo.path(), repo.git("-c core.quotepath=false" + args));
+  ASSERT_TRUE(map.has_value()) << map.error().display();
+  ASSERT_EQ(map->size(), 4u);
+  const auto& modified = map->at(RepoPath("caf\xe9.txt"));
+  EXPECT_EQ(modified.worktree_code, ChangeCode::Modified);
+  EXPECT_EQ(modified.presence, WorktreePresence::Present);
+  EXPECT_EQ(map->at(RepoPath("\xe0 faire")).worktree_code, ChangeCode::Added);
+  const auto& renamed = map->at(RepoPath("r\xe9sum\xe8"));
+  EXPECT_EQ(renamed.index_code, ChangeCode::Renamed);
+  ASSERT_TRUE(renamed.original_path.has_value());
+  EXPECT_EQ(renamed.original_path->native(), "r\xe9sum\xe9");
+  EXPECT_EQ(map->at(RepoPath("plain")).worktree_code, ChangeCode::Modified);
 }
 
 TEST(StatusFields, Modes) {
