@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "git/repository/discover.hpp"
 #include "git/status/load_status.hpp"
@@ -11,24 +13,34 @@ namespace ovix::model {
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
                                                                             DiscoveryGeneration generation,
                                                                             const git::GitSettings& settings,
-                                                                            const platform::CancelToken& cancel) {
+                                                                            const platform::CancelToken& cancel,
+                                                                            const DiscoveredTask& discovered) {
   namespace repository = git::repository;
-  // The status run starts as soon as discovery knows the working-tree root and overlaps its last
-  // commands; its outcome is read only after discovery's, as if it had run afterwards.
+  // The status run starts as soon as discovery knows the working-tree root, on a thread of its
+  // own, so it overlaps discovery's last commands and whatever `discovered` starts; its outcome
+  // is read only after discovery's, as if it had run afterwards.
   std::optional<std::expected<git::status::StatusMap, repository::RepositoryError>> status_map;
-  auto discovered =
+  std::jthread status_thread;
+  auto read_status = [&](std::filesystem::path root) { status_map = git::status::load_status(settings, cancel, root); };
+  auto discovered_repository =
       repository::discover(repository_path, settings, cancel, [&](const std::filesystem::path& worktree_root) {
-        status_map = git::status::load_status(settings, cancel, worktree_root);
+        try {
+          status_thread = std::jthread(read_status, worktree_root);
+        } catch (const std::system_error&) {
+          read_status(worktree_root);
+        }
       });
-  if (!discovered) return std::unexpected(std::move(discovered.error()));
-  repository::RepositoryDiscovery& discovery = discovered->discovery;
-  switch (discovered->kind) {
+  if (!discovered_repository) return std::unexpected(std::move(discovered_repository.error()));
+  repository::RepositoryDiscovery& discovery = discovered_repository->discovery;
+  switch (discovered_repository->kind) {
     case repository::RepositoryKind::NotRepository: return RepositoryLoad{RepositoryLoad::NotRepository{}};
     case repository::RepositoryKind::Bare: return RepositoryLoad{RepositoryLoad::Bare{std::move(discovery)}};
     case repository::RepositoryKind::WorkTree: break;
   }
   if (!discovery.worktree_root) return std::unexpected(repository::RepositoryError::malformed(repository::kNoWorktreeRoot));
 
+  if (discovered) discovered(discovery);
+  if (status_thread.joinable()) status_thread.join();
   if (!status_map) status_map = git::status::load_status(settings, cancel, *discovery.worktree_root);
   if (!*status_map) return std::unexpected(std::move(status_map->error()));
   git::status::StatusMap& entries = **status_map;

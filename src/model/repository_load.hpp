@@ -2,12 +2,13 @@
 
 // One repository load: from the path the application was started for to a Ready context, a bare
 // repository, or the answer that the path is not in a repository. Runs on the discovery job's
-// thread; at most six Git commands, the last four of them side by side.
+// thread; at most five Git commands, the last four of them side by side.
 
 #include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -38,12 +39,18 @@ inline git::GitSettings discovery_settings() {
   return git::GitSettings{"git", std::chrono::seconds(30), 16777216, 65536};
 }
 
+// Told what discovery found about a working tree (HEAD, upstream, operation) while its status is
+// still being read, so that work needing no status can start.
+using DiscoveredTask = std::function<void(const git::repository::RepositoryDiscovery&)>;
+
 // Discovers the repository at `repository_path` and, when it has a working tree, reads its status
 // and builds the context (generation copied unchanged; the path kept as given). The first failing
-// step ends the load with its error.
+// step ends the load with its error. `discovered`, when given, runs once a working tree's
+// discovery succeeded, before the status read is waited for.
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
                                                                             DiscoveryGeneration generation,
                                                                             const git::GitSettings& settings,
-                                                                            const platform::CancelToken& cancel);
+                                                                            const platform::CancelToken& cancel,
+                                                                            const DiscoveredTask& discovered = {});
 
 }  // namespace ovix::model
