@@ -33,7 +33,10 @@ foreach(i RANGE ${last})
   string(JSON suite GET "${listing}" testsuites ${i} name)
   string(JSON count LENGTH "${listing}" testsuites ${i} testsuite)
   string(JSON source GET "${listing}" testsuites ${i} testsuite 0 file)
-  # A suite belongs to the folder of its first test.
+  # A suite belongs to the folder of its first test. The file name is relative to the build
+  # folder when the compiler was given a relative path (ccache's base_dir does that).
+  get_filename_component(binary_dir "${OVIX_TESTS_BINARY}" DIRECTORY)
+  get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${binary_dir}")
   file(RELATIVE_PATH source "${OVIX_TESTS_SOURCE_DIR}" "${source}")
   get_filename_component(area "${source}" DIRECTORY)
   if(area STREQUAL "")

@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, Action::kCount> kNames = {
     "OpenDiffTarget", "ToggleDiffLayout", "ToggleWholeFile", "ToggleWhitespace", "ToggleWordWrap", "Hunk", "Refresh",
     "SearchOpen", "SearchChar", "SearchBackspace", "SearchSubmit", "SearchStep", "TogglePalette", "OpenPaneCommands",
     "RunCommand", "Hover", "Trust", "CopyIdentity", "SetStatus", "Escape", "Quit", "Suspend", "Resize", "Wheel",
-    "ScrollTo", "Tick", "RepositoryLoaded", "HistoryPageLoaded", "CommitDetailsLoaded", "CommitFilesLoaded",
+    "ScrollTo", "Tick", "RepositoryLoaded", "RepositoryDiscovered", "HistoryPageLoaded", "CommitDetailsLoaded", "CommitFilesLoaded",
     "RefsLoaded", "RemotesLoaded", "DiffPrepared", "MutationFinished", "SyncFinished", "ConfigLoaded",
     "PreviewPreferencesSaved",
 };

@@ -329,8 +329,19 @@ struct RepositoryLoaded {
   // A Ready outcome compares by the shared context it holds, not by its contents.
   friend bool operator==(const RepositoryLoaded& a, const RepositoryLoaded& b);
 };
-struct HistoryPageLoaded {
+// What a load's discovery found about a working tree while its status is still read: where the
+// list loads run and the generation the load's context will have.
+struct RepositoryDiscovered {
   static constexpr std::uint8_t kTag = 68;
+  std::filesystem::path worktree;
+  std::filesystem::path root;  // the working-tree root
+  git::repository::HeadState head;
+  model::DiscoveryGeneration generation;
+  std::uint64_t request_id = 0;
+  friend bool operator==(const RepositoryDiscovered&, const RepositoryDiscovered&) = default;
+};
+struct HistoryPageLoaded {
+  static constexpr std::uint8_t kTag = 69;
   std::filesystem::path worktree;
   std::expected<git::history::HistoryPage, git::LoadFailure> outcome;
   model::DiscoveryGeneration context_generation;  // of the context the request was made from
@@ -338,7 +349,7 @@ struct HistoryPageLoaded {
   friend bool operator==(const HistoryPageLoaded&, const HistoryPageLoaded&) = default;
 };
 struct CommitDetailsLoaded {
-  static constexpr std::uint8_t kTag = 69;
+  static constexpr std::uint8_t kTag = 70;
   std::filesystem::path worktree;
   std::string commit;
   std::expected<git::history::CommitDetails, git::LoadFailure> outcome;
@@ -347,7 +358,7 @@ struct CommitDetailsLoaded {
   friend bool operator==(const CommitDetailsLoaded&, const CommitDetailsLoaded&) = default;
 };
 struct CommitFilesLoaded {
-  static constexpr std::uint8_t kTag = 70;
+  static constexpr std::uint8_t kTag = 71;
   std::filesystem::path worktree;
   std::string commit;
   std::expected<git::history::ChangedPaths, git::LoadFailure> outcome;
@@ -356,7 +367,7 @@ struct CommitFilesLoaded {
   friend bool operator==(const CommitFilesLoaded&, const CommitFilesLoaded&) = default;
 };
 struct RefsLoaded {
-  static constexpr std::uint8_t kTag = 71;
+  static constexpr std::uint8_t kTag = 72;
   using Lists = std::variant<git::RefLists, std::vector<git::stash::StashEntry>>;
   RefsHalf half = RefsHalf::BranchesAndTags;
   std::expected<Lists, git::LoadFailure> outcome;  // the half's own lists
@@ -366,7 +377,7 @@ struct RefsLoaded {
   friend bool operator==(const RefsLoaded&, const RefsLoaded&) = default;
 };
 struct RemotesLoaded {
-  static constexpr std::uint8_t kTag = 72;
+  static constexpr std::uint8_t kTag = 73;
   std::filesystem::path worktree;
   std::expected<git::remote::RemoteList, git::LoadFailure> outcome;
   model::DiscoveryGeneration context_generation;  // of the context the request was made from
@@ -374,7 +385,7 @@ struct RemotesLoaded {
   friend bool operator==(const RemotesLoaded&, const RemotesLoaded&) = default;
 };
 struct DiffPrepared {
-  static constexpr std::uint8_t kTag = 73;
+  static constexpr std::uint8_t kTag = 74;
   std::filesystem::path worktree;
   std::expected<PreviewPresentation, DiffFailure> outcome;
   model::DiscoveryGeneration context_generation;  // of the context the request was made from
@@ -382,24 +393,24 @@ struct DiffPrepared {
   friend bool operator==(const DiffPrepared&, const DiffPrepared&) = default;
 };
 struct MutationFinished {
-  static constexpr std::uint8_t kTag = 74;
+  static constexpr std::uint8_t kTag = 75;
   git::mutation::MutationTaskEvent event;
   friend bool operator==(const MutationFinished&, const MutationFinished&) = default;
 };
 struct SyncFinished {
-  static constexpr std::uint8_t kTag = 75;
+  static constexpr std::uint8_t kTag = 76;
   SyncTaskEvent event;
   friend bool operator==(const SyncFinished&, const SyncFinished&) = default;
 };
 struct ConfigLoaded {
-  static constexpr std::uint8_t kTag = 76;
+  static constexpr std::uint8_t kTag = 77;
   std::filesystem::path repository;  // the worktree root of a reload, the trusted path of a trust write
   std::uint64_t request_id = 0;
   config::ConfigState config;
   friend bool operator==(const ConfigLoaded&, const ConfigLoaded&) = default;
 };
 struct PreviewPreferencesSaved {
-  static constexpr std::uint8_t kTag = 77;
+  static constexpr std::uint8_t kTag = 78;
   std::optional<std::string> error;  // none when the save succeeded
   friend bool operator==(const PreviewPreferencesSaved&, const PreviewPreferencesSaved&) = default;
 };
@@ -414,7 +425,7 @@ using Payloads =
                  TextInput, Composer, Confirm, Activate, OpenDiffTarget, ToggleDiffLayout, ToggleWholeFile,
                  ToggleWhitespace, ToggleWordWrap, Hunk, Refresh, SearchOpen, SearchChar, SearchBackspace, SearchSubmit,
                  SearchStep, TogglePalette, OpenPaneCommands, RunCommand, Hover, Trust, CopyIdentity, SetStatus, Escape,
-                 Quit, Suspend, Resize, Wheel, ScrollTo, Tick, RepositoryLoaded, HistoryPageLoaded, CommitDetailsLoaded,
+                 Quit, Suspend, Resize, Wheel, ScrollTo, Tick, RepositoryLoaded, RepositoryDiscovered, HistoryPageLoaded, CommitDetailsLoaded,
                  CommitFilesLoaded, RefsLoaded, RemotesLoaded, DiffPrepared, MutationFinished, SyncFinished,
                  ConfigLoaded, PreviewPreferencesSaved>;
 
@@ -492,6 +503,7 @@ struct Action {
   using ScrollTo = actions::ScrollTo;
   using Tick = actions::Tick;
   using RepositoryLoaded = actions::RepositoryLoaded;
+  using RepositoryDiscovered = actions::RepositoryDiscovered;
   using HistoryPageLoaded = actions::HistoryPageLoaded;
   using CommitDetailsLoaded = actions::CommitDetailsLoaded;
   using CommitFilesLoaded = actions::CommitFilesLoaded;
@@ -513,7 +525,7 @@ struct Action {
 
   friend bool operator==(const Action&, const Action&) = default;
 
-  static constexpr std::uint8_t kCount = 78;
+  static constexpr std::uint8_t kCount = 79;
   static constexpr std::uint8_t kLastUserTag = 66;
 };
 

@@ -37,6 +37,14 @@
 
 namespace ovix::app {
 
+// Where the list loads (history pages, commit details and files, the Context lists) run, and the
+// generation their results must carry.
+struct ListTarget {
+  std::filesystem::path root;  // the working-tree root
+  git::repository::HeadState head;
+  model::DiscoveryGeneration generation;
+};
+
 struct App {
   ViewState view;
   // The repository context generation the remote list was loaded at; none while no remote list
@@ -71,6 +79,9 @@ struct App {
   // repository is then loaded again, which tells whether they now run.
   bool trust_requested = false;
   bool trust_reload = false;
+  // The newest load's working tree once its discovery answered, until the load itself is
+  // applied: the list loads start from it while the status is still read.
+  std::optional<ListTarget> discovered;
   // The Changes tree rows, their widths and the Context summary of `repository` with the
   // collapsed folders; rebuilt by `apply` whenever either changes, shared with every snapshot.
   std::shared_ptr<const RepositoryMemo> repository_memo;
@@ -135,8 +146,14 @@ struct App {
 
   // The repository load and the list results (update_loads.cpp).
   Effects refresh_repository();
+  Effects repository_discovered(Action::RepositoryDiscovered result);
   Effects repository_loaded(Action::RepositoryLoaded result);
-  void apply_repository_loaded(std::expected<model::RepositoryLoad, git::LoadFailure> outcome);
+  // `lists_requested`: the Context lists and the first history page were already asked for at
+  // this load's discovery, so their state is kept.
+  void apply_repository_loaded(std::expected<model::RepositoryLoad, git::LoadFailure> outcome,
+                               bool lists_requested = false);
+  // Forgets the Context lists' and the history page's failures and loading marks of an older load.
+  void forget_lists();
   Effects history_page_loaded(Action::HistoryPageLoaded result);
   Effects commit_details_loaded(Action::CommitDetailsLoaded result);
   Effects commit_files_loaded(Action::CommitFilesLoaded result);
@@ -198,6 +215,10 @@ struct App {
   void request_commit_details(Effects& effects);
   void restore_history_selection(Effects& effects);
   void request_context_lists(Effects& effects);
+  // The discovered working tree, else the ready context's; none without a working tree.
+  std::optional<ListTarget> load_target() const;
+  // Requests the first history page and the Context lists from `target`.
+  void request_lists(const ListTarget& target, Effects& effects);
 
   // The other handlers, each in the update_*.cpp file of its concern; those still to be written
   // decline in pending_handlers.cpp.

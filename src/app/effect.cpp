@@ -16,6 +16,7 @@ template struct CompiledVariant<effects::Payloads>;
 
 namespace {
 
+using syntax::head_text;
 using syntax::quote_path;
 using syntax::quote_text;
 using Fields = std::vector<std::string>;
@@ -45,15 +46,6 @@ std::string text_list(const std::vector<std::string>& texts) {
   std::vector<std::string> out;
   for (const auto& t : texts) out.push_back(quote_text(t));
   return fmt::format("[{}]", fmt::join(out, ", "));
-}
-
-std::string head_text(const git::repository::HeadState& head) {
-  using H = git::repository::HeadState;
-  if (const auto* branch = std::get_if<H::Branch>(&head.value)) {
-    return fmt::format("branch:{}@{}", quote_text(branch->name), branch->id);
-  }
-  if (const auto* unborn = std::get_if<H::Unborn>(&head.value)) return "unborn:" + quote_text(unborn->name);
-  return "detached:" + std::get<H::Detached>(head.value).id;
 }
 
 std::string target_text(const git::diff::DiffTarget& target) {

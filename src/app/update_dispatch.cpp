@@ -173,6 +173,8 @@ Effects App::first_dispatch(Action& action, bool& done) {
     }
     case A::Suspend::kTag: return {{Effect::Suspend{}}};
     case A::RepositoryLoaded::kTag: return repository_loaded(std::move(std::get<A::RepositoryLoaded>(action.value)));
+    case A::RepositoryDiscovered::kTag:
+      return repository_discovered(std::move(std::get<A::RepositoryDiscovered>(action.value)));
     case A::HistoryPageLoaded::kTag:
       return history_page_loaded(std::move(std::get<A::HistoryPageLoaded>(action.value)));
     case A::CommitDetailsLoaded::kTag:

@@ -16,11 +16,14 @@ using S = RepositoryContextState;
 
 bool cancelled(const git::LoadFailure& failure) { return failure.kind == git::LoadFailureKind::Cancelled; }
 
-// A list result answers the newest request of its kind for the current ready context.
+// A list result answers the newest request of its kind for the lists' current target: the
+// discovered working tree of the load in flight, else the ready context.
 bool current(const App& app, const std::filesystem::path& worktree, std::uint64_t id, std::uint64_t newest,
              model::DiscoveryGeneration generation) {
+  if (worktree != app.worktree_path || id != newest) return false;
+  if (app.discovered) return app.discovered->generation == generation;
   const auto* context = app.repository.ready();
-  return worktree == app.worktree_path && id == newest && context != nullptr && context->generation == generation;
+  return context != nullptr && context->generation == generation;
 }
 
 bool in_history(const model::history::HistoryModel& history, std::string_view id) {
@@ -58,9 +61,27 @@ Effects App::refresh_repository() {
           {Effect::Redraw{}}};
 }
 
+Effects App::repository_discovered(Action::RepositoryDiscovered result) {
+  if (result.worktree != worktree_path || result.request_id != repository_request_id) return {};
+  discovered = ListTarget{std::move(result.root), std::move(result.head), result.generation};
+  forget_lists();
+  refresh_context_matches();
+  keep_cursor_visible();
+  Effects effects{{Effect::Redraw{}}};
+  request_lists(*discovered, effects);
+  return effects;
+}
+
 Effects App::repository_loaded(Action::RepositoryLoaded result) {
   if (result.worktree != worktree_path || result.request_id != repository_request_id) return {};
   repository_loading = false;
+  // The lists asked for at this load's discovery stay when the load installs its context.
+  bool lists_requested = false;
+  if (discovered && result.outcome) {
+    const auto* ready = std::get_if<RepositoryLoad::Ready>(&result.outcome->value);
+    lists_requested = ready != nullptr && ready->context->generation == discovered->generation;
+  }
+  discovered.reset();
   // The path the configuration is read for: the working tree, or a bare repository's git folder.
   std::optional<std::filesystem::path> config_path;
   if (result.outcome) {
@@ -70,7 +91,7 @@ Effects App::repository_loaded(Action::RepositoryLoaded result) {
       config_path = bare->discovery.git_dir;
     }
   }
-  apply_repository_loaded(std::move(result.outcome));
+  apply_repository_loaded(std::move(result.outcome), lists_requested);
   if (std::exchange(trust_reload, false)) {
     const auto* context = repository.ready();
     if (context != nullptr && context->held_back.empty()) {
@@ -83,12 +104,33 @@ Effects App::repository_loaded(Action::RepositoryLoaded result) {
   ++view.layout_generation;
   Effects effects{{Effect::Redraw{}}};
   request_preview(effects);
-  request_context_lists(effects);
+  if (!lists_requested) request_context_lists(effects);
   if (config_path) push_effect(effects, {Effect::LoadConfig{*config_path, result.request_id}});
   return effects;
 }
 
-void App::apply_repository_loaded(std::expected<RepositoryLoad, git::LoadFailure> outcome) {
+void App::forget_lists() {
+  auto& context = view.context_pane;
+  auto& history_pane = view.history_pane;
+  remotes_generation.reset();
+  remotes = {};
+  view.remote_picker.reset();
+  view.push_picker.reset();
+  context.selected_remote.reset();
+  if (context.tab == ContextTab::Remotes) {
+    context.search.matches.clear();
+    context.search.current_match.reset();
+  }
+  context.refs_failure.reset();
+  context.stashes_failure.reset();
+  context.remotes_failure.reset();
+  history_pane.page_loading = false;
+  history_pane.page_failure.reset();
+  history_pane.details_failure.reset();
+  history_pane.details_loading = false;
+}
+
+void App::apply_repository_loaded(std::expected<RepositoryLoad, git::LoadFailure> outcome, bool lists_requested) {
   auto& changes = view.changes_pane;
   std::size_t old_index = 0;
   if (repository.ready() != nullptr && changes.cursor) {
@@ -114,20 +156,7 @@ void App::apply_repository_loaded(std::expected<RepositoryLoad, git::LoadFailure
 
   auto& context = view.context_pane;
   auto& history_pane = view.history_pane;
-  remotes_generation.reset();
-  remotes = {};
-  view.remote_picker.reset();
-  view.push_picker.reset();
-  context.selected_remote.reset();
-  if (context.tab == ContextTab::Remotes) {
-    context.search.matches.clear();
-    context.search.current_match.reset();
-  }
-  context.refs_failure.reset();
-  context.stashes_failure.reset();
-  context.remotes_failure.reset();
-  history_pane.page_loading = false;
-  history_pane.page_failure.reset();
+  if (!lists_requested) forget_lists();
 
   const auto* ready = repository.ready();
   if (ready == nullptr) {
@@ -142,8 +171,6 @@ void App::apply_repository_loaded(std::expected<RepositoryLoad, git::LoadFailure
     context.selected_tag.reset();
     context.selected_stash.reset();
   }
-  history_pane.details_failure.reset();
-  history_pane.details_loading = false;
 
   if (ready != nullptr) {
     std::erase_if(changes.collapsed, [&](const git::RepoPath& folder) { return !folder_exists(*ready, folder); });

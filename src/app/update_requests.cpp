@@ -5,37 +5,33 @@
 
 namespace ovix::app {
 
-namespace {
-
-// The ready context with a working tree the list jobs run in, or null.
-const model::RepositoryContext* worktree_context(const RepositoryContextState& repository) {
+std::optional<ListTarget> App::load_target() const {
+  if (discovered) return discovered;
   const auto* context = repository.ready();
-  return context != nullptr && context->worktree_root() ? context : nullptr;
+  if (context == nullptr || !context->worktree_root()) return std::nullopt;
+  return ListTarget{*context->worktree_root(), context->head(), context->generation};
 }
 
-}  // namespace
-
 void App::request_history_page(Effects& effects) {
-  const auto* context = worktree_context(repository);
+  const auto target = load_target();
   auto& pane = view.history_pane;
-  if (!history.has_more || pane.page_loading || context == nullptr) return;
+  if (!history.has_more || pane.page_loading || !target) return;
   ++history_request_id;
   pane.page_loading = true;
   pane.page_failure.reset();
-  push_effect(effects, {Effect::LoadHistoryPage{worktree_path, *context->worktree_root(), context->generation,
-                                                history_request_id, history.loaded,
-                                                Effect::LoadHistoryPage::kPageSize}});
+  push_effect(effects, {Effect::LoadHistoryPage{worktree_path, target->root, target->generation, history_request_id,
+                                                history.loaded, Effect::LoadHistoryPage::kPageSize}});
 }
 
 void App::request_commit_files(const std::string& commit, Effects& effects) {
-  const auto* context = worktree_context(repository);
-  if (context == nullptr) return;
+  const auto target = load_target();
+  if (!target) return;
   auto& pane = view.history_pane;
   ++files_request_id;
   pane.files_loading = true;
   pane.files_failure.reset();
-  push_effect(effects, {Effect::LoadCommitFiles{worktree_path, *context->worktree_root(), commit, context->generation,
-                                                files_request_id}});
+  push_effect(effects,
+              {Effect::LoadCommitFiles{worktree_path, target->root, commit, target->generation, files_request_id}});
 }
 
 void App::reselect_preview(Effects& effects) {
@@ -54,14 +50,14 @@ void App::request_commit_details(Effects& effects) {
     return;
   }
   if (pane.details && pane.details->id == *pane.selected_commit) return;
-  const auto* context = worktree_context(repository);
-  if (context == nullptr) return;
+  const auto target = load_target();
+  if (!target) return;
   ++details_request_id;
   pane.details_loading = true;
   pane.details.reset();
   pane.details_failure.reset();
-  push_effect(effects, {Effect::LoadCommitDetails{worktree_path, *context->worktree_root(), *pane.selected_commit,
-                                                  context->generation, details_request_id}});
+  push_effect(effects, {Effect::LoadCommitDetails{worktree_path, target->root, *pane.selected_commit,
+                                                  target->generation, details_request_id}});
 }
 
 void App::restore_history_selection(Effects& effects) {
@@ -83,30 +79,31 @@ void App::restore_history_selection(Effects& effects) {
 
 void App::request_context_lists(Effects& effects) {
   auto& pane = view.context_pane;
-  const auto* context = repository.ready();
-  if (context == nullptr) {
+  if (repository.ready() == nullptr) {
     pane.refs_loading = false;
     pane.stashes_loading = false;
     pane.remotes_loading = false;
     return;
   }
-  if (!context->worktree_root()) return;
-  const auto& root = *context->worktree_root();
+  if (const auto target = load_target()) request_lists(*target, effects);
+}
 
+void App::request_lists(const ListTarget& target, Effects& effects) {
+  auto& pane = view.context_pane;
   ++history_request_id;
   view.history_pane.page_loading = true;
-  push_effect(effects, {Effect::LoadHistoryPage{worktree_path, root, context->generation, history_request_id, 0,
+  push_effect(effects, {Effect::LoadHistoryPage{worktree_path, target.root, target.generation, history_request_id, 0,
                                                 Effect::LoadHistoryPage::kPageSize}});
   ++refs_request_id;
   pane.refs_loading = true;
   pane.stashes_loading = true;
-  push_effect(effects, {Effect::LoadRefs{worktree_path, root, context->generation, refs_request_id}});
+  push_effect(effects, {Effect::LoadRefs{worktree_path, target.root, target.generation, refs_request_id}});
   ++remotes_request_id;
   remotes_generation.reset();
   remotes = {};
   pane.remotes_loading = true;
-  push_effect(effects,
-              {Effect::LoadRemotes{worktree_path, root, context->head(), context->generation, remotes_request_id}});
+  push_effect(effects, {Effect::LoadRemotes{worktree_path, target.root, target.head, target.generation,
+                                            remotes_request_id}});
 }
 
 }  // namespace ovix::app

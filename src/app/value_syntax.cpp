@@ -186,4 +186,13 @@ std::string character(std::uint32_t code) {
 
 std::expected<Value, std::string> parse_line(std::string_view line) { return Parser(line).whole(); }
 
+std::string head_text(const git::repository::HeadState& head) {
+  using H = git::repository::HeadState;
+  if (const auto* branch = std::get_if<H::Branch>(&head.value)) {
+    return fmt::format("branch:{}@{}", quote_text(branch->name), branch->id);
+  }
+  if (const auto* unborn = std::get_if<H::Unborn>(&head.value)) return "unborn:" + quote_text(unborn->name);
+  return "detached:" + std::get<H::Detached>(head.value).id;
+}
+
 }  // namespace ovix::app::syntax

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "git/repo_path.hpp"
+#include "git/repository/discovery.hpp"
 
 namespace ovix::app::syntax {
 
@@ -23,6 +24,9 @@ namespace ovix::app::syntax {
 std::string quote_text(std::string_view bytes);
 inline std::string quote_path(const std::filesystem::path& path) { return quote_text(std::string_view(path.native())); }
 inline std::string quote_path(const git::RepoPath& path) { return quote_text(path.native()); }
+
+// HEAD as `branch:"main"@ID`, `unborn:"main"` or `detached:ID`.
+std::string head_text(const git::repository::HeadState& head);
 
 // A printable character in single quotes; any other value (a control, a quote or backslash, a
 // surrogate, a value past the Unicode range) as its code point in hexadecimal: 0x85.

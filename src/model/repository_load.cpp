@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "git/repository/discover.hpp"
+#include "git/repository/held_back.hpp"
 #include "git/status/load_status.hpp"
 
 namespace ovix::model {
@@ -20,12 +23,14 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std
                                                                             DiscoveryGeneration generation,
                                                                             const git::GitSettings& settings,
                                                                             const platform::CancelToken& cancel,
-                                                                            const TrustLookup& trust) {
+                                                                            const TrustLookup& trust,
+                                                                            const DiscoveredTask& discovered) {
   namespace repository = git::repository;
-  // The status run starts as soon as discovery knows the working-tree root and overlaps its last
-  // commands; its outcome is read only after discovery's, as if it had run afterwards. The
-  // configuration listing comes first on the same thread: the status must not start before it
-  // is known what to hold back.
+  // The status run starts as soon as discovery knows the working-tree root, on a thread of its
+  // own, so it overlaps discovery's last commands and whatever `discovered` starts; its outcome
+  // is read only after discovery's, as if it had run afterwards. For a repository the user has
+  // not trusted, the configuration listing comes first on that thread: the status must not start
+  // before it is known what to hold back.
   std::optional<std::expected<git::status::StatusMap, repository::RepositoryError>> status_map;
   repository::HeldBack held_back;
   RepositoryTrust trusted;
@@ -44,16 +49,26 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std
     }
     status_map = git::status::load_status(status_settings, cancel, worktree_root);
   };
-  auto discovered = repository::discover(repository_path, settings, cancel, read_status);
-  if (!discovered) return std::unexpected(std::move(discovered.error()));
-  repository::RepositoryDiscovery& discovery = discovered->discovery;
-  switch (discovered->kind) {
+  std::jthread status_thread;
+  auto discovered_repository =
+      repository::discover(repository_path, settings, cancel, [&](const std::filesystem::path& worktree_root) {
+        try {
+          status_thread = std::jthread(read_status, worktree_root);
+        } catch (const std::system_error&) {
+          read_status(worktree_root);
+        }
+      });
+  if (!discovered_repository) return std::unexpected(std::move(discovered_repository.error()));
+  repository::RepositoryDiscovery& discovery = discovered_repository->discovery;
+  switch (discovered_repository->kind) {
     case repository::RepositoryKind::NotRepository: return RepositoryLoad{RepositoryLoad::NotRepository{}};
     case repository::RepositoryKind::Bare: return RepositoryLoad{RepositoryLoad::Bare{std::move(discovery)}};
     case repository::RepositoryKind::WorkTree: break;
   }
   if (!discovery.worktree_root) return std::unexpected(repository::RepositoryError::malformed(repository::kNoWorktreeRoot));
 
+  if (discovered) discovered(discovery);
+  if (status_thread.joinable()) status_thread.join();
   if (!status_map) read_status(*discovery.worktree_root);
   if (!*status_map) return std::unexpected(std::move(status_map->error()));
   git::status::StatusMap& entries = **status_map;

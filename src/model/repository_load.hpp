@@ -2,7 +2,7 @@
 
 // One repository load: from the path the application was started for to a Ready context, a bare
 // repository, or the answer that the path is not in a repository. Runs on the discovery job's
-// thread; at most six Git commands, the last four of them side by side (seven for a repository
+// thread; at most five Git commands, the last four of them side by side (six for a repository
 // the user has not trusted: its configuration is listed before the status).
 
 #include <chrono>
@@ -48,16 +48,22 @@ struct RepositoryTrust {
 };
 using TrustLookup = std::function<RepositoryTrust(const std::filesystem::path& worktree_root)>;
 
+// Told what discovery found about a working tree (HEAD, upstream, operation) while its status is
+// still being read, so that work needing no status can start.
+using DiscoveredTask = std::function<void(const git::repository::RepositoryDiscovery&)>;
+
 // Discovers the repository at `repository_path` and, when it has a working tree, reads its status
 // and builds the context (generation copied unchanged; the path kept as given). The first failing
 // step ends the load with its error. Unless `trust` says the repository is trusted, its
 // configuration is listed first and the status runs with what it names held back (one command
-// more); the context keeps what was held back.
+// more); the context keeps what was held back. `discovered`, when given, runs once a working
+// tree's discovery succeeded, before the status read is waited for.
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
                                                                             DiscoveryGeneration generation,
                                                                             const git::GitSettings& settings,
                                                                             const platform::CancelToken& cancel,
-                                                                            const TrustLookup& trust);
+                                                                            const TrustLookup& trust,
+                                                                            const DiscoveredTask& discovered = {});
 // The same for a repository nobody trusted.
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
                                                                             DiscoveryGeneration generation,

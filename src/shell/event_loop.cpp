@@ -10,6 +10,7 @@
 #include "shell/load_effects.hpp"
 #include "shell/present_frame.hpp"
 #include "shell/queue_effects.hpp"
+#include "tasks/result_bell.hpp"
 
 namespace ovix::shell {
 
@@ -72,8 +73,10 @@ Outcome draw(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
   return Flow::Continue;
 }
 
-// Step 2: every channel emptied in turn, each one's results applied in arrival order.
+// Step 2: every channel emptied in turn, each one's results applied in arrival order. The bell is
+// silenced first, so that a result sent from here on wakes the next wait.
 Outcome drain(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& workers) {
+  tasks::clear_result_bell();
   const auto ends = [](const Outcome& flow) { return !flow || *flow == Flow::Quit; };
   if (auto flow = drain_discovery(app, shell, workers, loop.needs_redraw); ends(flow)) return flow;
   if (auto flow = drain_diffs(app, shell, workers, loop.needs_redraw); ends(flow)) return flow;
@@ -121,7 +124,7 @@ Outcome turn(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
     return flow;
   }
   auto timeout = std::chrono::ceil<std::chrono::milliseconds>(loop.tick_deadline - now);
-  auto waited = input.wait_for_input(timeout);
+  auto waited = input.wait_for_input(timeout, tasks::result_bell_fd());
   if (!waited) return std::unexpected(waited.error());
   if (!*waited) return Flow::Continue;
   if (std::holds_alternative<terminal::StopRequested>(**waited)) return stop_and_continue(shell, loop.needs_redraw);

@@ -2,7 +2,8 @@
 
 // The body of a run between start-up and tear-down, on the one user-interface thread. Each turn:
 // draw when a frame was asked for, empty the result channels without blocking, then either issue
-// the 100 ms tick or wait for one terminal event until it is due.
+// the 100 ms tick or wait for one terminal event until it is due. A result sent meanwhile rings
+// the result bell, which ends that wait, so it is applied and drawn in the next turn.
 
 #include <chrono>
 #include <expected>

@@ -76,7 +76,16 @@ std::expected<void, platform::IoError> perform_background_effect(const Effect& e
 }
 
 Outcome drain_discovery(app::App& app, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
-  return drain_slot(workers.discovery, app, shell, workers, needs_redraw);
+  while (auto answer = workers.discovery.receiver().try_recv()) {
+    // What discovery found comes before the load's end and leaves the slot running.
+    if (const auto* loaded = std::get_if<Action::RepositoryLoaded>(&*answer)) {
+      if (auto started = workers.discovery.finish(loaded->request_id); !started) return std::unexpected(started.error());
+    }
+    auto action = std::visit([](auto& found) { return Action{std::move(found)}; }, *answer);
+    auto flow = execute_effects(app, std::move(action), shell, workers, needs_redraw);
+    if (ends(flow)) return flow;
+  }
+  return Flow::Continue;
 }
 
 Outcome drain_configuration(app::App& app, ShellTerminal& shell, Workers& workers, bool& needs_redraw,

@@ -23,7 +23,7 @@ bool is_background_effect(const app::Effect& effect);
 // Starts or parks the work `effect` asks for. Fails only when no thread can be started.
 std::expected<void, platform::IoError> perform_background_effect(const app::Effect& effect, Workers& workers);
 
-// Repository discovery answers.
+// Repository discovery answers: what discovery found, then the load.
 std::expected<Flow, platform::IoError> drain_discovery(app::App& app, ShellTerminal& shell, Workers& workers,
                                                        bool& needs_redraw);
 

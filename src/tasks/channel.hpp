@@ -2,13 +2,16 @@
 
 // The result channel of a kind of background job: unbounded, any number of senders (one clone per
 // job), one receiver that the user-interface thread empties without blocking. A send never waits;
-// once the receiver is gone (shutdown) it drops its message and reports that.
+// once the receiver is gone (shutdown) it drops its message and reports that. A delivered message
+// rings the result bell, which wakes the event loop.
 
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
+
+#include "tasks/result_bell.hpp"
 
 namespace ovix::tasks {
 
@@ -35,9 +38,12 @@ class Sender {
  public:
   // False when the receiver is gone and the message was dropped.
   bool send(T message) const {
-    std::lock_guard guard(state_->lock);
-    if (!state_->receiver_alive) return false;
-    state_->messages.push_back(std::move(message));
+    {
+      std::lock_guard guard(state_->lock);
+      if (!state_->receiver_alive) return false;
+      state_->messages.push_back(std::move(message));
+    }
+    ring_result_bell();
     return true;
   }
 

@@ -50,12 +50,18 @@ Started spawn(Request request, platform::CancelToken token, Sender<Result> sende
 }  // namespace
 
 void run_repository_discovery(Effect::DiscoverRepository request, const platform::CancelToken& token,
-                              const Sender<Action::RepositoryLoaded>& sender) {
-  answer<Action::RepositoryLoaded>(
-      "discovery", sender, [&] { return perform_one<Action::RepositoryLoaded>(request, token); },
+                              const Sender<DiscoveryAnswer>& sender) {
+  answer<DiscoveryAnswer>(
+      "discovery", sender,
+      [&] {
+        auto actions = perform_load(Effect{request}, token, [&](Action found) {
+          sender.send(DiscoveryAnswer{std::get<Action::RepositoryDiscovered>(std::move(found.value))});
+        });
+        return DiscoveryAnswer{std::get<Action::RepositoryLoaded>(std::move(actions->back().value))};
+      },
       [&](git::LoadFailure failure) {
-        return Action::RepositoryLoaded{std::move(request.worktree), std::unexpected(std::move(failure)),
-                                        request.request_id};
+        return DiscoveryAnswer{Action::RepositoryLoaded{std::move(request.worktree),
+                                                        std::unexpected(std::move(failure)), request.request_id}};
       });
 }
 
@@ -125,8 +131,8 @@ void run_remotes(Effect::LoadRemotes request, const platform::CancelToken& token
 }
 
 Started spawn_repository_discovery(Effect::DiscoverRepository request, platform::CancelToken token,
-                                   Sender<Action::RepositoryLoaded> sender) {
-  return spawn<Effect::DiscoverRepository, Action::RepositoryLoaded, &run_repository_discovery>(
+                                   Sender<DiscoveryAnswer> sender) {
+  return spawn<Effect::DiscoverRepository, DiscoveryAnswer, &run_repository_discovery>(
       std::move(request), std::move(token), std::move(sender));
 }
 

@@ -2,11 +2,12 @@
 
 // The repository-load jobs: discovery, a history page, commit details, commit files, the two
 // halves of the refs pair and the remotes. Each `run_*` body performs its load with the job's
-// token (`perform_load`) and sends exactly one answer on its kind's channel, also when the body
-// throws: the answer is then a Command failure "background job failed: {}", so the job's slot is
+// token (`perform_load`) and sends exactly one answer on its kind's channel (discovery may send
+// what it found before it), also when the body throws: the answer is then a Command failure "background job failed: {}", so the job's slot is
 // freed. Each `spawn_*` starts its body on a detached job thread; they are the slots' starts.
 
 #include <expected>
+#include <variant>
 
 #include "app/action.hpp"
 #include "app/effect.hpp"
@@ -20,8 +21,12 @@ namespace ovix::tasks {
 
 using Started = std::expected<void, platform::IoError>;
 
+// What the discovery job sends: RepositoryDiscovered as soon as a working tree's discovery is
+// done (while the status is still read), then its one RepositoryLoaded.
+using DiscoveryAnswer = std::variant<app::Action::RepositoryDiscovered, app::Action::RepositoryLoaded>;
+
 void run_repository_discovery(app::Effect::DiscoverRepository request, const platform::CancelToken& token,
-                              const Sender<app::Action::RepositoryLoaded>& sender);
+                              const Sender<DiscoveryAnswer>& sender);
 void run_history_page(app::Effect::LoadHistoryPage request, const platform::CancelToken& token,
                       const Sender<app::Action::HistoryPageLoaded>& sender);
 void run_commit_details(app::Effect::LoadCommitDetails request, const platform::CancelToken& token,
@@ -36,7 +41,7 @@ void run_remotes(app::Effect::LoadRemotes request, const platform::CancelToken& 
                  const Sender<app::Action::RemotesLoaded>& sender);
 
 Started spawn_repository_discovery(app::Effect::DiscoverRepository request, platform::CancelToken token,
-                                   Sender<app::Action::RepositoryLoaded> sender);
+                                   Sender<DiscoveryAnswer> sender);
 Started spawn_history_page(app::Effect::LoadHistoryPage request, platform::CancelToken token,
                            Sender<app::Action::HistoryPageLoaded> sender);
 Started spawn_commit_details(app::Effect::LoadCommitDetails request, platform::CancelToken token,
@@ -50,7 +55,8 @@ Started spawn_remotes(app::Effect::LoadRemotes request, platform::CancelToken to
                       Sender<app::Action::RemotesLoaded> sender);
 
 // The single-flight slots of the load kinds, each made with its kind's start.
-using DiscoverySlot = WorkSlot<app::Effect::DiscoverRepository, app::Action::RepositoryLoaded>;
+// The discovery slot is finished by the RepositoryLoaded only.
+using DiscoverySlot = WorkSlot<app::Effect::DiscoverRepository, DiscoveryAnswer>;
 using HistoryPageSlot = WorkSlot<app::Effect::LoadHistoryPage, app::Action::HistoryPageLoaded>;
 using CommitDetailsSlot = WorkSlot<app::Effect::LoadCommitDetails, app::Action::CommitDetailsLoaded>;
 using CommitFilesSlot = WorkSlot<app::Effect::LoadCommitFiles, app::Action::CommitFilesLoaded>;

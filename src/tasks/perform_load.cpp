@@ -67,13 +67,26 @@ bool performs_load(const Effect& effect) {
          effect.is<Effect::LoadRefs>() || effect.is<Effect::LoadRemotes>();
 }
 
-std::optional<std::vector<Action>> perform_load(const Effect& effect, const platform::CancelToken& cancel) {
+std::optional<std::vector<Action>> perform_load(const Effect& effect, const platform::CancelToken& cancel,
+                                                const EarlyResult& early) {
   if (const auto* e = std::get_if<Effect::DiscoverRepository>(&effect.value)) {
-    auto loaded = model::load_context(e->worktree, model::DiscoveryGeneration{e->request_id},
-                                      model::discovery_settings(), cancel, trust_lookup(e->user_config));
-    return std::vector<Action>{
+    std::vector<Action> out;
+    const model::DiscoveryGeneration generation{e->request_id};
+    auto discovered = [&](const git::repository::RepositoryDiscovery& discovery) {
+      Action found{Action::RepositoryDiscovered{e->worktree, *discovery.worktree_root, discovery.head, generation,
+                                                e->request_id}};
+      if (early) {
+        early(std::move(found));
+      } else {
+        out.push_back(std::move(found));
+      }
+    };
+    auto loaded = model::load_context(e->worktree, generation, model::discovery_settings(), cancel,
+                                      trust_lookup(e->user_config), discovered);
+    out.push_back(
         {Action::RepositoryLoaded{e->worktree, outcome(std::move(loaded), git::repository::context_failure),
-                                  e->request_id}}};
+                                  e->request_id}});
+    return out;
   }
   if (const auto* e = std::get_if<Effect::LoadHistoryPage>(&effect.value)) {
     auto page = git::history::load_page(e->repository, e->offset, e->page_size, history_settings(), cancel);

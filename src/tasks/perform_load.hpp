@@ -4,6 +4,7 @@
 // the job's Git settings and failure conversions, giving the result actions the job would send.
 // The job threads run it and send what it returns; the probe and the tests run it in place.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,9 +18,16 @@ namespace ovix::tasks {
 // files, the refs with the stashes, and the remotes.
 bool performs_load(const app::Effect& effect);
 
-// The result actions of `effect` (two for the refs, branches and tags first); none when it is
-// not an effect this performs.
-std::optional<std::vector<app::Action>> perform_load(const app::Effect& effect, const platform::CancelToken& cancel);
+// Takes a result that is ready before the load ends: what discovery found about a working tree,
+// while its status is still read.
+using EarlyResult = std::function<void(app::Action)>;
+
+// The result actions of `effect` (two for the refs, branches and tags first; for discovery of a
+// working tree, RepositoryDiscovered then RepositoryLoaded); none when it is not an effect this
+// performs. With `early`, an early result goes there as soon as it is known instead of into the
+// returned list.
+std::optional<std::vector<app::Action>> perform_load(const app::Effect& effect, const platform::CancelToken& cancel,
+                                                     const EarlyResult& early = {});
 
 // One half of the refs load: the branches and tags, or the stashes.
 app::Action::RefsLoaded perform_refs_half(const app::Effect::LoadRefs& request, app::RefsHalf half,

@@ -75,9 +75,11 @@ std::expected<void, platform::IoError> Input::read_input() {
   return {};
 }
 
-std::expected<std::optional<Event>, platform::IoError> Input::wait_for_input(std::chrono::milliseconds timeout) {
+std::expected<std::optional<Event>, platform::IoError> Input::wait_for_input(std::chrono::milliseconds timeout,
+                                                                             int bell) {
   const auto deadline = Clock::now() + std::max(timeout, std::chrono::milliseconds(0));
   bool polled = false;  // even a zero time-out looks at the terminal once
+  bool rang = false;
   for (;;) {
     if (auto failed = collect_signals()) return std::unexpected(*failed);
     if (!ready_.empty()) {
@@ -97,15 +99,17 @@ std::expected<std::optional<Event>, platform::IoError> Input::wait_for_input(std
       }
       until = std::min(until, grace_end);
     }
-    if (polled && now >= deadline) return std::nullopt;
-    pollfd fds[2] = {{input_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    int n = ::poll(fds, 2, poll_timeout_ms(now, until));
+    if (rang || (polled && now >= deadline)) return std::nullopt;
+    pollfd fds[3] = {{input_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}, {bell, POLLIN, 0}};
+    int n = ::poll(fds, 3, poll_timeout_ms(now, until));
     polled = true;
     if (n < 0) {
       if (errno == EINTR) continue;  // the deadline is fixed, so the wait goes on with what is left
       return std::unexpected(platform::IoError::os("poll terminal input", errno));
     }
     if (fds[1].revents != 0) signal_guard::drain_wake_pipe();
+    // Events read in the same poll still come first.
+    rang = (fds[2].revents & POLLIN) != 0;
     if (fds[0].revents & POLLIN) {
       if (auto read = read_input(); !read) return std::unexpected(read.error());
     } else if (fds[0].revents & POLLNVAL) {

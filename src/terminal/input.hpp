@@ -1,7 +1,7 @@
 #pragma once
 
-// Reading the terminal: one event at a time, with a time-out, never busy. A poll on the terminal
-// and on a self-pipe that SIGWINCH, SIGTERM, SIGHUP and SIGTSTP write to.
+// Reading the terminal: one event at a time, with a time-out, never busy. A poll on the terminal,
+// on a self-pipe that SIGWINCH, SIGTERM, SIGHUP and SIGTSTP write to, and on the caller's bell.
 
 #include <unistd.h>
 
@@ -30,9 +30,11 @@ class Input {
   Input& operator=(const Input&) = delete;
   ~Input();
 
-  // One event, or nothing when `timeout` passed without one. Errors: the end of input or a
+  // One event, or nothing when `timeout` passed without one, or as soon as `bell` (a descriptor,
+  // -1 for none) is readable; the bell is the caller's to empty. Errors: the end of input or a
   // hang-up, a failed read, a failed size query after SIGWINCH, and SIGTERM or SIGHUP (named).
-  std::expected<std::optional<Event>, platform::IoError> wait_for_input(std::chrono::milliseconds timeout);
+  std::expected<std::optional<Event>, platform::IoError> wait_for_input(std::chrono::milliseconds timeout,
+                                                                        int bell = -1);
 
  private:
   Input(int input_fd, int size_fd, int wake_fd);

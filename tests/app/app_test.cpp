@@ -165,7 +165,7 @@ TEST(AppUpdate, APendingGSurvivesOnlyItsChordKeysAndTheTick) {
 }
 
 TEST(AppApply, TakesTheLayoutAroundEveryActionButTheGeometryNeutralOnes) {
-  const std::vector<std::uint8_t> neutral = {0, 2, 10, 12, 24, 25, 41, 42, 43, 44, 45, 56, 58, 59, 63, 64, 65, 66, 73, 77};
+  const std::vector<std::uint8_t> neutral = {0, 2, 10, 12, 24, 25, 41, 42, 43, 44, 45, 56, 58, 59, 63, 64, 65, 66, 74, 78};
   for (std::uint8_t tag = 0; tag < Action::kCount; ++tag) {
     const bool is_neutral = std::find(neutral.begin(), neutral.end(), tag) != neutral.end();
     EXPECT_EQ(action_takes_layout(tag), !is_neutral) << action_name(tag);

@@ -11,6 +11,7 @@
 #include "support/app_harness.hpp"
 #include "support/loaded_context.hpp"
 #include "support/temp_dir.hpp"
+#include "tasks/perform_load.hpp"
 
 namespace ovix::test {
 namespace {
@@ -39,18 +40,22 @@ TEST(UpdateLoads, RefreshOnANewRecordAndInstallingEachOutcome) {
                                "#3 Redraw"}));
   EXPECT_TRUE(app.repository_loading);
   // The loads only: an accepted configuration load would raise the layout generation too.
+  // What discovery found asks for the lists; the installed load for the preview and configuration.
   auto loaded = std::optional(runner.perform_loads());
-  ASSERT_GE(loaded->size(), 7u);
-  EXPECT_EQ(Lines(loaded->begin(), loaded->begin() + 7),
-            (Lines{"< RepositoryLoaded(path=" + path + ", ready, generation=1, paths=1, id=1)", "#1 Redraw",
+  ASSERT_GE(loaded->size(), 9u);
+  EXPECT_EQ(Lines(loaded->begin(), loaded->begin() + 9),
+            (Lines{"< RepositoryDiscovered(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
+                       ", generation=1, id=1)",
+                   "#1 Redraw",
+                   "#2 LoadHistoryPage(path=" + path + ", root=" + path + ", generation=1, id=1, offset=0, size=100)",
+                   "#3 LoadRefs(path=" + path + ", root=" + path + ", generation=1, id=1)",
+                   "#4 LoadRemotes(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
+                       ", generation=1, id=2)",
+                   "< RepositoryLoaded(path=" + path + ", ready, generation=1, paths=1, id=1)", "#1 Redraw",
                    "#2 PrepareDiff(path=" + path + ", root=" + path +
                        ", target=worktree, paths=[\"b.txt\"], context=3, generation=1, layout=unified, scope=patch, "
                        "id=1)",
-                   "#3 LoadHistoryPage(path=" + path + ", root=" + path + ", generation=1, id=1, offset=0, size=100)",
-                   "#4 LoadRefs(path=" + path + ", root=" + path + ", generation=1, id=1)",
-                   "#5 LoadRemotes(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
-                       ", generation=1, id=2)",
-                   "#6 LoadConfig(path=" + path + ", id=1)"}));
+                   "#3 LoadConfig(path=" + path + ", id=1)"}));
   EXPECT_FALSE(app.repository_loading);
   EXPECT_EQ(app.view.layout_generation, 1u);
   EXPECT_EQ(app.view.changes_pane.cursor, (model::path_tree::TreeRow{model::path_tree::RowKind::File, "b.txt"}));
@@ -66,9 +71,9 @@ TEST(UpdateLoads, TheOutcomeDecidesTheFollowUps) {
     Lines effects;     // the names of the effects of the installed load
   } cases[] = {
       {"staged only", [](GitRepo& r) { r.commit_file("a", "a\n", "i"); r.sh("echo b > b && git add b"); }, "",
-       {"Redraw", "PrepareDiff", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "LoadConfig"}},
+       {"Redraw", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "Redraw", "PrepareDiff", "LoadConfig"}},
       {"clean", [](GitRepo& r) { r.commit_file("a", "a\n", "i"); }, "",
-       {"Redraw", "CancelDiff", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "LoadConfig"}},
+       {"Redraw", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "Redraw", "CancelDiff", "LoadConfig"}},
       {"bare", nullptr, "--bare", {"Redraw", "CancelDiff", "LoadConfig"}},
   };
   for (const auto& c : cases) {
@@ -78,12 +83,13 @@ TEST(UpdateLoads, TheOutcomeDecidesTheFollowUps) {
     app::App app = app_script::start_app(repo.path(), {}, 80, 24);
     app_script::ScriptRunner runner(app);
     ASSERT_TRUE(runner.run_line("Refresh").has_value());
-    // Only the discovery: the first pending effect.
+    // The effects of the discovery's answers, up to the first answer of a later load.
     auto loaded = runner.run_line("!perform");
     ASSERT_TRUE(loaded.has_value());
     Lines names;
-    for (std::size_t i = 1; i < loaded->size() && (*loaded)[i].starts_with("#"); ++i) {
-      const auto& line = (*loaded)[i];
+    for (const auto& line : *loaded) {
+      if (line.starts_with("< RepositoryDiscovered") || line.starts_with("< RepositoryLoaded")) continue;
+      if (line.starts_with("< ")) break;
       const auto start = line.find(' ') + 1;
       names.push_back(line.substr(start, line.find('(', start) - start));
     }
@@ -107,6 +113,111 @@ TEST(UpdateLoads, TheOutcomeDecidesTheFollowUps) {
   auto loaded = runner.run_line("!perform");
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(Lines(loaded->begin() + 1, loaded->end()), (Lines{"#1 Redraw", "#2 CancelDiff"}));
+}
+
+// The effects of one applied action, as `describe` writes them.
+Lines described(const app::Effects& effects) {
+  Lines out;
+  for (const auto& e : effects) out.push_back(app::describe(e));
+  return out;
+}
+
+// The first effect of `effects` whose line starts with `name`.
+const app::Effect& effect_named(const app::Effects& effects, std::string_view name) {
+  const auto found = std::ranges::find_if(effects, [&](const app::Effect& e) { return app::describe(e).starts_with(name); });
+  EXPECT_NE(found, effects.end()) << name;
+  return *found;
+}
+
+// The one answer of a performed list load.
+app::Action answer_of(const app::Effect& effect) { return std::move(tasks::perform_load(effect, {})->front()); }
+
+TEST(UpdateLoads, TheListsStartFromDiscoveryAndShowBeforeTheStatus) {
+  GitRepo repo;
+  modified_b(repo);
+  const std::string path = "\"" + repo.path().string() + "\"";
+  const std::string id = head_id(repo);
+  app::App app = app_script::start_app(repo.path(), {}, 80, 24);
+  app.apply({app::Action::Refresh{}});
+  // The discovery job's two answers, held apart as the job sends them.
+  auto answers = *tasks::perform_load({app::Effect::DiscoverRepository{repo.path(), app.repository_request_id}}, {});
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(app::describe(answers[0]), "RepositoryDiscovered(path=" + path + ", root=" + path + ", head=branch:\"main\"@" +
+                                           id + ", generation=1, id=1)");
+
+  const auto found = app.apply(answers[0]);
+  EXPECT_EQ(described(found),
+            (Lines{"Redraw", "LoadHistoryPage(path=" + path + ", root=" + path + ", generation=1, id=1, offset=0, size=100)",
+                   "LoadRefs(path=" + path + ", root=" + path + ", generation=1, id=1)",
+                   "LoadRemotes(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
+                       ", generation=1, id=2)"}));
+  // The first page and the refs are shown while the status is still being read.
+  const auto page = app.apply(answer_of(effect_named(found, "LoadHistoryPage")));
+  app.apply(answer_of(effect_named(found, "LoadRefs")));
+  EXPECT_EQ(app.repository.ready(), nullptr);
+  EXPECT_TRUE(app.repository_loading);
+  ASSERT_EQ(app.history.entries->size(), 1u);
+  EXPECT_EQ(app.view.history_pane.selected_commit, id);
+  EXPECT_FALSE(app.view.history_pane.page_loading);
+  ASSERT_EQ(app.branches.size(), 1u);
+  EXPECT_EQ(described(page), (Lines{"Redraw", "LoadCommitDetails(path=" + path + ", root=" + path + ", commit=\"" + id +
+                                                  "\", generation=1, id=1)"}));
+
+  // The load keeps what its discovery asked for and asks for none of it again.
+  const auto loaded = app.apply(std::move(answers[1]));
+  EXPECT_EQ(effect_names(described(loaded)), (Lines{"Redraw", "PrepareDiff", "LoadConfig"}));
+  ASSERT_NE(app.repository.ready(), nullptr);
+  EXPECT_EQ(app.discovered, std::nullopt);
+  EXPECT_EQ(app.history.entries->size(), 1u);
+  EXPECT_EQ(app.branches.size(), 1u);
+  EXPECT_TRUE(app.view.history_pane.details_loading);
+  EXPECT_TRUE(app.view.context_pane.remotes_loading);
+  const auto remotes = app.apply(answer_of(effect_named(found, "LoadRemotes")));
+  EXPECT_EQ(described(remotes), Lines{"Redraw"});
+  EXPECT_FALSE(app.view.context_pane.remotes_loading);
+}
+
+TEST(UpdateLoads, ListsOfAnOlderOrAFailedLoadAreDropped) {
+  GitRepo repo;
+  modified_b(repo);
+  AppHarness harness(repo);
+  app::App& app = harness.app();
+  using A = app::Action;
+  const auto old_generation = app.repository.ready()->generation;
+  const std::string id = head_id(repo);
+  const git::repository::HeadState head{git::repository::HeadState::Branch{"main", id}};
+
+  // A refresh: discovery answers while the installed context is the older one.
+  app.apply({A::Refresh{}});
+  const model::DiscoveryGeneration generation{app.repository_request_id};
+  EXPECT_TRUE(app.apply({A::RepositoryDiscovered{app.worktree_path, app.worktree_path, head, generation,
+                                                 app.repository_request_id - 1}})
+                  .empty())
+      << "what an older discovery found";
+  const auto found =
+      app.apply({A::RepositoryDiscovered{app.worktree_path, app.worktree_path, head, generation, app.repository_request_id}});
+  const auto& page_request = std::get<app::Effect::LoadHistoryPage>(effect_named(found, "LoadHistoryPage").value);
+  EXPECT_EQ(page_request.context_generation, generation);
+
+  // A page carrying the newest id but the installed context's generation is not this load's.
+  auto stale = answer_of(effect_named(found, "LoadHistoryPage"));
+  std::get<A::HistoryPageLoaded>(stale.value).context_generation = old_generation;
+  EXPECT_TRUE(app.apply(std::move(stale)).empty());
+  EXPECT_TRUE(app.view.history_pane.page_loading);
+  // This load's page is taken before its status is.
+  EXPECT_FALSE(app.apply(answer_of(effect_named(found, "LoadHistoryPage"))).empty());
+  EXPECT_FALSE(app.view.history_pane.page_loading);
+  EXPECT_EQ(app.repository.ready()->generation, old_generation);
+
+  // The load fails: its lists are gone, and its late answers change nothing.
+  const auto failure = git::LoadFailure{"status broke", std::nullopt, git::LoadFailureKind::Command};
+  app.apply({A::RepositoryLoaded{app.worktree_path, std::unexpected(failure), app.repository_request_id}});
+  EXPECT_EQ(app.repository.ready(), nullptr);
+  EXPECT_TRUE(app.history.entries->empty());
+  EXPECT_FALSE(app.view.context_pane.refs_loading || app.view.context_pane.remotes_loading);
+  EXPECT_TRUE(app.apply(answer_of(effect_named(found, "LoadRefs"))).empty());
+  EXPECT_TRUE(app.apply(answer_of(effect_named(found, "LoadRemotes"))).empty());
+  EXPECT_TRUE(app.branches.empty());
 }
 
 TEST(UpdateLoads, StaleResultsChangeNothing) {

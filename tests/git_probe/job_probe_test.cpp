@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "support/fake_program.hpp"
 #include "support/git_repo.hpp"
@@ -32,7 +33,9 @@ TEST(JobProbe, EachKindAnswersThroughItsSlot) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{"discovery", path}, "outcome=ok\nload=ready\nrequest_id=7\n"},
+      // What discovery found comes first, while the status is still read.
+      {{"discovery", path},
+       "discovered=" + std::filesystem::canonical(repo.path()).string() + "\noutcome=ok\nload=ready\nrequest_id=7\n"},
       {{"discovery", outside.path().string()}, "outcome=ok\nload=not-repository\nrequest_id=7\n"},
       // The stash's two commits are part of the history.
       {{"history", path},

@@ -183,6 +183,26 @@ TEST(LoadsInTmux, TheScreenNeverWaitsOnGitAndABurstOfRefreshesRunsOneStatusAtATi
   EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
 }
 
+TEST(LoadsInTmux, HistoryAndTheContextListsShowWhileTheStatusIsStillRead) {
+  FakeGit git;
+  TmuxSession t(git.options(live_repository().path()));
+  ASSERT_TRUE(t.wait_until([&] { return !git.held().empty(); })) << t.screen() << t.file("err");
+  // Every route but Changes fills while `status` is held.
+  press_and_wait(t, "2", "init");
+  press_and_wait(t, "3", "feature-x");
+  press_and_wait(t, "5", "origin");
+  press_and_wait(t, "6", "stash@{0}");
+  press_and_wait(t, "1", "Discovering repository");
+  EXPECT_FALSE(contains(t.screen(), "a.txt")) << t.screen();
+  EXPECT_FALSE(git.held().empty());
+  git.release();
+  EXPECT_TRUE(t.wait_for_screen("a.txt")) << t.screen();
+  press_and_wait(t, "2", "init");
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+  EXPECT_EQ(test::survivors(git.started()), std::vector<int>{});
+}
+
 TEST(LoadsInTmux, QuittingWhileStatusHangsEndsAtOnceAndLeavesNoGitBehind) {
   for (const std::string way : {"q", "TERM"}) {
     SCOPED_TRACE(way);

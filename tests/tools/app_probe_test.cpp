@@ -131,8 +131,14 @@ TEST_F(AppProbe, PerformRunsTheLoadsAndAnswerShowsStaleness) {
   const std::string expected_start =
       "> Refresh\n#1 CancelDiff\n#2 DiscoverRepository(path=" + path +
       ", id=1)\n#3 Redraw\n"
-      "< RepositoryLoaded(path=" + path + ", ready, generation=1, paths=1, id=1)\n#1 Redraw\n#2 PrepareDiff(";
+      "< RepositoryDiscovered(path=" + path + ", root=" + path + ", head=branch:\"main\"@";
   EXPECT_EQ(run.out.substr(0, expected_start.size()), expected_start);
+  // What discovery found asks for the lists; the installed load then for the preview.
+  const auto found = run.out.find("generation=1, id=1)\n#1 Redraw\n#2 LoadHistoryPage(");
+  const auto loaded =
+      run.out.find("< RepositoryLoaded(path=" + path + ", ready, generation=1, paths=1, id=1)\n#1 Redraw\n#2 PrepareDiff(");
+  EXPECT_NE(found, std::string::npos) << run.out;
+  EXPECT_LT(found, loaded) << run.out;
   // The list results follow in the order their loads were asked for.
   const auto page = run.out.find("< HistoryPageLoaded(");
   const auto refs = run.out.find("< RefsLoaded(branches-and-tags");

@@ -206,9 +206,20 @@ int run_job(std::span<const std::string> raw) {
   if (args->program) program.emplace(*args->program);
   const auto& repo = args->repository;
   if (args->kind == "discovery") {
-    auto answer = run_through_slot<Effect::DiscoverRepository, Action::RepositoryLoaded>(
-        tasks::spawn_repository_discovery, {repo, kRequestId}, args->cancel_before);
-    if (!answer) return fail("no answer");
+    tasks::DiscoverySlot slot(starting<Effect::DiscoverRepository, tasks::DiscoveryAnswer>(
+        tasks::spawn_repository_discovery, args->cancel_before));
+    if (auto started = slot.submit({repo, kRequestId}); !started) return fail("no answer");
+    std::optional<Action::RepositoryLoaded> answer;
+    while (!answer) {
+      auto message = await(slot.receiver());
+      if (!message) return fail("no answer");
+      if (auto* found = std::get_if<Action::RepositoryDiscovered>(&*message)) {
+        std::printf("discovered=%s\n", escape(found->root.native()).c_str());
+      } else {
+        answer = std::get<Action::RepositoryLoaded>(std::move(*message));
+      }
+    }
+    (void)slot.finish(answer->request_id);
     print_outcome(answer->outcome, [](const model::RepositoryLoad& load) {
       const char* names[] = {"not-repository", "bare", "ready"};
       std::printf("load=%s\n", names[load.value.index()]);

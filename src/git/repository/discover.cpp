@@ -40,27 +40,15 @@ std::expected<Discovered, RepositoryError> discover(const std::filesystem::path&
                                                     const platform::CancelToken& cancel, const RootTask& alongside) {
   auto canonical = canonical_path(path);
   if (!canonical) return std::unexpected(canonical.error());
-  auto kind = probe_kind(settings, cancel, *canonical);
-  if (!kind) return std::unexpected(kind.error());
+  auto location = probe_location(settings, cancel, *canonical);
+  if (!location) return std::unexpected(location.error());
+  const RepositoryKind kind = location->kind;
 
-  Discovered out{*kind, {}};
+  Discovered out{kind, {}};
   RepositoryDiscovery& discovery = out.discovery;
-  switch (*kind) {
-    case RepositoryKind::NotRepository: return out;
-    case RepositoryKind::Bare: {
-      auto git_dir = read_git_dir(settings, cancel, *canonical);
-      if (!git_dir) return std::unexpected(git_dir.error());
-      discovery.git_dir = std::move(*git_dir);
-      break;
-    }
-    case RepositoryKind::WorkTree: {
-      auto paths = read_worktree_paths(settings, cancel, *canonical);
-      if (!paths) return std::unexpected(paths.error());
-      discovery.worktree_root = std::move(paths->worktree_root);
-      discovery.git_dir = std::move(paths->git_dir);
-      break;
-    }
-  }
+  if (kind == RepositoryKind::NotRepository) return out;
+  discovery.git_dir = std::move(location->git_dir);
+  discovery.worktree_root = std::move(location->worktree_root);
 
   // The remaining commands need only the folder they run in, so they run side by side (with the
   // caller's task once there is a working tree); their results are then read in the order the
@@ -86,7 +74,7 @@ std::expected<Discovered, RepositoryError> discover(const std::filesystem::path&
   if (!upstream_name) return std::unexpected(upstream_name.error());
   discovery.upstream = std::move(*upstream_name);
 
-  if (*kind == RepositoryKind::WorkTree) {
+  if (kind == RepositoryKind::WorkTree) {
     auto operation = detect_operation(discovery.git_dir);
     if (!operation) return std::unexpected(operation.error());
     discovery.operation = std::move(*operation);

@@ -21,8 +21,8 @@ struct Discovered {
 };
 
 // Discovery up to and including the operation in progress (steps 1 to 7 of a load): the canonical
-// path, the kind probe, the git directory (and working-tree root), HEAD, the upstream and, with a
-// working tree, the operation.
+// path, the kind with the git directory (and working-tree root) from one probe, HEAD, the
+// upstream and, with a working tree, the operation.
 std::expected<Discovered, RepositoryError> discover(const std::filesystem::path& path, const GitSettings& settings,
                                                     const platform::CancelToken& cancel);
 

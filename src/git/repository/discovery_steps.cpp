@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "git/command/runner.hpp"
-#include "git/records.hpp"
 #include "git/repository/probe_fields.hpp"
 
 namespace ovix::git::repository {
@@ -35,33 +34,14 @@ std::expected<std::filesystem::path, RepositoryError> canonical_path(const std::
   return std::filesystem::path(resolved.get());
 }
 
-std::expected<RepositoryKind, RepositoryError> probe_kind(const GitSettings& settings, const platform::CancelToken& cancel,
-                                                          const std::filesystem::path& directory) {
-  auto output = run_in(settings, cancel, directory, {"rev-parse", "--is-inside-work-tree", "--is-bare-repository"},
+std::expected<Location, RepositoryError> probe_location(const GitSettings& settings, const platform::CancelToken& cancel,
+                                                        const std::filesystem::path& directory) {
+  auto output = run_in(settings, cancel, directory,
+                       {"rev-parse", "--is-inside-work-tree", "--is-bare-repository", "--path-format=absolute",
+                        "--absolute-git-dir", "--show-toplevel"},
                        {0, 128});
   if (!output) return Error(output.error());
-  return kind_from_probe(*output);
-}
-
-std::expected<std::filesystem::path, RepositoryError> read_git_dir(const GitSettings& settings,
-                                                                   const platform::CancelToken& cancel,
-                                                                   const std::filesystem::path& directory) {
-  auto output = run_in(settings, cancel, directory, {"rev-parse", "--path-format=absolute", "--absolute-git-dir"});
-  if (!output) return Error(output.error());
-  auto lines = split_record_lines(output->stdout_bytes);
-  if (lines.size() != 1) return Error(RepositoryError::malformed(kPathLookupFieldCount));
-  return path_from_git(lines[0]);
-}
-
-std::expected<WorktreePaths, RepositoryError> read_worktree_paths(const GitSettings& settings,
-                                                                  const platform::CancelToken& cancel,
-                                                                  const std::filesystem::path& directory) {
-  auto output = run_in(settings, cancel, directory,
-                       {"rev-parse", "--path-format=absolute", "--show-toplevel", "--absolute-git-dir"});
-  if (!output) return Error(output.error());
-  auto lines = split_record_lines(output->stdout_bytes);
-  if (lines.size() != 2) return Error(RepositoryError::malformed(kWorktreeFieldCount));
-  return WorktreePaths{path_from_git(lines[0]), path_from_git(lines[1])};
+  return location_from_probe(*output);
 }
 
 std::expected<GitOutput, RepositoryError> run_symbolic_head(const GitSettings& settings, const platform::CancelToken& cancel,

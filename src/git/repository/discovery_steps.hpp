@@ -21,25 +21,10 @@ namespace ovix::git::repository {
 // given on failure.
 std::expected<std::filesystem::path, RepositoryError> canonical_path(const std::filesystem::path& path);
 
-// `rev-parse --is-inside-work-tree --is-bare-repository` in `directory`. Exit 128 with "not a git
-// repository" is NotRepository; both answers false (inside a git directory) too.
-std::expected<RepositoryKind, RepositoryError> probe_kind(const GitSettings& settings, const platform::CancelToken& cancel,
-                                                          const std::filesystem::path& directory);
-
-// The absolute git directory of a bare repository.
-std::expected<std::filesystem::path, RepositoryError> read_git_dir(const GitSettings& settings,
-                                                                   const platform::CancelToken& cancel,
-                                                                   const std::filesystem::path& directory);
-
-struct WorktreePaths {
-  std::filesystem::path worktree_root;
-  std::filesystem::path git_dir;
-};
-
-// The working-tree root and the absolute git directory of a non-bare repository.
-std::expected<WorktreePaths, RepositoryError> read_worktree_paths(const GitSettings& settings,
-                                                                  const platform::CancelToken& cancel,
-                                                                  const std::filesystem::path& directory);
+// The kind, the absolute git directory and the working-tree root of the repository at
+// `directory`, from one `rev-parse` (see `location_from_probe`).
+std::expected<Location, RepositoryError> probe_location(const GitSettings& settings, const platform::CancelToken& cancel,
+                                                        const std::filesystem::path& directory);
 
 // The HEAD and upstream commands, one run each, so discovery can run them side by side.
 std::expected<GitOutput, RepositoryError> run_symbolic_head(const GitSettings& settings,

@@ -1,5 +1,7 @@
 #include "git/repository/probe_fields.hpp"
 
+#include <span>
+
 #include "git/record_fields.hpp"
 #include "git/records.hpp"
 #include "platform/utf8.hpp"
@@ -31,24 +33,44 @@ std::expected<std::string, RepositoryError> head_id_from_output(std::string_view
   return std::string(id);
 }
 
-std::expected<RepositoryKind, RepositoryError> kind_from_probe(const GitOutput& probe) {
-  if (probe.exit_code == 128) {
-    if (platform::lossy_utf8(probe.stderr_bytes).find("not a git repository") != std::string::npos) {
-      return RepositoryKind::NotRepository;
-    }
-    // Reported exactly as the runner reports an exit code it does not accept.
-    return std::unexpected(RepositoryError::git(
-        GitProcessError{GitProcessError::Exited{probe.stderr_bytes, probe.exit_code, probe.stderr_truncated}}));
+namespace {
+
+// Reported exactly as the runner reports an exit code it does not accept.
+RepositoryError unsuccessful(const GitOutput& output) {
+  return RepositoryError::git(
+      GitProcessError{GitProcessError::Exited{output.stderr_bytes, output.exit_code, output.stderr_truncated}});
+}
+
+}  // namespace
+
+std::expected<Location, RepositoryError> location_from_probe(const GitOutput& probe) {
+  const auto lines = split_record_lines(probe.stdout_bytes);
+  if (lines.size() < 2) {
+    if (probe.exit_code == 0) return std::unexpected(RepositoryError::malformed(kProbeFieldCount));
+    if (platform::lossy_utf8(probe.stderr_bytes).find("not a git repository") != std::string::npos) return Location{};
+    return std::unexpected(unsuccessful(probe));
   }
-  auto lines = probe_lines(probe.stdout_bytes);
-  if (!lines) return std::unexpected(lines.error());
-  if (lines->size() != 2) return std::unexpected(RepositoryError::malformed(kProbeFieldCount));
-  auto inside = parse_bool((*lines)[0]);
+  for (std::string_view line : std::span(lines).first(2)) {
+    if (!platform::is_valid_utf8(line)) return std::unexpected(RepositoryError::malformed(kMetadataNotUtf8));
+  }
+  auto inside = parse_bool(lines[0]);
   if (!inside) return std::unexpected(inside.error());
-  auto bare = parse_bool((*lines)[1]);
+  auto bare = parse_bool(lines[1]);
   if (!bare) return std::unexpected(bare.error());
-  if (*bare) return RepositoryKind::Bare;
-  return *inside ? RepositoryKind::WorkTree : RepositoryKind::NotRepository;
+  if (*bare) {
+    if (lines.size() != 3 && lines.size() != 4) return std::unexpected(RepositoryError::malformed(kPathLookupFieldCount));
+    auto git_dir = path_from_git(lines[2]);
+    if (!git_dir) return std::unexpected(git_dir.error());
+    return Location{RepositoryKind::Bare, std::move(*git_dir), std::nullopt};
+  }
+  if (!*inside) return Location{};
+  if (probe.exit_code != 0) return std::unexpected(unsuccessful(probe));
+  if (lines.size() != 4) return std::unexpected(RepositoryError::malformed(kWorktreeFieldCount));
+  auto git_dir = path_from_git(lines[2]);
+  if (!git_dir) return std::unexpected(git_dir.error());
+  auto root = path_from_git(lines[3]);
+  if (!root) return std::unexpected(root.error());
+  return Location{RepositoryKind::WorkTree, std::move(*git_dir), std::move(*root)};
 }
 
 std::expected<HeadState, RepositoryError> head_from_outputs(const GitOutput& symbolic, const GitOutput& commit) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +34,21 @@ std::expected<std::string, RepositoryError> head_id_from_output(std::string_view
 
 enum class RepositoryKind : std::uint8_t { NotRepository, Bare, WorkTree };
 
-// The kind from the output of `rev-parse --is-inside-work-tree --is-bare-repository` (accepted
-// exit codes 0 and 128). Exit 128 whose standard error contains "not a git repository" is
-// NotRepository, any other exit 128 the unsuccessful-exit error; exit 0 needs exactly two lines,
-// the inside-work-tree answer and then the bare answer. Bare wins; both false (inside a git
-// directory) is NotRepository.
-std::expected<RepositoryKind, RepositoryError> kind_from_probe(const GitOutput& probe);
+// Where a repository is, as one discovery command tells it.
+struct Location {
+  RepositoryKind kind = RepositoryKind::NotRepository;
+  std::filesystem::path git_dir;                       // empty for NotRepository
+  std::optional<std::filesystem::path> worktree_root;  // WorkTree only
+};
+
+// The location from the output of `rev-parse --is-inside-work-tree --is-bare-repository
+// --path-format=absolute --absolute-git-dir --show-toplevel` (accepted exit codes 0 and 128). Git
+// prints the answers in that order and stops at the first it cannot give, so outside a working
+// tree it ends with exit 128 after the git directory. Exit 128 before the two kind lines is
+// NotRepository when standard error contains "not a git repository", else the unsuccessful-exit
+// error. The kind lines must be booleans; bare wins and needs the git directory line; both false
+// (inside a git directory) is NotRepository; a working tree needs exit 0 and exactly four lines.
+std::expected<Location, RepositoryError> location_from_probe(const GitOutput& probe);
 
 // HEAD from the outputs of `symbolic-ref --quiet --short HEAD` and `rev-parse --verify HEAD`:
 // neither succeeded: "HEAD is neither symbolic nor a commit"; only the commit: Detached; the

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace ovix::git::repository {
 namespace {
@@ -32,29 +34,60 @@ TEST(ProbeFields, LinesBoolsAndPaths) {
   EXPECT_EQ(path_from_git("/srv/r\xe9po").native(), "/srv/r\xe9po");
 }
 
-TEST(ProbeFields, KindProbe) {
-  EXPECT_EQ(kind_from_probe(output(0, "true\nfalse\n")).value(), RepositoryKind::WorkTree);
-  EXPECT_EQ(kind_from_probe(output(0, "false\ntrue\n")).value(), RepositoryKind::Bare);
-  EXPECT_EQ(kind_from_probe(output(0, "true\ntrue\n")).value(), RepositoryKind::Bare);
-  EXPECT_EQ(kind_from_probe(output(0, "false\nfalse\n")).value(), RepositoryKind::NotRepository);
-  EXPECT_EQ(kind_from_probe(output(128, "", "fatal: not a git repository (or any parent)\n")).value(),
-            RepositoryKind::NotRepository);
+TEST(ProbeFields, OneProbeGivesTheKindAndThePaths) {
+  using K = RepositoryKind;
+  struct Case {
+    const char* what;
+    GitOutput probe;
+    K kind;
+    std::string git_dir;
+    std::optional<std::string> root;
+  };
+  const Case cases[] = {
+      {"working tree", output(0, "true\nfalse\n/r/.git\n/r\n"), K::WorkTree, "/r/.git", "/r"},
+      {"bare stops before the top level", output(128, "false\ntrue\n/b.git\n", "fatal: must be run in a work tree\n"),
+       K::Bare, "/b.git", std::nullopt},
+      {"bare wins", output(0, "true\ntrue\n/b.git\n/b\n"), K::Bare, "/b.git", std::nullopt},
+      {"inside a git directory", output(128, "false\nfalse\n/r/.git\n", "fatal: must be run in a work tree\n"),
+       K::NotRepository, "", std::nullopt},
+      {"outside", output(128, "", "fatal: not a git repository (or any parent)\n"), K::NotRepository, "",
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto location = location_from_probe(c.probe);
+    ASSERT_TRUE(location) << error_text(location.error());
+    EXPECT_EQ(location->kind, c.kind);
+    EXPECT_EQ(location->git_dir, std::filesystem::path(c.git_dir));
+    EXPECT_EQ(location->worktree_root, c.root ? std::optional<std::filesystem::path>(*c.root) : std::nullopt);
+  }
 
   const std::string prefix = "Git returned malformed repository metadata: ";
-  EXPECT_EQ(error_text(kind_from_probe(output(0, "true\nfalse\nfalse\n")).error()),
-            prefix + "repository-kind probe returned an unexpected number of fields");
-  EXPECT_EQ(error_text(kind_from_probe(output(0, "true\n")).error()),
-            prefix + "repository-kind probe returned an unexpected number of fields");
-  EXPECT_EQ(error_text(kind_from_probe(output(0, "maybe\nfalse\n")).error()),
-            prefix + "repository-kind probe returned a non-boolean field");
-  EXPECT_EQ(error_text(kind_from_probe(output(0, "true\nyes\n")).error()),
-            prefix + "repository-kind probe returned a non-boolean field");
+  const std::pair<GitOutput, std::string> failures[] = {
+      {output(0, "true\n"), "repository-kind probe returned an unexpected number of fields"},
+      {output(0, "maybe\nfalse\n/r/.git\n/r\n"), "repository-kind probe returned a non-boolean field"},
+      {output(0, "true\nyes\n/r/.git\n/r\n"), "repository-kind probe returned a non-boolean field"},
+      {output(0, "true\nfalse\n/r/.git\n"), "worktree discovery returned an unexpected number of fields"},
+      {output(0, "true\nfalse\n/r/.git\n/r\n/x\n"), "worktree discovery returned an unexpected number of fields"},
+      {output(128, "false\ntrue\n"), "path lookup returned an unexpected number of fields"},
+      {output(0, "true\nfalse\n/r/.git\n/\xfe\n"), "path is not valid UTF-8 on Windows"},
+  };
+  for (const auto& [probe, text] : failures) {
+    SCOPED_TRACE(probe.stdout_bytes);
+    auto location = location_from_probe(probe);
+    ASSERT_FALSE(location);
+    EXPECT_EQ(error_text(location.error()), prefix + text);
+  }
 
-  auto other = kind_from_probe(output(128, "", "fatal: detected dubious ownership\n"));
-  ASSERT_FALSE(other);
-  EXPECT_EQ(context_failure(other.error()),
-            (LoadFailure{"Git exited unsuccessfully (Some(128)): fatal: detected dubious ownership", std::nullopt,
-                         LoadFailureKind::Command}));
+  // A failure before the kind lines, or after them inside a working tree, is Git's own.
+  for (const auto& probe : {output(128, "", "fatal: detected dubious ownership\n"),
+                            output(128, "true\nfalse\n", "fatal: detected dubious ownership\n")}) {
+    auto other = location_from_probe(probe);
+    ASSERT_FALSE(other);
+    EXPECT_EQ(context_failure(other.error()),
+              (LoadFailure{"Git exited unsuccessfully (Some(128)): fatal: detected dubious ownership", std::nullopt,
+                           LoadFailureKind::Command}));
+  }
 }
 
 TEST(ProbeFields, HeadFromTheTwoCommands) {
