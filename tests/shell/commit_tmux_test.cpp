@@ -97,6 +97,28 @@ TEST(CommitInTmux, AmendRewritesTheSubjectOnly) {
   quit(t);
 }
 
+// Git's error text on several lines, tabs included, reads on the one message line of the dialog.
+TEST(CommitInTmux, AHookRefusalOnSeveralLinesReadsOnOneMessageLine) {
+  test::GitRepo repo("-b main");
+  identity(repo);
+  repo.commit_file("a.txt", "one\n", "init");
+  repo.sh("echo new > n.txt && git add n.txt");
+  repo.dir().write(".git/hooks/pre-commit",
+                   "#!/bin/sh\nprintf 'hook says no:\\n\\tfirst\\treason\\n\\tsecond reason\\n' >&2\nexit 1\n");
+  repo.sh("chmod +x .git/hooks/pre-commit");
+  TmuxSession t(at(repo.path()));
+  ASSERT_TRUE(t.wait_for_screen("n.txt")) << t.screen() << t.file("err");
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  t.send_keys({"-l", "Add n"});
+  t.send_keys({"C-s"});
+  ASSERT_TRUE(t.wait_for_screen(" Mutation failed ")) << t.screen();
+  // The line wraps inside the dialog; the stderr lines below it show the tabs escaped.
+  EXPECT_TRUE(t.wait_for_screen("Message: Git exited unsuccessfully (Some(1)): hook says no: \u23CE")) << t.screen();
+  EXPECT_EQ(t.screen().find("\uFFFD"), std::string::npos) << t.screen();
+  quit(t);
+}
+
 TEST(CommitInTmux, IndexChangedWhileTheComposerWasOpen) {
   test::GitRepo repo("-b main");
   identity(repo);
