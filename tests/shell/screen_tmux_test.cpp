@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/git_repo.hpp"
+#include "support/sgr_mouse.hpp"
 #include "support/tmux_session.hpp"
 
 namespace ovix::shell {
@@ -225,15 +226,8 @@ TEST(ScreenInTmux, AClickOnTheHelpBadgeOpensThePalette) {
   const auto column = rows[0].find("? Help");
   ASSERT_NE(column, std::string::npos);
   // The tab bar is ASCII: a byte is a column. Press and release the left button on it.
-  for (const char* end : {"M", "m"}) {
-    const std::string report = "\x1b[<0;" + std::to_string(column + 2) + ";1" + end;
-    std::vector<std::string> keys = {"-H"};
-    for (unsigned char ch : report) {
-      char hex[3];
-      std::snprintf(hex, sizeof hex, "%02x", ch);
-      keys.emplace_back(hex);
-    }
-    t.send_keys(keys);
+  for (const bool press : {true, false}) {
+    t.send_keys(test::sgr_mouse(test::kLeftButton, static_cast<int>(column) + 1, 0, press));
   }
   EXPECT_TRUE(t.wait_for_screen(" Commands \u00b7 Changes \u00b7 ")) << t.screen();
   t.send_keys({"Escape"});
