@@ -11,6 +11,7 @@
 
 #include "support/git_repo.hpp"
 #include "support/sgr_mouse.hpp"
+#include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
 namespace ovix::shell {
@@ -232,6 +233,27 @@ TEST(ScreenInTmux, AClickOnTheHelpBadgeOpensThePalette) {
   EXPECT_TRUE(t.wait_for_screen(" Commands \u00b7 Changes \u00b7 ")) << t.screen();
   t.send_keys({"Escape"});
   EXPECT_TRUE(t.wait_until([&] { return t.screen().find(" Commands \u00b7 ") == std::string::npos; }));
+  quit(t);
+}
+
+// A TOML error in a user file deep in its folders: at 120 columns the status row keeps the
+// reason in view, the path shortened in its middle and the error's lines joined by a mark.
+TEST(ScreenInTmux, AConfigurationErrorKeepsItsReasonInViewOnOneLine) {
+  GitRepo repo;
+  repo.commit_file("README.md", "hello\n", "first");
+  test::TempDir settings;
+  const std::string file = "a-folder-of-user-settings-with-a-rather-long-name/and-another-level-below-it/ovix.toml";
+  settings.write(file, "[input]\nmouse-capture = 5\n");
+  TmuxOptions options = at(repo, 120, 30);
+  options.environment.emplace_back("OVIX_CONFIG", (settings / file).string());
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("Working tree clean.")) << t.screen() << t.file("err");
+  ASSERT_TRUE(t.wait_for_screen("user config ")) << t.screen();
+  const std::string status = rows_of(t.screen())[28];
+  EXPECT_TRUE(status.starts_with(" \uF057 user config " + settings.path().string().substr(0, 8))) << status;
+  EXPECT_NE(status.find("ovix.toml: could not parse TOML: line"), std::string::npos) << status;
+  EXPECT_TRUE(status.ends_with("expected a boolean; built-in defaults are active")) << status;
+  EXPECT_EQ(status.find("\uFFFD"), std::string::npos) << status;
   quit(t);
 }
 
