@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -254,6 +255,29 @@ TEST(ScreenInTmux, AConfigurationErrorKeepsItsReasonInViewOnOneLine) {
   EXPECT_NE(status.find("ovix.toml: could not parse TOML: line"), std::string::npos) << status;
   EXPECT_TRUE(status.ends_with("expected a boolean; built-in defaults are active")) << status;
   EXPECT_EQ(status.find("\uFFFD"), std::string::npos) << status;
+  quit(t);
+}
+
+// Wheeling far past the end of the Changes list, then one turn back: the view moves at once.
+TEST(ScreenInTmux, OneWheelTurnBackAfterRunningPastTheEndMoves) {
+  GitRepo repo;
+  repo.commit_file("README.md", "hello\n", "first");
+  repo.sh("for i in $(seq 10 69); do echo u > u$i.txt; done");
+  TmuxSession t(at(repo, 120, 30));
+  ASSERT_TRUE(t.wait_for_screen("u10.txt")) << t.screen() << t.file("err");
+  // Row 10 lies inside the Changes list on the left.
+  for (int i = 0; i < 60; ++i) t.send_keys(test::sgr_mouse(test::kWheelDown, 10, 10));
+  // The palette opens only after every turn before it was taken.
+  t.send_keys({"?"});
+  ASSERT_TRUE(t.wait_for_screen(" Commands \u00b7 Changes \u00b7 ")) << t.screen();
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(t.wait_until([&] { return t.screen().find(" Commands \u00b7 ") == std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.wait_for_screen("u69.txt")) << t.screen();
+  ASSERT_EQ(t.screen().find("u10.txt"), std::string::npos) << t.screen();
+
+  t.send_keys(test::sgr_mouse(test::kWheelUp, 10, 10));
+  EXPECT_TRUE(t.wait_until([&] { return t.screen().find("u69.txt") == std::string::npos; }, std::chrono::seconds(10)))
+      << t.screen();
   quit(t);
 }
 
