@@ -154,10 +154,6 @@ StatusMessage default_message(const app::AppSnapshot& snapshot) {
   return line(snapshot.worktree_path, "loading", S::Info);
 }
 
-}  // namespace
-
-namespace {
-
 // The chosen message with its text in parts: the configuration banner keeps its paths apart so
 // that a narrow row can shorten them, any other message is one part.
 struct ChosenMessage {
