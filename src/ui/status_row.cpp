@@ -208,7 +208,7 @@ void render_status_row(tui::Buffer& buf, const app::AppSnapshot& snapshot, const
 
   const ChosenMessage chosen = choose_message(snapshot);
   const SeverityLook look = kLooks[static_cast<std::size_t>(chosen.message.severity)];
-  const std::string icon = " " + std::string(look.icon) + " ";
+  const std::string icon = fmt::format(" {} ", look.icon);
   const std::size_t room = text_area.width - std::min<std::size_t>(text_area.width, tui::display_width(icon));
   tui::Paragraph p;
   p.lines.push_back(tui::Line{
