@@ -64,9 +64,18 @@ std::optional<std::uint16_t> scroll_limit(const App& app, Pane pane, ScrollAxis 
       return list_limit(history_visible_items(app.history, pane_state.expanded_commit, app.commit_files.get()).size(),
                         frame.history_visible_rows);
     }
-    case Pane::Context:
+    case Pane::Context: {
       if (!vertical) return sideways();
-      return list_limit(app.context_tab_rows().size(), frame.context_visible_rows);
+      // As the pane draws it: its summary lines (one fewer than the layout reserves for a loaded
+      // repository), then the list, then the search line.
+      const std::uint16_t inner = tui::sat_sub(area->height, 2);
+      const std::size_t summary =
+          (app.repository_memo ? app.repository_memo->context_lines.size() : 0) + (app.repository.ready() ? 1 : 0);
+      const std::uint16_t list = tui::sat_sub(inner, std::min(tui::clamp_u16(summary), tui::sat_sub(inner, 1)));
+      const auto& search = app.view.context_pane.search;
+      const bool search_shown = search.input_active || !search.query.empty();
+      return list_limit(app.context_tab_rows().size(), tui::sat_sub(list, search_shown ? 1 : 0));
+    }
   }
   return 0;
 }
