@@ -272,12 +272,18 @@ TEST(ScreenInTmux, OneWheelTurnBackAfterRunningPastTheEndMoves) {
   ASSERT_TRUE(t.wait_for_screen(" Commands \u00b7 Changes \u00b7 ")) << t.screen();
   t.send_keys({"Escape"});
   ASSERT_TRUE(t.wait_until([&] { return t.screen().find(" Commands \u00b7 ") == std::string::npos; })) << t.screen();
-  ASSERT_TRUE(t.wait_for_screen("u69.txt")) << t.screen();
-  ASSERT_EQ(t.screen().find("u10.txt"), std::string::npos) << t.screen();
+  // The list's rows (the names, all as wide, end at its scrollbar), not the Preview's header naming
+  // the file under the cursor.
+  const auto listed = [&](const std::string& name) {
+    const std::string screen = t.screen();
+    return screen.find(name + "\u2502") != std::string::npos || screen.find(name + "\u2503") != std::string::npos;
+  };
+  ASSERT_TRUE(t.wait_until([&] { return listed("u69.txt"); })) << t.screen();
+  ASSERT_FALSE(listed("u10.txt")) << t.screen();
 
   t.send_keys(test::sgr_mouse(test::kWheelUp, 10, 10));
-  EXPECT_TRUE(t.wait_until([&] { return t.screen().find("u69.txt") == std::string::npos; }, std::chrono::seconds(10)))
-      << t.screen();
+  EXPECT_TRUE(t.wait_until([&] { return !listed("u69.txt"); }, std::chrono::seconds(10))) << t.screen();
+  EXPECT_TRUE(listed("u42.txt")) << t.screen();
   quit(t);
 }
 
