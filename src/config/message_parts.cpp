@@ -31,11 +31,9 @@ std::vector<tui::TextPart> status_parts(const ConfigState& state) {
       tail = user_usable ? "canonical path is not UTF-8 and cannot be persisted in TOML"
                          : "repair user config before trust";
     }
-    return {{"UNTRUSTED \u00b7 "},
-            {display_path(untrusted->file_path), tui::Fit::Path},
-            {" ignored for exact canonical repo "},
-            {display_path(untrusted->repository_path), tui::Fit::Path},
-            {fmt::format(" \u00b7 {}", tail)}};
+    // The exact paths are what trusting means: they are never shortened.
+    return {{fmt::format("UNTRUSTED \u00b7 {} ignored for exact canonical repo {} \u00b7 {}",
+                         display_path(untrusted->file_path), display_path(untrusted->repository_path), tail)}};
   }
   if (const auto* rejected = std::get_if<RepositoryConfigRejected>(&state.repository_config)) {
     return {{"CONFIG ERROR \u00b7 repository config "}, {display_path(rejected->file_path), tui::Fit::Path}};
