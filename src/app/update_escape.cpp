@@ -42,6 +42,17 @@ bool dismiss_finished(Slot& slot) {
   return true;
 }
 
+// The refused Quit's answer, else the status text; false when neither is shown.
+bool clear_status_text(ViewState& view) {
+  if (view.quit_refusal) {
+    view.quit_refusal.reset();
+    return true;
+  }
+  if (!view.status) return false;
+  view.status.reset();
+  return true;
+}
+
 }  // namespace
 
 // One layer per press, innermost first; running and queued work is never touched.
@@ -67,16 +78,13 @@ bool App::escape_generic() {
     pending_confirmation = {};
     return true;
   }
+  // A status text is newer than a finished result (the result cleared it on arrival), so it is
+  // what the status row shows and goes first; a failure dialog is still the innermost layer.
+  const bool failure_shown = std::holds_alternative<MutationSlot::Failed>(mutation.value) ||
+                             std::holds_alternative<SyncSlot::Failed>(sync.value);
+  if (!failure_shown && clear_status_text(view)) return true;
   if (dismiss_finished(mutation) || dismiss_finished(sync)) {
     view.failure_scroll = 0;
-    return true;
-  }
-  if (view.quit_refusal) {
-    view.quit_refusal.reset();
-    return true;
-  }
-  if (view.status) {
-    view.status.reset();
     return true;
   }
   if (view.palette_open) {

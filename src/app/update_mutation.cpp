@@ -25,6 +25,8 @@ Effects App::queue_mutation(git::mutation::MutationRequest request) {
     return {{Effect::Redraw{}}};
   }
   view.status.reset();
+  // An earlier synchronisation's success would stand before this change on the status row.
+  if (std::holds_alternative<SyncSlot::Succeeded>(sync.value)) sync = {};
   view.changes_pane.selection.visual = false;
   view.preview_pane.visual = false;
   mutation = {MutationSlot::Queued{git::mutation::mutation_request_summary(request)}};
@@ -70,6 +72,7 @@ Effects App::apply_mutation_result(git::mutation::MutationTaskEvent event) {
   if (auto* success = std::get_if<git::mutation::MutationSuccess>(&result)) {
     if (success->worktree != worktree_path) return {};
     view.quit_refusal.reset();
+    view.status.reset();  // older than the result, which the status row shows now
     if (success->kind == git::mutation::MutationKind::Commit || success->kind == git::mutation::MutationKind::Amend) {
       submitted_message.reset();
     }
@@ -84,6 +87,7 @@ Effects App::apply_mutation_result(git::mutation::MutationTaskEvent event) {
   auto& outcome = std::get<git::mutation::MutationOutcome>(result);
   if (outcome.worktree != worktree_path) return {};
   view.quit_refusal.reset();
+  view.status.reset();
   const bool stale = outcome.failure_class == git::mutation::MutationFailureClass::StaleIdentityCheck;
   const bool may_have_changed = outcome.may_have_changed;
   mutation = {MutationSlot::Failed{std::move(outcome)}};

@@ -25,10 +25,10 @@ bool editing_search(const ViewState& view) {
   return false;
 }
 
+// A finished result on the status row is cleared by Escape before Escape may quit.
 bool slot_free(const auto& slot) {
   using Slot = std::remove_cvref_t<decltype(slot)>;
-  return std::holds_alternative<typename Slot::Idle>(slot.value) ||
-         std::holds_alternative<typename Slot::Succeeded>(slot.value);
+  return std::holds_alternative<typename Slot::Idle>(slot.value);
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ Effects App::queue_synchronization(git::remote::SyncRequest request) {
   view.status.reset();
   view.remote_picker.reset();
   view.push_picker.reset();
+  // A change's earlier success is older than this request; the row shows what runs now.
+  if (std::holds_alternative<MutationSlot::Succeeded>(mutation.value)) mutation = {};
   sync = {SyncSlot::Queued{request.summary()}};
   return {{Effect::StartSync{std::move(request)}}, {Effect::Redraw{}}};
 }
@@ -183,6 +185,7 @@ Effects App::apply_synchronization_result(SyncTaskEvent event) {
   const auto& request = std::visit([](const auto& r) -> const git::remote::SyncRequest& { return r.request; }, result);
   if (request.repository != worktree_path || operation != request.operation_id) return {};
   view.quit_refusal.reset();
+  view.status.reset();  // older than the result, which the status row shows now
   if (auto* success = std::get_if<git::remote::SyncSuccess>(&result)) {
     sync = {SyncSlot::Succeeded{std::move(*success)}};
     return refresh_repository();

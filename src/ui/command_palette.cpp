@@ -6,8 +6,10 @@
 
 #include "app/frame_commands.hpp"
 #include "config/config_state.hpp"
+#include "config/message_parts.hpp"
 #include "theme/downgrade.hpp"
 #include "theme/role_style.hpp"
+#include "tui/one_line.hpp"
 #include "tui/paragraph.hpp"
 #include "tui/text.hpp"
 #include "ui/dialog_frame.hpp"
@@ -99,8 +101,9 @@ void render_command_palette(tui::Buffer& buf, const app::AppSnapshot& snapshot, 
   const auto& diagnostics = snapshot.config.diagnostics;
   const std::size_t shown_diagnostics = std::min<std::size_t>(diagnostics.size(), 2);
   for (std::size_t i = 0; i < shown_diagnostics; ++i) {
-    p.lines.push_back(
-        tui::Line::raw(cut_diagnostic(config::diagnostic_line(diagnostics[i]), inner.width), role(StyleRole::Warning)));
+    p.lines.push_back(tui::Line::raw(
+        cut_diagnostic(tui::fit_line(config::diagnostic_parts(diagnostics[i]), inner.width), inner.width),
+        role(StyleRole::Warning)));
   }
   const bool stashes = view.palette_pane == app::Pane::Context && view.context_pane.tab == app::ContextTab::Stashes;
   p.lines.push_back(tui::Line::raw(stashes ? "Sync: f Fetch \u00b7 P Push \u00b7 p Apply & keep"

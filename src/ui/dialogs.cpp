@@ -7,6 +7,7 @@
 #include "git/repository/discovery.hpp"
 #include "theme/role_style.hpp"
 #include "tui/layout.hpp"
+#include "tui/one_line.hpp"
 #include "tui/paragraph.hpp"
 #include "ui/dialog_frame.hpp"
 #include "ui/dialog_text.hpp"
@@ -158,7 +159,7 @@ void render_mutation_failure(tui::Buffer& buf, const app::AppSnapshot& snapshot,
         role(StyleRole::Warning)));
   }
   lines.push_back(tui::Line::raw(""));
-  lines.push_back(tui::Line::raw(fmt::format("Message: {}", outcome.message)));
+  lines.push_back(tui::Line::raw(fmt::format("Message: {}", tui::one_line(outcome.message))));
   stderr_lines(lines, outcome.diagnostics, outcome.diagnostics_truncated);
   lines.push_back(tui::Line::raw(""));
   lines.push_back(tui::Line::raw("Esc closes \u00b7 j/k scroll"));
@@ -206,7 +207,7 @@ void render_sync_failure(tui::Buffer& buf, const app::AppSnapshot& snapshot, con
                                    role(StyleRole::Warning)));
   }
   lines.push_back(tui::Line::raw(""));
-  lines.push_back(tui::Line::raw(fmt::format("Message: {}", outcome.message)));
+  lines.push_back(tui::Line::raw(fmt::format("Message: {}", tui::one_line(outcome.message))));
   stderr_lines(lines, outcome.diagnostics, outcome.diagnostics_truncated);
   lines.push_back(tui::Line::raw(""));
   if (kind == Kind::CredentialsRequired) {

@@ -2,19 +2,24 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "app/display_id.hpp"
 #include "app/palette_command.hpp"
 #include "app/trust_offer.hpp"
 #include "config/config_state.hpp"
+#include "config/message_parts.hpp"
 #include "git/mutation/confirmation_subject.hpp"
 #include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
 #include "theme/role_style.hpp"
 #include "tui/layout.hpp"
+#include "tui/one_line.hpp"
 #include "tui/paragraph.hpp"
+#include "tui/text.hpp"
 #include "ui/frame.hpp"
 
 namespace ovix::ui {
@@ -151,30 +156,54 @@ StatusMessage default_message(const app::AppSnapshot& snapshot) {
   return line(snapshot.worktree_path, "loading", S::Info);
 }
 
-}  // namespace
+// The chosen message with its text in parts: the configuration banner keeps its paths apart so
+// that a narrow row can shorten them, any other message is one part.
+struct ChosenMessage {
+  StatusMessage message;
+  std::vector<tui::TextPart> parts;
+};
 
-StatusMessage status_message(const app::AppSnapshot& snapshot) {
+ChosenMessage plain(StatusMessage message) {
+  std::vector<tui::TextPart> parts{{message.text}};
+  return {std::move(message), std::move(parts)};
+}
+
+ChosenMessage choose_message(const app::AppSnapshot& snapshot) {
   // The answer to a Quit that was refused is what the user is looking for now.
   if (snapshot.view.quit_refusal && (snapshot.mutation_slot.is_busy() || snapshot.sync_slot.is_busy())) {
-    return {*snapshot.view.quit_refusal, S::Warning};
+    return plain({*snapshot.view.quit_refusal, S::Warning});
   }
-  if (auto sync = sync_line(snapshot.sync_slot)) return *sync;
-  if (auto mutation = mutation_line(snapshot.mutation_slot)) return *mutation;
-  if (snapshot.view.status) return {*snapshot.view.status, S::Info};
+  // A result clears the status text when it arrives, so a status text present now was set after
+  // the result or the run below it: it answers the key just pressed.
+  if (snapshot.view.status) return plain({*snapshot.view.status, S::Info});
+  if (auto sync = sync_line(snapshot.sync_slot)) return plain(std::move(*sync));
+  if (auto mutation = mutation_line(snapshot.mutation_slot)) return plain(std::move(*mutation));
   if (const auto* context = snapshot.context.ready(); context && context->operation()) {
-    return {fmt::format("{} IN PROGRESS \u00b7 Repository shows valid actions",
-                        git::repository::operation_kind_name(context->operation()->kind)),
-            S::Warning};
+    return plain({fmt::format("{} IN PROGRESS \u00b7 Repository shows valid actions",
+                              git::repository::operation_kind_name(context->operation()->kind)),
+                  S::Warning});
   }
-  auto banner = app::held_back_banner(snapshot.config, snapshot.context);
-  const S banner_level = banner ? S::Warning : banner_severity(snapshot.config);
-  if (!banner) banner = config::status_text(snapshot.config);
+  auto banner = config::status_parts(snapshot.config);
+  S banner_level = banner_severity(snapshot.config);
+  // Git programs held back outrank what the configuration says: trusting is the way out of both.
+  if (auto held = app::held_back_banner(snapshot.config, snapshot.context)) {
+    banner = {tui::TextPart{std::move(*held)}};
+    banner_level = S::Warning;
+  }
   const bool loud = banner_level == S::Warning || banner_level == S::Error;
-  if (banner && loud) return {*banner, banner_level};
-  if (snapshot.view.hover_hint) return {*snapshot.view.hover_hint, S::Info};
-  if (banner) return {*banner, banner_level};
-  return default_message(snapshot);
+  const auto banner_message = [&] {
+    std::string text = tui::join_parts(banner);
+    return ChosenMessage{{std::move(text), banner_level}, std::move(banner)};
+  };
+  if (!banner.empty() && loud) return banner_message();
+  if (snapshot.view.hover_hint) return plain({*snapshot.view.hover_hint, S::Info});
+  if (!banner.empty()) return banner_message();
+  return plain(default_message(snapshot));
 }
+
+}  // namespace
+
+StatusMessage status_message(const app::AppSnapshot& snapshot) { return choose_message(snapshot).message; }
 
 void render_status_row(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme, tui::Rect area,
                        HitEntries& hits) {
@@ -184,11 +213,13 @@ void render_status_row(tui::Buffer& buf, const app::AppSnapshot& snapshot, const
   const tui::Style bar = theme::role_style(theme, StyleRole::StatusBar);
   buf.set_style(area, bar);
 
-  const StatusMessage message = status_message(snapshot);
-  const SeverityLook look = kLooks[static_cast<std::size_t>(message.severity)];
+  const ChosenMessage chosen = choose_message(snapshot);
+  const SeverityLook look = kLooks[static_cast<std::size_t>(chosen.message.severity)];
+  const std::string icon = fmt::format(" {} ", look.icon);
+  const std::size_t room = text_area.width - std::min<std::size_t>(text_area.width, tui::display_width(icon));
   tui::Paragraph p;
   p.lines.push_back(tui::Line{
-      {{" " + std::string(look.icon) + " ", bar.patch(theme::role_style(theme, look.role))}, {message.text, bar}}, {}});
+      {{icon, bar.patch(theme::role_style(theme, look.role))}, {tui::fit_line(chosen.parts, room), bar}}, {}});
   p.render(text_area, buf);
 
   if (!badge) return;

@@ -10,6 +10,7 @@
 #include "app/app.hpp"
 #include "app/mutation_selection.hpp"
 #include "model/repository_context.hpp"
+#include "ui/status_row.hpp"
 
 namespace ovix::app {
 namespace {
@@ -474,6 +475,55 @@ TEST(UpdateMutation, QueueReplacesAFinishedResult) {
     EXPECT_TRUE(std::holds_alternative<MutationSlot::Queued>(app.mutation.value));
     EXPECT_EQ(app.view.status, std::nullopt);
   }
+  // A synchronisation's success is older than the change and would stand before it on the status
+  // row: it goes. A failure stays with its request, which its retries start from.
+  for (const bool failed : {false, true}) {
+    App app = ready_app({});
+    app.sync = failed ? SyncSlot{SyncSlot::Failed{}} : SyncSlot{SyncSlot::Succeeded{}};
+    app.queue_mutation(request_for("/repo", 3, MutationKind::StagePaths));
+    EXPECT_EQ(std::holds_alternative<SyncSlot::Failed>(app.sync.value), failed);
+    EXPECT_EQ(std::holds_alternative<SyncSlot::Idle>(app.sync.value), !failed);
+  }
+}
+
+// The status row shows whichever came last, a finished result or a status text, and Escape takes
+// away what it shows, one layer per press, before it may quit.
+TEST(UpdateMutation, AResultAndTheTextsAfterItTakeTurnsOnTheStatusRow) {
+  App app = ready_app({{".M", "a"}});
+  const auto shown = [&] { return ui::status_message(app.snapshot()).text; };
+  const auto escape = [&] { return names(app.apply(Action{Action::Escape{}})); };
+  const std::string success = "SUCCESS \u00b7 amend HEAD \u00b7 1 path(s)";
+
+  // A text older than the result gives way to it.
+  app.view.status = "set before the amend ran";
+  event(app, {MutationTaskEvent::Finished{MutationSuccess::of(request_for("/repo", 9, MutationKind::Amend))}});
+  EXPECT_EQ(app.view.status, std::nullopt);
+  EXPECT_EQ(shown(), success);
+
+  // A refusal after it is what the row shows.
+  EXPECT_EQ(names(app.apply(Action{Action::Commit{}})), Names{"Redraw"});
+  EXPECT_EQ(shown(), "Commit unavailable: no staged changes.");
+  app.view.status = std::string(kBusy);
+  EXPECT_EQ(shown(), kBusy);
+
+  // Escape takes the text, then the result, and only then quits.
+  EXPECT_EQ(escape(), Names{"Redraw"});
+  EXPECT_EQ(shown(), success);
+  EXPECT_EQ(escape(), Names{"Redraw"});
+  EXPECT_TRUE(std::holds_alternative<MutationSlot::Idle>(app.mutation.value));
+  EXPECT_EQ(escape(), Names{"Quit"});
+
+  // A failure's dialog is closed before a text shown under it; a failure clears an older text too.
+  app.view.status = "older";
+  event(app,
+        {MutationTaskEvent::Finished{MutationOutcome::stale(request_for("/repo", 10, MutationKind::Amend), "moved")}});
+  EXPECT_EQ(app.view.status, std::nullopt);
+  app.view.status = "newer";
+  EXPECT_EQ(escape(), Names{"Redraw"});
+  EXPECT_TRUE(std::holds_alternative<MutationSlot::Idle>(app.mutation.value));
+  EXPECT_EQ(shown(), "newer");
+  // At rest a bare status text does not hold Escape back.
+  EXPECT_EQ(escape(), Names{"Quit"});
 }
 
 }  // namespace

@@ -79,8 +79,9 @@ TEST(UpdateRoutes, KeysRoutesAndFocus) {
        {"Redraw", "PrepareDiff", "Redraw"}, {"view.name_prompt=\"\""}},
       {"Escape at rest quits", {"Escape"}, {"Quit"}, {}},
       {"Suspend", {"Suspend"}, {"Suspend"}, {}},
-      {"a wheel redraws and saturates", {"Wheel(changes, vertical, -3)", "GotoPrefix", "Wheel(changes, vertical, 3)"},
-       {"Redraw", "Redraw", "Redraw"}, {"view.scroll_offsets.changes=0,3", "view.pending_g=false"}},
+      {"a wheel redraws and stays within what there is to scroll",
+       {"Wheel(changes, vertical, -3)", "GotoPrefix", "Wheel(changes, vertical, 3)"},
+       {"Redraw", "Redraw", "Redraw"}, {"view.scroll_offsets.changes=0,0", "view.pending_g=false"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

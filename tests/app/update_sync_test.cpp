@@ -307,6 +307,16 @@ TEST(UpdateSync, OneRepositoryOperationAtATime) {
     EXPECT_EQ(app.mutation, MutationSlot{});
   }
   {
+    SCOPED_TRACE("a fetch drops a change's success, which would come back after it; a failure stays");
+    for (const bool failed : {false, true}) {
+      App app = sync_app({"origin"});
+      app.mutation = failed ? MutationSlot{MutationSlot::Failed{}} : MutationSlot{MutationSlot::Succeeded{}};
+      EXPECT_EQ(names(fetch(app)), (Names{"StartSync", "Redraw"}));
+      EXPECT_EQ(std::holds_alternative<MutationSlot::Failed>(app.mutation.value), failed);
+      EXPECT_EQ(std::holds_alternative<MutationSlot::Idle>(app.mutation.value), !failed);
+    }
+  }
+  {
     SCOPED_TRACE("a fetch while a mutation runs is silent");
     App app = sync_app({"origin"});
     app.mutation = {MutationSlot::Running{}};
@@ -435,6 +445,10 @@ TEST(UpdateSync, EscapeCancelsOnlyARunningFetch) {
     EXPECT_EQ(effects, (Effects{{Effect::CancelFetch{"/repo", 7}}, {Effect::Redraw{}}}));
     EXPECT_EQ(app.view.status, "Fetch cancellation requested.");
     EXPECT_TRUE(std::holds_alternative<SyncSlot::Running>(app.sync.value));
+    // The job's answer is newer than the request: it takes the status row.
+    event(app, {SyncTaskEvent::Finished{outcome_of(7, {git::GitFailureKind::Cancelled{}})}});
+    EXPECT_EQ(app.view.status, std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<SyncSlot::Failed>(app.sync.value));
   }
   for (const auto& [what, change] : std::vector<std::pair<std::string, std::function<void(App&)>>>{
            {"a running pull", [](App& a) { running(a, SyncKind::Pull, 7); }},

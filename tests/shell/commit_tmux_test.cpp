@@ -36,6 +36,19 @@ std::string trimmed(std::string text) {
 
 std::string subject(const test::GitRepo& repo) { return trimmed(repo.git("log -1 --format=%s")); }
 
+// From a clean Changes pane: an amend of HEAD to `subject`, confirmed, until its SUCCESS shows.
+void amend_to(const TmuxSession& t, const std::string& subject) {
+  t.send_keys({"A"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm HEAD rewrite ")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Operation: amend HEAD")) << t.screen();
+  t.send_keys({"y"});
+  ASSERT_TRUE(t.wait_for_screen(" Amend HEAD ")) << t.screen();
+  t.send_keys({"-l", subject});
+  ASSERT_TRUE(t.wait_for_screen(subject)) << t.screen();
+  t.send_keys({"C-s"});
+  EXPECT_TRUE(t.wait_for_screen("SUCCESS · amend HEAD · 0 path(s)")) << t.screen();
+}
+
 void quit(TmuxSession& t) {
   t.send_keys({"q"});
   EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
@@ -81,19 +94,63 @@ TEST(CommitInTmux, AmendRewritesTheSubjectOnly) {
   const std::string old_head = repo.git("rev-parse HEAD");
   TmuxSession t(at(repo.path()));
   ASSERT_TRUE(t.wait_for_screen("Working tree clean.")) << t.screen() << t.file("err");
-  t.send_keys({"A"});
-  ASSERT_TRUE(t.wait_for_screen(" Confirm HEAD rewrite ")) << t.screen();
-  EXPECT_TRUE(t.wait_for_screen("Operation: amend HEAD")) << t.screen();
-  t.send_keys({"y"});
-  ASSERT_TRUE(t.wait_for_screen(" Amend HEAD ")) << t.screen();
-  t.send_keys({"-l", "First"});
-  ASSERT_TRUE(t.wait_for_screen("First")) << t.screen();
-  t.send_keys({"C-s"});
-  EXPECT_TRUE(t.wait_for_screen("SUCCESS · amend HEAD · 0 path(s)")) << t.screen();
+  amend_to(t, "First");
   EXPECT_EQ(subject(repo), "First");
   EXPECT_NE(repo.git("rev-parse HEAD"), old_head);
   EXPECT_EQ(repo.git("rev-parse HEAD^{tree}"), tree);
   EXPECT_EQ(repo.git("rev-list --count HEAD"), "1\n");
+  quit(t);
+}
+
+// After the amend's SUCCESS a refused commit says why, and Escape peels the refusal, then the
+// result, and only then quits.
+TEST(CommitInTmux, ARefusalAfterAnAmendShowsAndEscapeClearsTheResultBeforeQuitting) {
+  test::GitRepo repo("-b main");
+  identity(repo);
+  repo.commit_file("a.txt", "one\n", "Frist");
+  test::GitPids git;
+  auto options = at(repo.path());
+  options.environment.emplace_back("PATH", git.path_variable());
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("Working tree clean.")) << t.screen() << t.file("err");
+  amend_to(t, "First");
+  const std::string success = "SUCCESS \u00b7 amend HEAD \u00b7 0 path(s)";
+  ASSERT_TRUE(t.wait_for_screen(success)) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+
+  t.send_keys({"c"});
+  EXPECT_TRUE(t.wait_for_screen("Commit unavailable: no staged changes.")) << t.screen();
+  t.send_keys({"Escape"});
+  EXPECT_TRUE(t.wait_until([&] { return t.screen().find("Commit unavailable") == std::string::npos; })) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen(success)) << t.screen();
+  t.send_keys({"Escape"});
+  EXPECT_TRUE(t.wait_until([&] { return t.screen().find("SUCCESS") == std::string::npos; })) << t.screen();
+  // Still running: the status row shows where the user is.
+  EXPECT_TRUE(t.wait_for_screen("\u00b7 Changes \u00b7 main")) << t.screen();
+  EXPECT_TRUE(t.file("status").empty()) << "ovix quit over its result";
+  // At rest the next Escape quits, as it always did.
+  test::quit_leaving_no_git(t, git, "Escape");
+}
+
+// Git's error text on several lines, tabs included, reads on the one message line of the dialog.
+TEST(CommitInTmux, AHookRefusalOnSeveralLinesReadsOnOneMessageLine) {
+  test::GitRepo repo("-b main");
+  identity(repo);
+  repo.commit_file("a.txt", "one\n", "init");
+  repo.sh("echo new > n.txt && git add n.txt");
+  repo.dir().write(".git/hooks/pre-commit",
+                   "#!/bin/sh\nprintf 'hook says no:\\n\\tfirst\\treason\\n\\tsecond reason\\n' >&2\nexit 1\n");
+  repo.sh("chmod +x .git/hooks/pre-commit");
+  TmuxSession t(at(repo.path()));
+  ASSERT_TRUE(t.wait_for_screen("n.txt")) << t.screen() << t.file("err");
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  t.send_keys({"-l", "Add n"});
+  t.send_keys({"C-s"});
+  ASSERT_TRUE(t.wait_for_screen(" Mutation failed ")) << t.screen();
+  // The line wraps inside the dialog; the stderr lines below it show the tabs escaped.
+  EXPECT_TRUE(t.wait_for_screen("Message: Git exited unsuccessfully (Some(1)): hook says no: \u23CE")) << t.screen();
+  EXPECT_EQ(t.screen().find("\uFFFD"), std::string::npos) << t.screen();
   quit(t);
 }
 

@@ -16,6 +16,7 @@
 #include "support/git_pids.hpp"
 #include "support/git_repo.hpp"
 #include "support/process.hpp"
+#include "support/sgr_mouse.hpp"
 #include "support/tmux_session.hpp"
 
 namespace ovix::shell {
@@ -58,19 +59,6 @@ std::optional<std::pair<int, int>> locate(const std::string& screen, const std::
     start = end + 1;
   }
   return std::nullopt;
-}
-
-// An SGR mouse report of the left button at the 0-based cell; `press` or release.
-std::vector<std::string> mouse_bytes(int column, int row, bool press, int button = 0) {
-  std::string text = "\x1b[<" + std::to_string(button) + ";" + std::to_string(column + 1) + ";" +
-                     std::to_string(row + 1) + (press ? "M" : "m");
-  std::vector<std::string> keys = {"-H"};
-  for (unsigned char c : text) {
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02x", c);
-    keys.emplace_back(hex);
-  }
-  return keys;
 }
 
 // The state letter of /proc/PID/stat ('T' when stopped), or 0 when it cannot be read.
@@ -130,8 +118,8 @@ TEST(RunInTmux, FirstFrameThenEveryWayOutRestoresTheTerminal) {
     if (c.name == "click on q Quit") {
       auto at = locate(t.screen(), "q Quit");
       ASSERT_TRUE(at.has_value());
-      t.send_keys(mouse_bytes(at->first + 2, at->second, true));
-      t.send_keys(mouse_bytes(at->first + 2, at->second, false));
+      t.send_keys(test::sgr_mouse(test::kLeftButton, at->first + 2, at->second, true));
+      t.send_keys(test::sgr_mouse(test::kLeftButton, at->first + 2, at->second, false));
     }
     if (c.name == "SIGTERM") {
       ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
@@ -149,7 +137,7 @@ TEST(RunInTmux, KeysMouseAndPastesGoThroughTheLoop) {
   // The pointer over "? Help" shows its hint on the status row.
   auto help = locate(t.screen(), "? Help");
   ASSERT_TRUE(help.has_value()) << t.screen();
-  t.send_keys(mouse_bytes(help->first + 2, help->second, true, /*motion=*/35));
+  t.send_keys(test::sgr_mouse(test::kPointerMove, help->first + 2, help->second));
   EXPECT_TRUE(t.wait_for_screen("Open contextual command palette (?)")) << t.screen();
 
   // A pasted text is dropped whole: its q quits nothing, its D and y do nothing. The key after

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "support/git_repo.hpp"
+#include "support/sgr_mouse.hpp"
+#include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
 namespace ovix::shell {
@@ -225,19 +228,62 @@ TEST(ScreenInTmux, AClickOnTheHelpBadgeOpensThePalette) {
   const auto column = rows[0].find("? Help");
   ASSERT_NE(column, std::string::npos);
   // The tab bar is ASCII: a byte is a column. Press and release the left button on it.
-  for (const char* end : {"M", "m"}) {
-    const std::string report = "\x1b[<0;" + std::to_string(column + 2) + ";1" + end;
-    std::vector<std::string> keys = {"-H"};
-    for (unsigned char ch : report) {
-      char hex[3];
-      std::snprintf(hex, sizeof hex, "%02x", ch);
-      keys.emplace_back(hex);
-    }
-    t.send_keys(keys);
+  for (const bool press : {true, false}) {
+    t.send_keys(test::sgr_mouse(test::kLeftButton, static_cast<int>(column) + 1, 0, press));
   }
   EXPECT_TRUE(t.wait_for_screen(" Commands \u00b7 Changes \u00b7 ")) << t.screen();
   t.send_keys({"Escape"});
   EXPECT_TRUE(t.wait_until([&] { return t.screen().find(" Commands \u00b7 ") == std::string::npos; }));
+  quit(t);
+}
+
+// A TOML error in a user file deep in its folders: at 120 columns the status row keeps the
+// reason in view, the path shortened in its middle and the error's lines joined by a mark.
+TEST(ScreenInTmux, AConfigurationErrorKeepsItsReasonInViewOnOneLine) {
+  GitRepo repo;
+  repo.commit_file("README.md", "hello\n", "first");
+  test::TempDir settings;
+  const std::string file = "a-folder-of-user-settings-with-a-rather-long-name/and-another-level-below-it/ovix.toml";
+  settings.write(file, "[input]\nmouse-capture = 5\n");
+  TmuxOptions options = at(repo, 120, 30);
+  options.environment.emplace_back("OVIX_CONFIG", (settings / file).string());
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("Working tree clean.")) << t.screen() << t.file("err");
+  ASSERT_TRUE(t.wait_for_screen("user config ")) << t.screen();
+  const std::string status = rows_of(t.screen())[28];
+  EXPECT_TRUE(status.starts_with(" \uF057 user config " + settings.path().string().substr(0, 8))) << status;
+  EXPECT_NE(status.find("ovix.toml: could not parse TOML: line"), std::string::npos) << status;
+  EXPECT_TRUE(status.ends_with("expected a boolean; built-in defaults are active")) << status;
+  EXPECT_EQ(status.find("\uFFFD"), std::string::npos) << status;
+  quit(t);
+}
+
+// Wheeling far past the end of the Changes list, then one turn back: the view moves at once.
+TEST(ScreenInTmux, OneWheelTurnBackAfterRunningPastTheEndMoves) {
+  GitRepo repo;
+  repo.commit_file("README.md", "hello\n", "first");
+  repo.sh("for i in $(seq 10 69); do echo u > u$i.txt; done");
+  TmuxSession t(at(repo, 120, 30));
+  ASSERT_TRUE(t.wait_for_screen("u10.txt")) << t.screen() << t.file("err");
+  // Row 10 lies inside the Changes list on the left.
+  for (int i = 0; i < 60; ++i) t.send_keys(test::sgr_mouse(test::kWheelDown, 10, 10));
+  // The palette opens only after every turn before it was taken.
+  t.send_keys({"?"});
+  ASSERT_TRUE(t.wait_for_screen(" Commands \u00b7 Changes \u00b7 ")) << t.screen();
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(t.wait_until([&] { return t.screen().find(" Commands \u00b7 ") == std::string::npos; })) << t.screen();
+  // The list's rows (the names, all as wide, end at its scrollbar), not the Preview's header naming
+  // the file under the cursor.
+  const auto listed = [&](const std::string& name) {
+    const std::string screen = t.screen();
+    return screen.find(name + "\u2502") != std::string::npos || screen.find(name + "\u2503") != std::string::npos;
+  };
+  ASSERT_TRUE(t.wait_until([&] { return listed("u69.txt"); })) << t.screen();
+  ASSERT_FALSE(listed("u10.txt")) << t.screen();
+
+  t.send_keys(test::sgr_mouse(test::kWheelUp, 10, 10));
+  EXPECT_TRUE(t.wait_until([&] { return !listed("u69.txt"); }, std::chrono::seconds(10))) << t.screen();
+  EXPECT_TRUE(listed("u42.txt")) << t.screen();
   quit(t);
 }
 

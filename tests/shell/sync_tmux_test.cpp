@@ -1,5 +1,5 @@
-// The real ovix in tmux fetching and pulling from local bare remotes: the remote chooser, a pull
-// of the upstream, a fetch stopped with Escape while Git reports its progress (also when ovix was
+// The real ovix in tmux fetching and pulling from local bare remotes: the remote chooser, a
+// refusal shown over an earlier result, a pull of the upstream, a fetch stopped with Escape while Git reports its progress (also when ovix was
 // started in a subfolder), and one repository change at a time beside a running fetch.
 
 #include <gtest/gtest.h>
@@ -44,12 +44,17 @@ std::string move_on(const test::LocalRemote& remote) {
 
 void quit(TmuxSession& t, const GitPids& git) { test::quit_leaving_no_git(t, git); }
 
+// `repo` with `fork` (which has its main) and the empty `origin` as remotes, and no upstream.
+void two_remotes(test::GitRepo& repo, const test::LocalRemote& fork, const test::LocalRemote& origin) {
+  fork.add_clone(repo, "fork", fork.path(), true);
+  repo.sh("git remote add origin " + test::shell_quote(origin.path()));
+}
+
 TEST(SyncInTmux, FetchAsksWhichRemoteAndPullNeedsAnUpstream) {
   test::LocalRemote fork;
   test::LocalRemote origin;
   test::GitRepo repo;
-  fork.add_clone(repo, "fork", fork.path(), true);
-  repo.sh("git remote add origin " + test::shell_quote(origin.path()));
+  two_remotes(repo, fork, origin);
   const std::string ahead = move_on(fork);
 
   GitPids git;
@@ -69,6 +74,53 @@ TEST(SyncInTmux, FetchAsksWhichRemoteAndPullNeedsAnUpstream) {
   EXPECT_TRUE(t.wait_for_screen("SUCCESS · fetch · fork")) << t.screen();
   EXPECT_EQ(test::rev_parse(repo, "refs/remotes/fork/main"), ahead);
   EXPECT_EQ(repo.git("for-each-ref refs/remotes/origin"), "");
+  quit(t, git);
+}
+
+// A fetch refused in the Changes pane says why, also while an earlier fetch's SUCCESS is on the
+// status row: here the repository refresh still runs, held in its `git status`.
+TEST(SyncInTmux, AFetchRefusedUnderAnEarlierResultSaysWhy) {
+  test::LocalRemote fork;
+  test::LocalRemote origin;
+  test::GitRepo repo;
+  two_remotes(repo, fork, origin);
+
+  GitPids git;
+  test::TempDir hold;
+  const fs::path gate = hold / "gate";
+  const fs::path held = hold / "held";
+  const std::string path = git.path_variable();
+  test::write_script(hold, "git",
+                     "case \" $* \" in *\" status \"*)\n"
+                     "  if [ -e " + test::shell_quote(gate.string()) + " ]; then\n"
+                     "    touch " + test::shell_quote(held.string()) + "\n"
+                     "    while [ -e " + test::shell_quote(gate.string()) + " ]; do sleep 0.05; done\n"
+                     "  fi;;\n"
+                     "esac\n"
+                     "exec " + test::shell_quote(path.substr(0, path.find(':')) + "/git") + " \"$@\"\n");
+  TmuxSession t(test::options_at(repo.path(), {{"PATH", hold.path().string() + ":" + path}}));
+  ASSERT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen() << t.file("err");
+
+  // The Remotes tab fetches its selected remote.
+  ASSERT_TRUE(press_until(t, "5", "◆ origin")) << t.screen();
+  t.send_keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_screen("SUCCESS · fetch · fork")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+
+  // A refresh held in `status`, then `f` in the Changes pane: refused, and the row says so.
+  hold.write("gate", "");
+  t.send_keys({"r"});
+  ASSERT_TRUE(t.wait_until([&] { return fs::exists(held); })) << t.screen();
+  t.send_keys({"1"});
+  ASSERT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen();
+  t.send_keys({"f"});
+  EXPECT_TRUE(t.wait_for_screen("Repository refresh is still running; synchronization is unavailable.")) << t.screen();
+
+  // Once the refresh is in, the same key asks which remote.
+  fs::remove(gate);
+  ASSERT_TRUE(press_until(t, "f", " Choose remote to fetch ")) << t.screen();
+  t.send_keys({"Escape"});
+  EXPECT_TRUE(t.wait_until([&] { return !contains(t.screen(), " Choose remote to fetch "); })) << t.screen();
   quit(t, git);
 }
 
@@ -117,10 +169,11 @@ TEST(SyncInTmux, EscapeStopsAFetchThatShowsItsProgress) {
     EXPECT_EQ(repo.git("for-each-ref refs/remotes/slow"), "");
     EXPECT_EQ(test::survivors(test::processes_with_argument(c.marker)), std::vector<int>{});
 
-    // The request to stop stays on the status line, under the result, until that is closed.
+    // The result answers the request to stop: once it is closed, the request is not shown again.
     t.send_keys({"Escape"});
-    EXPECT_TRUE(t.wait_for_screen("Fetch cancellation requested.")) << t.screen();
-    EXPECT_FALSE(contains(t.screen(), " Synchronization failed ")) << t.screen();
+    EXPECT_TRUE(t.wait_until([&] { return !contains(t.screen(), " Synchronization failed "); })) << t.screen();
+    EXPECT_TRUE(t.wait_for_screen(" \u00b7 Changes \u00b7 ")) << t.screen();
+    EXPECT_FALSE(contains(t.screen(), "Fetch cancellation requested.")) << t.screen();
     quit(t, git);
   }
 }
@@ -149,17 +202,18 @@ TEST(SyncInTmux, OneRepositoryChangeAtATime) {
   t.send_keys({"n"});
   ASSERT_TRUE(t.wait_until([&] { return !contains(t.screen(), "Confirm destructive operation"); })) << t.screen();
 
-  // Staging the marked row while the fetch runs is refused. The status row shows the fetch while
-  // there is one to show; with a row marked, Escape closes the fetch's result instead of quitting,
-  // and the refusal shows.
+  // Staging the marked row while the fetch runs is refused, and the refusal shows at once over the
+  // running fetch; the fetch's result, newer, takes the row when it comes. Escape closes it.
   t.send_keys({"Space"});
   ASSERT_TRUE(press_until(t, "f", "RUNNING · fetch · slow")) << t.screen();
   t.send_keys({"s"});
+  EXPECT_TRUE(t.wait_for_screen("A repository mutation is already queued or running.")) << t.screen();
   ASSERT_TRUE(t.wait_for_screen("SUCCESS · fetch · slow")) << t.screen();
+  EXPECT_FALSE(contains(t.screen(), "A repository mutation is already queued or running.")) << t.screen();
   EXPECT_EQ(repo.git("diff --cached --name-only"), "");
   EXPECT_EQ(test::rev_parse(repo, "refs/remotes/slow/main"), test::rev_parse(seed, "HEAD"));
   t.send_keys({"Escape"});
-  EXPECT_TRUE(t.wait_for_screen("A repository mutation is already queued or running.")) << t.screen();
+  EXPECT_TRUE(t.wait_until([&] { return !contains(t.screen(), "SUCCESS · fetch · slow"); })) << t.screen();
   EXPECT_EQ(test::survivors(test::processes_with_argument(marker)), std::vector<int>{});
   quit(t, git);
 }

@@ -52,8 +52,8 @@ bool wait_for_git_to_settle(const GitPids& git) {
   return false;
 }
 
-void quit_leaving_no_git(TmuxSession& t, const GitPids& git) {
-  t.send_keys({"q"});
+void quit_leaving_no_git(TmuxSession& t, const GitPids& git, const std::string& key) {
+  t.send_keys({key});
   EXPECT_EQ(t.wait_for_exit(), 0) << t.screen() << t.file("err");
   EXPECT_EQ(t.wait_for_modes("0 0 1"), "0 0 1");
   EXPECT_FALSE(t.stty_before().empty());

@@ -35,7 +35,8 @@ bool press_until(const TmuxSession& t, const std::string& key, const std::string
 // that follow a result are done. False when that did not happen within 20 seconds.
 bool wait_for_git_to_settle(const GitPids& git);
 
-// Quits, then checks that the terminal is back as it was and that no Git ovix started lives on.
-void quit_leaving_no_git(TmuxSession& t, const GitPids& git);
+// Quits with `key`, then checks that the terminal is back as it was and that no Git ovix started
+// lives on.
+void quit_leaving_no_git(TmuxSession& t, const GitPids& git, const std::string& key = "q");
 
 }  // namespace ovix::test

@@ -52,13 +52,26 @@ TEST(StatusRowTest, TheFirstSourceWithSomethingToSayWins) {
          s.view.status = "Copied";
        },
        {"Copied", S::Info}},
-      {"synchronisation beats status and hover",
+      {"synchronisation beats hover",
        [](auto& s) {
          s.view.hover_hint = "hint";
-         s.view.status = "Copied";
          s.sync_slot = running_fetch();
        },
        {"RUNNING \u00b7 fetch \u00b7 origin \u00b7 starting Git \u00b7 Esc cancels fetch", S::Info}},
+      // A result clears the status text when it arrives: one still there was set after it.
+      {"a status text beats the running line",
+       [](auto& s) {
+         s.view.status = "A repository mutation is already queued or running.";
+         s.sync_slot = running_fetch();
+       },
+       {"A repository mutation is already queued or running.", S::Info}},
+      {"and a finished result",
+       [](auto& s) {
+         s.view.status = "Commit unavailable: no staged changes.";
+         s.mutation_slot.value = app::MutationSlot::Succeeded{};
+         s.sync_slot.value = app::SyncSlot::Succeeded{};
+       },
+       {"Commit unavailable: no staged changes.", S::Info}},
       {"synchronisation beats a mutation",
        [](auto& s) {
          s.sync_slot = running_fetch();
@@ -222,6 +235,29 @@ TEST(StatusRowTest, HeldBackProgramsAreNamedAndOfferTrust) {
   const auto plain = holding_back({}, "/canon");
   EXPECT_EQ(status_message(plain).text, "/repo \u00b7 Changes \u00b7 main");
   EXPECT_FALSE(app::trust_pending(plain.config, plain.context));
+}
+
+TEST(StatusRowTest, AConfigurationErrorShortensItsPathAndKeepsItsReasonOnOneLine) {
+  auto snapshot = ready_snapshot();
+  const std::string folder = "/home/someone/" + std::string(80, 'd');
+  snapshot.config.diagnostics.push_back({config::DiagnosticSource::user(folder + "/config.toml"),
+                                         "line 2, column 8:\n  theme = \n         ^\nexpected a value",
+                                         config::DiagnosticSeverity::Error});
+  tui::Buffer buf({0, 0, 120, 1});
+  HitEntries hits;
+  render_status_row(buf, snapshot, theme::Theme{}, {0, 0, 120, 1}, hits);
+  const std::string row = test::buffer_row(buf, 0);
+  EXPECT_NE(row.find("user config /home/someone/ddd"), std::string::npos) << row;
+  EXPECT_NE(row.find("d\u2026d"), std::string::npos) << row;
+  EXPECT_NE(row.find("dd/config.toml: line 2, column 8: \u23CE theme = \u23CE ^ \u23CE expected a value"),
+            std::string::npos)
+      << row;
+  EXPECT_EQ(row.find("\uFFFD"), std::string::npos) << row;
+
+  // Any other text keeps its end in the row's clipping, its line breaks shown the same way.
+  snapshot.view.status = "Preview preferences were not persisted: first\nsecond";
+  render_status_row(buf, snapshot, theme::Theme{}, {0, 0, 120, 1}, hits);
+  EXPECT_NE(test::buffer_row(buf, 0).find("persisted: first \u23CE second"), std::string::npos);
 }
 
 TEST(HintTest, ButtonPairIsCentredAndSharesTooLittleRoom) {
