@@ -3,8 +3,9 @@
 // A supervised child process. It stands for a job object: the child starts in a session and
 // process group of its own before it executes anything, every descendant is killed with it (those
 // that leave the group are found as orphans, see child_process_tree.hpp), and the group is
-// registered so that shutdown can kill every live group.
+// registered so that shutdown can end every live group.
 
+#include <chrono>
 #include <expected>
 #include <optional>
 #include <string>
@@ -70,6 +71,10 @@ class ChildProcess {
   std::expected<std::optional<ExitStatus>, IoError> try_wait();
   // SIGKILL to every process still in the child's group. Does nothing once reaped.
   void kill_group() noexcept;
+  // Asks the group to end (SIGTERM), so that Git can remove its lock and temporary files, and
+  // kills it (SIGKILL) unless the child has exited within `grace`. Returns once the child has
+  // exited, at once when it already had; it stays unreaped. Does nothing once reaped.
+  void end_group(std::chrono::milliseconds grace) noexcept;
   // Waits for the child to end, kills and reaps every descendant it left behind, then
   // unregisters the group and reaps the child.
   std::expected<ExitStatus, IoError> wait();
