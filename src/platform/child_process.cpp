@@ -267,7 +267,8 @@ void ChildProcess::kill_group() noexcept {
   if (!reaped_ && pid_ > 0) ::killpg(pid_, SIGKILL);
 }
 
-void ChildProcess::end_group(std::chrono::milliseconds grace) noexcept {
+void ChildProcess::end_group(std::chrono::milliseconds grace,
+                             const std::function<void(std::chrono::milliseconds)>& tend) noexcept {
   if (reaped_ || pid_ <= 0) return;
   ::killpg(pid_, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + grace;
@@ -276,13 +277,20 @@ void ChildProcess::end_group(std::chrono::milliseconds grace) noexcept {
     if (!exited || *exited) return;
     const auto left = deadline - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero()) break;
-    const auto step = std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10));
-    if (exit_fd_) {
+    // Short steps: without a pidfd the exit is only seen by asking again.
+    const auto step = std::chrono::ceil<std::chrono::milliseconds>(
+        std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
+    if (tend) {
+      try {
+        tend(step);
+      } catch (...) {
+        break;  // whatever the caller could not do, the group still ends
+      }
+    } else if (exit_fd_) {
       pollfd item{exit_fd_.get(), POLLIN, 0};
-      ::poll(&item, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(step).count()));
+      ::poll(&item, 1, static_cast<int>(step.count()));
     } else {
-      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(step).count();
-      timespec pause{0, static_cast<long>(ns)};
+      timespec pause{0, static_cast<long>(std::chrono::nanoseconds(step).count())};
       ::nanosleep(&pause, nullptr);
     }
   }

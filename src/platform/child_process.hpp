@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,8 +74,12 @@ class ChildProcess {
   void kill_group() noexcept;
   // Asks the group to end (SIGTERM), so that Git can remove its lock and temporary files, and
   // kills it (SIGKILL) unless the child has exited within `grace`. Returns once the child has
-  // exited, at once when it already had; it stays unreaped. Does nothing once reaped.
-  void end_group(std::chrono::milliseconds grace) noexcept;
+  // exited, at once when it already had; it stays unreaped. Does nothing once reaped. Meanwhile
+  // `tend`, when given, is called with at most how long it may wait (for the child's exit, say)
+  // instead of sleeping: a caller still reading the child's pipes keeps reading them, since a
+  // child blocked on a full pipe or killed by a closed one cannot clean up.
+  void end_group(std::chrono::milliseconds grace,
+                 const std::function<void(std::chrono::milliseconds)>& tend = {}) noexcept;
   // Waits for the child to end, kills and reaps every descendant it left behind, then
   // unregisters the group and reaps the child.
   std::expected<ExitStatus, IoError> wait();

@@ -184,13 +184,17 @@ class Run {
   }
 
   // Cancelled or out of time: Git is asked to end first, so that it removes its lock and
-  // temporary files, and killed only if it does not. Its pipes close first, so that a Git
-  // writing to a full one cannot hold the ending up.
+  // temporary files, and killed only if it does not. Its output is still read meanwhile (and no
+  // longer delivered): a write to a full pipe would hold it up, one to a closed pipe kill it
+  // before it cleans up.
   Result terminate(GitProcessError::Value why) {
+    child_.stdin_pipe().reset();
+    child_.end_group(platform::kEndGrace, [this](std::chrono::milliseconds wait) {
+      (void)pump(wait, true);
+      chunks_.clear();
+    });
     out_.pipe->reset();
     err_.pipe->reset();
-    child_.stdin_pipe().reset();
-    child_.end_group(platform::kEndGrace);
     (void)child_.wait();
     return std::unexpected(error(std::move(why)));
   }
