@@ -1,6 +1,7 @@
 #include "platform/child_process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -9,6 +10,7 @@
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -263,6 +265,36 @@ std::expected<std::optional<ExitStatus>, IoError> ChildProcess::try_wait() {
 
 void ChildProcess::kill_group() noexcept {
   if (!reaped_ && pid_ > 0) ::killpg(pid_, SIGKILL);
+}
+
+void ChildProcess::end_group(std::chrono::milliseconds grace,
+                             const std::function<void(std::chrono::milliseconds)>& tend) noexcept {
+  if (reaped_ || pid_ <= 0) return;
+  ::killpg(pid_, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  for (;;) {
+    auto exited = try_wait();
+    if (!exited || *exited) return;
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) break;
+    // Short steps: without a pidfd the exit is only seen by asking again.
+    const auto step = std::chrono::ceil<std::chrono::milliseconds>(
+        std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
+    if (tend) {
+      try {
+        tend(step);
+      } catch (...) {
+        break;  // whatever the caller could not do, the group still ends
+      }
+    } else if (exit_fd_) {
+      pollfd item{exit_fd_.get(), POLLIN, 0};
+      ::poll(&item, 1, static_cast<int>(step.count()));
+    } else {
+      timespec pause{0, static_cast<long>(std::chrono::nanoseconds(step).count())};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+  ::killpg(pid_, SIGKILL);
 }
 
 std::expected<ExitStatus, IoError> ChildProcess::wait() {

@@ -3,9 +3,11 @@
 // A supervised child process. It stands for a job object: the child starts in a session and
 // process group of its own before it executes anything, every descendant is killed with it (those
 // that leave the group are found as orphans, see child_process_tree.hpp), and the group is
-// registered so that shutdown can kill every live group.
+// registered so that shutdown can end every live group.
 
+#include <chrono>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +72,14 @@ class ChildProcess {
   std::expected<std::optional<ExitStatus>, IoError> try_wait();
   // SIGKILL to every process still in the child's group. Does nothing once reaped.
   void kill_group() noexcept;
+  // Asks the group to end (SIGTERM), so that Git can remove its lock and temporary files, and
+  // kills it (SIGKILL) unless the child has exited within `grace`. Returns once the child has
+  // exited, at once when it already had; it stays unreaped. Does nothing once reaped. Meanwhile
+  // `tend`, when given, is called with at most how long it may wait (for the child's exit, say)
+  // instead of sleeping: a caller still reading the child's pipes keeps reading them, since a
+  // child blocked on a full pipe or killed by a closed one cannot clean up.
+  void end_group(std::chrono::milliseconds grace,
+                 const std::function<void(std::chrono::milliseconds)>& tend = {}) noexcept;
   // Waits for the child to end, kills and reaps every descendant it left behind, then
   // unregisters the group and reaps the child.
   std::expected<ExitStatus, IoError> wait();

@@ -20,7 +20,7 @@ struct sigaction g_previous[NSIG];
 
 extern "C" void on_fatal_signal(int sig) {
   int saved_errno = errno;
-  kill_all_process_groups();
+  end_all_process_groups(is_fault_signal(sig) ? kCrashGrace : kEndGrace);
   // Blocked while this handler runs, the signal raised again under the earlier disposition is
   // delivered as soon as it returns.
   ::sigaction(sig, &g_previous[sig], nullptr);

@@ -30,12 +30,12 @@ namespace log = platform::log;
 using startup::StartupError;
 
 // Git children must not outlive the run: once the workers are gone, every child group still
-// registered is killed, before the terminal is given back.
-struct ChildGroupsKiller {
-  ChildGroupsKiller() = default;
-  ChildGroupsKiller(const ChildGroupsKiller&) = delete;
-  ChildGroupsKiller& operator=(const ChildGroupsKiller&) = delete;
-  ~ChildGroupsKiller() { platform::kill_all_process_groups(); }
+// registered is ended, before the terminal is given back.
+struct ChildGroupsEnder {
+  ChildGroupsEnder() = default;
+  ChildGroupsEnder(const ChildGroupsEnder&) = delete;
+  ChildGroupsEnder& operator=(const ChildGroupsEnder&) = delete;
+  ~ChildGroupsEnder() { platform::end_all_process_groups(platform::kEndGrace); }
 };
 
 StartupError terminal_error(platform::IoError error) { return StartupError{StartupError::Terminal{std::move(error)}}; }
@@ -89,7 +89,7 @@ std::expected<void, StartupError> run(int argc, const char* const* argv) {
   shell.emplace(tui::Terminal(std::make_unique<tui::FdBackend>(STDOUT_FILENO)), std::move(*modes), settings.theme,
                 capabilities);
 
-  ChildGroupsKiller child_groups;
+  ChildGroupsEnder child_groups;
   Workers workers(config_path, depth);
   app::App app(*repository, std::move(loaded.state));
 

@@ -74,7 +74,7 @@ extern "C" void on_signal(int sig) {
     wake();
   } else {
     // Leaving: the children go first, then the terminal is given back.
-    platform::kill_all_process_groups();
+    platform::end_all_process_groups(platform::is_fault_signal(sig) ? platform::kCrashGrace : platform::kEndGrace);
     restore_terminal_now();
     // The signal is blocked while this handler runs: raised again under the earlier disposition,
     // it is delivered as soon as the handler returns.
@@ -86,7 +86,7 @@ extern "C" void on_signal(int sig) {
 }
 
 void on_terminate() {
-  platform::kill_all_process_groups();
+  platform::end_all_process_groups(platform::kCrashGrace);
   restore_terminal_now();
   if (g_previous_terminate != nullptr) g_previous_terminate();
   std::abort();

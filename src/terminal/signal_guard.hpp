@@ -3,7 +3,7 @@
 // Process-wide signal handling of the terminal layer.
 //
 // While the terminal is taken, every signal that would end the process (SIGTERM and SIGHUP only
-// when nothing waits for them; none the user set to ignored) and std::terminate kill the live
+// when nothing waits for them; none the user set to ignored) and std::terminate end the live
 // child process groups and restore the terminal with async-signal-safe calls only, then hand the
 // signal on to the disposition that was there before. While the input is open, SIGWINCH, SIGTERM
 // and SIGHUP instead wake its wait through a self-pipe.

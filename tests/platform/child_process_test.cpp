@@ -8,8 +8,13 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/environment.hpp"
@@ -39,23 +44,101 @@ bool registered(int pid) {
   return std::find(groups.begin(), groups.end(), pid) != groups.end();
 }
 
-TEST(ChildProcess, KillAllReachesEveryLiveGroup) {
-  TempDir dir;
-  auto a = ChildProcess::spawn(shell("sleep 60 & echo $! > '" + (dir / "a").string() + "'; wait"));
-  auto b = ChildProcess::spawn(shell("echo $$ > '" + (dir / "b").string() + "'; exec sleep 60"));
-  ASSERT_TRUE(a && b);
-  ASSERT_TRUE(wait_for_line(dir / "a") && wait_for_line(dir / "b"));
-  EXPECT_TRUE(registered(a->pid()) && registered(b->pid()));
-
-  kill_all_process_groups();
-  for (ChildProcess* child : {&*a, &*b}) {
+// Told to end, a child that cleans up on SIGTERM gets to, without waiting out the grace; one that
+// ignores SIGTERM is killed once the grace is over; one that had already exited is not waited on.
+TEST(ChildProcess, EndingAGroupGivesItTheGraceToCleanUp) {
+  constexpr auto grace = 800ms;
+  struct Case {
+    std::string what;
+    std::string script;  // in the temporary folder; writes `ready` once its trap is set
+    std::optional<int> code;
+    int signal;
+    bool cleaned;  // wrote `cleaned`
+    bool exits_first;
+    bool waits_out_the_grace;
+  };
+  const std::vector<Case> cases = {
+      {"cleans up", "trap 'echo gone > cleaned; exit 3' TERM; echo $$ > ready; while :; do sleep 0.05; done", 3, 0,
+       true, false, false},
+      {"ignores SIGTERM", "trap '' TERM; echo $$ > ready; exec sleep 60", std::nullopt, SIGKILL, false, false, true},
+      {"already exited", "echo $$ > ready; exit 5", 5, 0, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    auto child = ChildProcess::spawn(shell("cd '" + dir.path().string() + "' && " + c.script));
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(wait_for_line(dir / "ready"));
+    if (c.exits_first) {
+      while (!*child->try_wait()) std::this_thread::sleep_for(1ms);
+    } else {
+      auto running = child->try_wait();
+      ASSERT_TRUE(running && !*running);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    child->end_group(grace);
+    const auto took = std::chrono::steady_clock::now() - start;
     auto status = child->wait();
     ASSERT_TRUE(status) << status.error().display();
-    EXPECT_FALSE(status->code);
-    EXPECT_EQ(status->signal, SIGKILL);
-    EXPECT_FALSE(registered(child->pid()));
+    EXPECT_EQ(status->code, c.code);
+    EXPECT_EQ(status->signal, c.signal);
+    EXPECT_EQ(std::filesystem::exists(dir / "cleaned"), c.cleaned);
+    if (c.waits_out_the_grace) {
+      EXPECT_GE(took, grace);
+    } else {
+      EXPECT_LT(took, grace);
+    }
   }
-  EXPECT_EQ(survivors(read_pids(dir / "a")), std::vector<int>{});
+}
+
+// Every registered group and every process adopted from a run is asked to end; what ignores that
+// is killed after the grace.
+TEST(ChildProcess, EndAllReachesEveryGroupAndAdoptedProcess) {
+  TempDir dir;
+  const std::string d = dir.path().string();
+  // The orphan starts a session of its own and is left to this process by the subshell.
+  auto a = ChildProcess::spawn(shell(
+      "cd '" + d +
+      "' && (setsid sh -c 'trap \"echo gone > orphan_cleaned; exit 0\" TERM; echo $$ > orphan; "
+      "while :; do sleep 0.05; done' &) ; trap 'echo gone > a_cleaned; exit 0' TERM; echo $$ > a; "
+      "while :; do sleep 0.05; done"));
+  auto b = ChildProcess::spawn(shell("cd '" + d + "' && trap '' TERM; sleep 60 & echo $! > b; exec sleep 60"));
+  ASSERT_TRUE(a && b);
+  ASSERT_TRUE(wait_for_line(dir / "a") && wait_for_line(dir / "b") && wait_for_line(dir / "orphan"));
+  const auto orphan = read_pids(dir / "orphan");
+  ASSERT_EQ(orphan.size(), 1u);
+  // Adopted: its parent is this process now.
+  const auto adopted_by_us = [&] {
+    for (int i = 0; i < 1000; ++i) {
+      auto out = ovix::test::capture({"/bin/sh", "-c", "ps -o ppid= -p " + std::to_string(orphan[0])});
+      if (std::atoi(out.out.c_str()) == ::getpid()) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(adopted_by_us());
+  EXPECT_TRUE(registered(a->pid()) && registered(b->pid()));
+
+  const auto start = std::chrono::steady_clock::now();
+  end_all_process_groups(kEndGrace);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kEndGrace);  // b ignored SIGTERM
+  auto status_a = a->wait();
+  auto status_b = b->wait();
+  ASSERT_TRUE(status_a && status_b);
+  EXPECT_EQ(status_a->code, 0);
+  EXPECT_EQ(status_b->signal, SIGKILL);
+  EXPECT_FALSE(registered(a->pid()) || registered(b->pid()));
+  EXPECT_TRUE(std::filesystem::exists(dir / "a_cleaned"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "orphan_cleaned"));
+  EXPECT_EQ(survivors(read_pids(dir / "b")), std::vector<int>{});
+  EXPECT_EQ(survivors(orphan), std::vector<int>{});
+  siginfo_t info{};
+  ::waitid(P_PID, static_cast<id_t>(orphan[0]), &info, WEXITED);
+
+  // With nothing left to end it returns at once.
+  const auto idle = std::chrono::steady_clock::now();
+  end_all_process_groups(kEndGrace);
+  EXPECT_LT(std::chrono::steady_clock::now() - idle, 100ms);
 }
 
 TEST(ChildProcess, DroppingAnUnreapedChildKillsItsGroup) {
@@ -164,6 +247,63 @@ TEST(ChildProcess, GitsWholeGroupDiesWithTheProbe) {
     }
     EXPECT_EQ(survivors(pids, std::chrono::seconds(30)), std::vector<int>{});
   }
+  ::setrlimit(RLIMIT_CORE, &saved_core);
+}
+
+// Ending on a signal, the probe first asks Git's group and what it adopted from the run to end,
+// so that both can clean up; a Git that ignores the request is killed after the grace.
+TEST(ChildProcess, GitCleansUpWhenTheProbeEndsOnASignal) {
+  rlimit saved_core{};
+  ::getrlimit(RLIMIT_CORE, &saved_core);
+  rlimit no_core{0, saved_core.rlim_max};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+  // The orphan leaves Git's session and is left to the probe by the subshell.
+  const std::string cleaning =
+      "cd \"$4\" && (setsid sh -c 'trap \"echo gone > orphan_cleaned; exit 0\" TERM; echo $$ > orphan; "
+      "while :; do sleep 0.05; done' &); trap 'echo gone > cleaned; exit 0' TERM; echo $$ > pids; "
+      "while :; do sleep 0.05; done\n";
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    ovix::test::write_script(dir, "git", cleaning);
+    pid_t probe = start_probe(dir);
+    ASSERT_GT(probe, 0);
+    ASSERT_TRUE(wait_for_line(dir / "pids", std::chrono::seconds(60)));
+    ASSERT_TRUE(wait_for_line(dir / "orphan", std::chrono::seconds(60)));
+    auto pids = read_pids(dir / "pids");
+    auto orphan = read_pids(dir / "orphan");
+    // The orphan is adopted once the subshell has exited.
+    auto adopted = [&] {
+      for (int i = 0; i < 3000; ++i) {
+        auto out = ovix::test::capture({"/bin/sh", "-c", "ps -o ppid= -p " + std::to_string(orphan.at(0))});
+        if (std::atoi(out.out.c_str()) == probe) return true;
+        std::this_thread::sleep_for(10ms);
+      }
+      return false;
+    };
+    ASSERT_TRUE(adopted());
+    ASSERT_EQ(::kill(probe, sig), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(probe, &status, 0), probe);
+    if (sig != SIGSEGV) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "cleaned"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "orphan_cleaned"));
+    EXPECT_EQ(survivors(pids, std::chrono::seconds(30)), std::vector<int>{});
+    EXPECT_EQ(survivors(orphan, std::chrono::seconds(30)), std::vector<int>{});
+  }
+
+  TempDir dir;
+  ovix::test::write_script(dir, "git", "trap '' TERM; sleep 60 & echo $! $$ > \"$4/pids\"\nwait\n");
+  pid_t probe = start_probe(dir);
+  ASSERT_GT(probe, 0);
+  ASSERT_TRUE(wait_for_line(dir / "pids", std::chrono::seconds(60)));
+  ASSERT_EQ(::kill(probe, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(probe, &status, 0), probe);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(survivors(read_pids(dir / "pids"), std::chrono::seconds(30)), std::vector<int>{});
   ::setrlimit(RLIMIT_CORE, &saved_core);
 }
 

@@ -1,12 +1,20 @@
 // The real ovix in tmux changing a live repository from the Changes pane: staging a path,
-// deleting untracked files behind a confirmation, declining it, and an edited rename.
+// deleting untracked files behind a confirmation, declining it, an edited rename, and a long stage
+// ended by SIGTERM.
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "support/fake_program.hpp"
+#include "support/git_pids.hpp"
 #include "support/git_repo.hpp"
+#include "support/local_remote.hpp"
 #include "support/tmux_session.hpp"
 
 namespace ovix::shell {
@@ -45,6 +53,39 @@ TEST(MutationsInTmux, StageAModifiedFile) {
   EXPECT_TRUE(t.wait_until([&] { return repo.git("diff --cached --name-only") == "a.txt\n"; }))
       << repo.git("status --short");
   quit(t);
+}
+
+// Ended by SIGTERM in the middle of a long stage, ovix lets Git remove its index lock before it
+// goes: the repository stays writable, no Git is left and the terminal is restored.
+TEST(MutationsInTmux, TerminatedDuringALargeStageLeavesNoIndexLock) {
+  test::GitRepo repo("-b main");
+  repo.commit_file("README.md", "hello\n", "init");
+  repo.sh("mkdir many && cd many && awk 'BEGIN { for (i = 1; i <= 20000; i++) { f = \"f\" i; print i > f; close(f) } }'");
+  test::GitPids git;
+  TmuxSession t(test::options_at(repo.path(), git));
+  ASSERT_TRUE(t.wait_for_screen("many")) << t.screen() << t.file("err");
+
+  const fs::path lock = repo.path() / ".git" / "index.lock";
+  // One of our Git children is adding and holds the lock.
+  const auto staging = [&] {
+    const std::vector<int> started = git.started();
+    const std::vector<int> adding = test::processes_with_argument("add");
+    return fs::exists(lock) && std::any_of(adding.begin(), adding.end(), [&](int pid) {
+             return std::find(started.begin(), started.end(), pid) != started.end();
+           });
+  };
+  t.send_keys({"s"});
+  ASSERT_TRUE(t.wait_until(staging)) << t.screen();
+  ASSERT_EQ(::kill(t.pid(), SIGTERM), 0);
+
+  EXPECT_EQ(t.wait_for_exit(), 1);
+  EXPECT_EQ(t.file("err"), "ovix: terminal application failed: received SIGTERM\n");
+  EXPECT_EQ(test::survivors(git.started()), std::vector<int>{});
+  EXPECT_FALSE(fs::exists(lock));
+  EXPECT_EQ(repo.sh("git add README.md && echo writable"), "writable\n");
+  EXPECT_EQ(t.wait_for_modes("0 0 1"), "0 0 1");
+  EXPECT_FALSE(t.stty_before().empty());
+  EXPECT_EQ(t.stty_after(), t.stty_before());
 }
 
 TEST(MutationsInTmux, DeletingUntrackedFilesAsksFirst) {

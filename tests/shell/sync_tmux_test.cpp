@@ -1,6 +1,7 @@
 // The real ovix in tmux fetching and pulling from local bare remotes: the remote chooser, a
-// refusal shown over an earlier result, a pull of the upstream, a fetch stopped with Escape while Git reports its progress (also when ovix was
-// started in a subfolder), and one repository change at a time beside a running fetch.
+// refusal shown over an earlier result, a pull of the upstream, a fetch stopped with Escape while
+// Git reports its progress (also when ovix was started in a subfolder) or while it receives a
+// large pack, and one repository change at a time beside a running fetch.
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,30 @@ TEST(SyncInTmux, EscapeStopsAFetchThatShowsItsProgress) {
     EXPECT_FALSE(contains(t.screen(), "Fetch cancellation requested.")) << t.screen();
     quit(t, git);
   }
+}
+
+// Git keeps the pack it is receiving under a temporary name; a fetch stopped with Escape while
+// that pack is growing leaves neither it nor any Git behind.
+TEST(SyncInTmux, EscapeDuringALargeFetchLeavesNoTemporaryPack) {
+  test::LocalRemote remote;
+  remote.add_random_files(150, 100 * 1000);
+  test::GitRepo repo;
+  repo.commit_file("a.txt", "a\n", "init");
+  remote.add_throttled_remote(repo, "big");
+
+  GitPids git;
+  TmuxSession t(at(repo.path(), git));
+  ASSERT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen() << t.file("err");
+  ASSERT_TRUE(press_until(t, "f", "RUNNING · fetch · big")) << t.screen();
+  ASSERT_TRUE(t.wait_until([&] { return !test::temporary_packs(repo).empty(); })) << t.screen();
+
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(t.wait_for_screen(" Synchronization failed ")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Failure: Cancelled")) << t.screen();
+  EXPECT_EQ(test::temporary_packs(repo), std::vector<std::string>{});
+  EXPECT_EQ(repo.git("for-each-ref refs/remotes/big"), "");
+  t.send_keys({"Escape"});
+  quit(t, git);
 }
 
 TEST(SyncInTmux, OneRepositoryChangeAtATime) {

@@ -28,6 +28,34 @@ void LocalRemote::add_slow_remote(const GitRepo& clone, const std::string& name,
            ".uploadpack " + shell_quote(pack));
 }
 
+void LocalRemote::add_random_files(int count, int size) const {
+  GitRepo seed;
+  seed.sh("i=0; while [ $i -lt " + std::to_string(count) + " ]; do i=$((i+1)); head -c " + std::to_string(size) +
+          " /dev/urandom > r$i; done");
+  seed.sh("git add . && git commit -q -m random && git push -q " + shell_quote(path()) + " HEAD:main");
+}
+
+void LocalRemote::add_throttled_remote(const GitRepo& clone, const std::string& name) const {
+  const std::filesystem::path script = bare_.path() / "throttled-upload-pack";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "git-upload-pack \"$1\" | perl -e '$| = 1; while (my $n = sysread(STDIN, my $b, 65536)) "
+                           "{ syswrite(STDOUT, $b, $n); select(undef, undef, undef, 0.06) }'\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  clone.sh("git remote add " + shell_quote(name) + " " + shell_quote(path()) + " && git config remote." + name +
+           ".uploadpack " + shell_quote(script.string()));
+}
+
+std::vector<std::string> temporary_packs(const GitRepo& repo) {
+  std::vector<std::string> found;
+  const std::filesystem::path folder = repo.path() / ".git" / "objects" / "pack";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("tmp_")) found.push_back(name);
+  }
+  return found;
+}
+
 std::vector<int> processes_with_argument(const std::string& argument) {
   std::vector<int> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {

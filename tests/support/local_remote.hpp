@@ -28,9 +28,21 @@ class LocalRemote {
   // ("29.731") lets a test find that process after a cancel.
   void add_slow_remote(const GitRepo& clone, const std::string& name, const std::string& marker_seconds) const;
 
+  // Pushes to main a commit of `count` files of `size` random bytes each: incompressible, and
+  // more objects than Git unpacks loose, so a fetch of it receives a pack.
+  void add_random_files(int count, int size) const;
+
+  // Configures remote `name` of `clone` to serve from this remote through an upload-pack whose
+  // output is held to about a megabyte a second, so that a fetch of much data is still receiving
+  // its pack (objects/pack/tmp_pack_*) for a while.
+  void add_throttled_remote(const GitRepo& clone, const std::string& name) const;
+
  private:
   GitRepo bare_{"--bare"};
 };
+
+// The temporary files (tmp_*) in the pack folder of `repo`.
+std::vector<std::string> temporary_packs(const GitRepo& repo);
 
 // Processes (not zombies) whose command line has `argument` as one of its words.
 std::vector<int> processes_with_argument(const std::string& argument);

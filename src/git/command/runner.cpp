@@ -13,6 +13,7 @@
 #include "platform/child_process.hpp"
 #include "platform/environment.hpp"
 #include "platform/io_poll.hpp"
+#include "platform/process_registry.hpp"
 #include "platform/program_lookup.hpp"
 
 namespace ovix::git::command {
@@ -182,11 +183,18 @@ class Run {
     }
   }
 
+  // Cancelled or out of time: Git is asked to end first, so that it removes its lock and
+  // temporary files, and killed only if it does not. Its output is still read meanwhile (and no
+  // longer delivered): a write to a full pipe would hold it up, one to a closed pipe kill it
+  // before it cleans up.
   Result terminate(GitProcessError::Value why) {
-    child_.kill_group();
+    child_.stdin_pipe().reset();
+    child_.end_group(platform::kEndGrace, [this](std::chrono::milliseconds wait) {
+      (void)pump(wait, true);
+      chunks_.clear();
+    });
     out_.pipe->reset();
     err_.pipe->reset();
-    child_.stdin_pipe().reset();
     (void)child_.wait();
     return std::unexpected(error(std::move(why)));
   }

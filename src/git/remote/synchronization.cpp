@@ -1,6 +1,7 @@
 #include "git/remote/synchronization.hpp"
 
 #include "git/command/runner.hpp"
+#include "git/remote/abandoned_packs.hpp"
 #include "git/remote/failure_classification.hpp"
 #include "git/remote/head_check.hpp"
 #include "git/remote/progress_line_splitter.hpp"
@@ -23,6 +24,7 @@ SyncResult run_synchronization(const SyncRequest& request, const GitSettings& se
   }
 
   const bool push = is_push_kind(request.kind);
+  const auto started = std::filesystem::file_time_type::clock::now();
   std::expected<GitOutput, GitProcessError> output;
   if (request.kind == SyncKind::Fetch) {
     ProgressLineSplitter splitter;
@@ -36,7 +38,15 @@ SyncResult run_synchronization(const SyncRequest& request, const GitSettings& se
   } else {
     output = run(settings, *command, cancel);
   }
-  if (!output) return classify_git_failure(request, std::move(output.error()));
+  if (!output) {
+    // A fetch or pull ovix stopped leaves the pack it was receiving; what it received is lost anyway.
+    const auto& why = output.error().value;
+    if (!push && (std::holds_alternative<GitProcessError::Cancelled>(why) ||
+                  std::holds_alternative<GitProcessError::TimedOut>(why))) {
+      remove_abandoned_packs_of(request.worktree, settings, started);
+    }
+    return classify_git_failure(request, std::move(output.error()));
+  }
 
   if (!push) {
     reporter(SyncProgress{SyncProgress::Finalizing{}});

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "git/command/fake_git.hpp"
@@ -137,6 +138,34 @@ TEST_F(RunnerProcess, CancellationKillsTheWholeGroup) {
   auto pids = read_pids(dir / "pids");
   EXPECT_EQ(pids.size(), 3u);
   EXPECT_EQ(survivors(pids), std::vector<int>{});
+}
+
+// Stopped by a cancel or by the time limit, Git is asked to end first and gets to remove its lock,
+// also when it has something to say on the way out.
+TEST_F(RunnerProcess, StoppedGitRemovesItsLockFirst) {
+  for (bool cancelled : {true, false}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "timed out");
+    TempDir here;
+    auto fake = write_script(here, "git",
+                             "touch \"$4/index.lock\"\n"
+                             "trap 'echo ending >&2; rm -f \"$4/index.lock\"; exit 143' TERM\n"
+                             "echo started > \"$4/ready\"\n"
+                             "while :; do sleep 0.05; done\n");
+    GitSettings settings = settings_for(fake);
+    if (!cancelled) settings.timeout = 1000ms;
+    platform::CancelToken cancel;
+    std::thread canceller([&] {
+      if (!cancelled) return;
+      wait_for_line(here / "ready");
+      cancel.cancel();
+    });
+    auto result = run(settings, GitCommand::make(here.path(), {here.path().string()}), cancel);
+    canceller.join();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), cancelled ? GitProcessError::Kind::Cancelled : GitProcessError::Kind::TimedOut);
+    EXPECT_TRUE(std::filesystem::exists(here / "ready"));
+    EXPECT_FALSE(std::filesystem::exists(here / "index.lock"));
+  }
 }
 
 TEST_F(RunnerProcess, RaisedFlagStartsNothing) {

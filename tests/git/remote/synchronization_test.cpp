@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/fake_program.hpp"
@@ -320,6 +323,38 @@ TEST(Synchronization, CancelledOrTimedOutFetchLeavesNoRefsNorProcesses) {
   const auto timed_out = run_sync(fetch_of(b, "slow"), short_run);
   EXPECT_EQ(failed(timed_out).message, "fetch timed out after 1s; no success was recorded");
   EXPECT_EQ(test::survivors(test::processes_with_argument(marker)), std::vector<int>{});
+}
+
+// Stopped while Git receives a pack, by a cancel or by the time limit, the fetch leaves none of
+// that pack in the repository.
+TEST(Synchronization, StoppedFetchLeavesNoTemporaryPack) {
+  LocalRemote remote;
+  remote.add_random_files(150, 100 * 1000);
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "timed out");
+    GitRepo b;
+    b.commit_file("b.txt", "b\n", "own");
+    remote.add_throttled_remote(b, "big");
+    GitSettings settings = tasks::sync_git_settings();
+    if (!cancel) settings.timeout = std::chrono::seconds(6);
+    platform::CancelToken token;
+    std::atomic<bool> done = false;
+    bool saw_pack = false;
+    std::thread watcher([&] {
+      while (!done && !saw_pack) {
+        saw_pack = !test::temporary_packs(b).empty();
+        if (saw_pack && cancel) token.cancel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    const auto stopped = run_sync(fetch_of(b, "big"), settings, token);
+    done = true;
+    watcher.join();
+    EXPECT_TRUE(saw_pack);
+    EXPECT_EQ(failed(stopped).message, cancel ? "fetch was cancelled; no success was recorded"
+                                              : "fetch timed out after 6s; no success was recorded");
+    EXPECT_EQ(test::temporary_packs(b), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
