@@ -14,7 +14,7 @@
 namespace ovix::tasks {
 
 // Whether `perform_load` performs this effect: discovery, a history page, commit details or
-// files, the refs with the stashes, and the remotes.
+// files, the refs with the stashes, the remotes, and the identity of paths about to be discarded.
 bool performs_load(const app::Effect& effect);
 
 // The result actions of `effect` (two for the refs, branches and tags first); none when it is
