@@ -103,7 +103,8 @@ std::optional<MutationOutcome> run_path_mutation(const MutationRequest& request,
     auto checked = identity::check_ancestors(request.repository_path, path);
     if (!checked) return MutationOutcome::from_path_error(request, checked.error());
   }
-  if (confirms_path_identity(request.kind)) {
+  // With no path there is nothing to destroy and nothing to confirm.
+  if (confirms_path_identity(request.kind) && !paths->empty()) {
     // Edits saved by another program while the confirmation was open are not the user's to lose.
     if (!request.path_identity) return MutationOutcome::invalid_scope(request, kMissingPathIdentity);
     auto current = identity::read_path_identity(request.repository_path, *paths, settings, cancel);
