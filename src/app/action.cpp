@@ -22,11 +22,12 @@ constexpr std::array<std::string_view, Action::kCount> kNames = {
     "RunCommand", "Hover", "Trust", "CopyIdentity", "SetStatus", "Escape", "Quit", "Suspend", "Resize", "Wheel",
     "ScrollTo", "Tick", "RepositoryLoaded", "RepositoryDiscovered", "HistoryPageLoaded", "CommitDetailsLoaded", "CommitFilesLoaded",
     "RefsLoaded", "RemotesLoaded", "DiffPrepared", "MutationFinished", "SyncFinished", "ConfigLoaded",
-    "PreviewPreferencesSaved",
+    "PreviewPreferencesSaved", "PathIdentityRead",
 };
 static_assert(kNames[Action::Tick::kTag] == "Tick");
 static_assert(kNames[Action::RepositoryLoaded::kTag] == "RepositoryLoaded");
 static_assert(kNames[Action::PreviewPreferencesSaved::kTag] == "PreviewPreferencesSaved");
+static_assert(kNames[Action::PathIdentityRead::kTag] == "PathIdentityRead");
 
 bool same_load(const model::RepositoryLoad& a, const model::RepositoryLoad& b) {
   if (a.value.index() != b.value.index()) return false;

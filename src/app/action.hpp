@@ -2,7 +2,7 @@
 
 // Everything that can change the application, as one value: keys, clicks, ticks, resizes, status
 // texts produced while drawing, and the results of background work. The variant index is the
-// action's tag (tags 0 to 66 are user input and interface events, 67 to 77 results); each payload
+// action's tag (tags 0 to 66 are user input and interface events, 67 to 78 results); each payload
 // names its tag and a compile-time check keeps the two in step.
 
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include "git/history/changed_paths.hpp"
 #include "git/history/commit_details.hpp"
 #include "git/history/history_page.hpp"
+#include "git/identity/index_identity.hpp"
 #include "git/load_failure.hpp"
 #include "git/mutation/mutation_result.hpp"
 #include "git/refs.hpp"
@@ -414,6 +415,14 @@ struct PreviewPreferencesSaved {
   std::optional<std::string> error;  // none when the save succeeded
   friend bool operator==(const PreviewPreferencesSaved&, const PreviewPreferencesSaved&) = default;
 };
+// The identity a path discard is confirmed on, or why it could not be read.
+struct PathIdentityRead {
+  static constexpr std::uint8_t kTag = 78;
+  std::filesystem::path worktree;
+  std::expected<git::identity::IndexIdentity, git::LoadFailure> outcome;
+  std::uint64_t request_id = 0;  // the parked discard's
+  friend bool operator==(const PathIdentityRead&, const PathIdentityRead&) = default;
+};
 
 // Every payload, in tag order.
 using Payloads =
@@ -427,7 +436,7 @@ using Payloads =
                  SearchStep, TogglePalette, OpenPaneCommands, RunCommand, Hover, Trust, CopyIdentity, SetStatus, Escape,
                  Quit, Suspend, Resize, Wheel, ScrollTo, Tick, RepositoryLoaded, RepositoryDiscovered, HistoryPageLoaded, CommitDetailsLoaded,
                  CommitFilesLoaded, RefsLoaded, RemotesLoaded, DiffPrepared, MutationFinished, SyncFinished,
-                 ConfigLoaded, PreviewPreferencesSaved>;
+                 ConfigLoaded, PreviewPreferencesSaved, PathIdentityRead>;
 
 }  // namespace actions
 
@@ -514,6 +523,7 @@ struct Action {
   using SyncFinished = actions::SyncFinished;
   using ConfigLoaded = actions::ConfigLoaded;
   using PreviewPreferencesSaved = actions::PreviewPreferencesSaved;
+  using PathIdentityRead = actions::PathIdentityRead;
 
   using Value = ActionValue;
 

@@ -238,6 +238,11 @@ Args args(const Action::PreviewPreferencesSaved& a, Stashes) {
   if (a.error) return {quote_text(*a.error)};
   return {};
 }
+Args args(const Action::PathIdentityRead& a, Stashes) {
+  return {"path=" + quote_path(a.worktree),
+          a.outcome ? fmt::format("entries={}", a.outcome->worktree.size()) : failure(a.outcome.error()),
+          fmt::format("id={}", a.request_id)};
+}
 
 }  // namespace
 

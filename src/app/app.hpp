@@ -62,6 +62,9 @@ struct App {
   SyncSlot sync;
   RepositoryContextState repository;
   PendingConfirmation pending_confirmation;  // the request parked behind the confirmation dialog
+  // A path discard or delete whose paths' identity is being read; its confirmation opens with
+  // that identity when the read answers.
+  std::optional<git::mutation::MutationRequest> awaiting_path_identity;
   // Reopens the composer of its kind until a commit or amend succeeds.
   std::optional<composer::SubmittedMessage> submitted_message;
   std::shared_ptr<const git::history::ChangedPaths> commit_files;  // of the expanded commit
@@ -292,6 +295,13 @@ struct App {
   Effects queue_mutation(git::mutation::MutationRequest request);
   // Parks the request behind the confirmation dialog that shows its scope.
   Effects open_mutation_confirmation(git::mutation::MutationRequest request);
+  // The discard command's guard: the mutation slot idle or succeeded, no synchronisation queued
+  // or running, no confirmation open.
+  bool discard_may_open() const;
+  // A path discard or delete first has its paths' identity read; the confirmation opens when
+  // the newest such read answers.
+  Effects read_path_identity(git::mutation::MutationRequest request);
+  Effects path_identity_read(Action::PathIdentityRead result);
   // A refusal that an exact diff repairs: the text, whitespace no longer ignored, the Preview
   // prepared again.
   Effects report_mutation_refusal(std::string message);

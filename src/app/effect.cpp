@@ -26,8 +26,8 @@ constexpr std::array<std::string_view, Effect::kCount> kNames = {
     "LoadRefs",    "LoadRemotes",        "PrepareDiff",            "RunMutation",           "StartSync",
     "CancelFetch", "InteractiveSync",    "LoadConfig",             "PersistTrust",          "SavePreviewPreferences",
     "ApplyTerminalSettings", "PaneCommand", "CopyToClipboard",     "CancelDiff",            "Quit",
-    "Suspend"};
-static_assert(kNames[Effect::Suspend::kKind] == "Suspend");
+    "Suspend",     "ReadPathIdentity"};
+static_assert(kNames[Effect::ReadPathIdentity::kKind] == "ReadPathIdentity");
 
 constexpr std::array<std::string_view, 2> kPaneCommand = {"navigate", "resize"};
 
@@ -164,6 +164,10 @@ Fields fields(const effects::PaneCommand& e) {
   return {words::word(kPaneCommand, e.command), words::word(words::kDirection, e.direction)};
 }
 Fields fields(const effects::CopyToClipboard& e) { return {quote_text(e.text)}; }
+Fields fields(const effects::ReadPathIdentity& e) {
+  return {field("path", quote_path(e.worktree)), field("root", quote_path(e.repository)),
+          field("paths", path_list(e.paths)), field("id", e.request_id)};
+}
 
 }  // namespace
 

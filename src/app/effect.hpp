@@ -153,12 +153,22 @@ struct CopyToClipboard {
 using CancelDiff = Plain<18>;
 using Quit = Plain<19>;
 using Suspend = Plain<20>;
+// The identity of the paths a discard or delete is about to ask for, read before its confirmation
+// opens; the answer carries `request_id`, the parked request's id.
+struct ReadPathIdentity {
+  static constexpr std::uint8_t kKind = 21;
+  std::filesystem::path worktree;
+  std::filesystem::path repository;  // where Git runs: the request's repository path
+  std::vector<std::filesystem::path> paths;
+  std::uint64_t request_id = 0;
+  friend bool operator==(const ReadPathIdentity&, const ReadPathIdentity&) = default;
+};
 
 // Every payload, in kind order.
 using Payloads = std::variant<Redraw, DiscoverRepository, LoadHistoryPage, LoadCommitDetails, LoadCommitFiles, LoadRefs,
                               LoadRemotes, PrepareDiff, RunMutation, StartSync, CancelFetch, InteractiveSync,
                               LoadConfig, PersistTrust, SavePreviewPreferences, ApplyTerminalSettings, PaneCommand,
-                              CopyToClipboard, CancelDiff, Quit, Suspend>;
+                              CopyToClipboard, CancelDiff, Quit, Suspend, ReadPathIdentity>;
 
 }  // namespace effects
 
@@ -187,11 +197,12 @@ struct Effect {
   using CancelDiff = effects::CancelDiff;
   using Quit = effects::Quit;
   using Suspend = effects::Suspend;
+  using ReadPathIdentity = effects::ReadPathIdentity;
 
   using Value = EffectValue;
   Value value;
 
-  static constexpr std::uint8_t kCount = 21;
+  static constexpr std::uint8_t kCount = 22;
 
   std::uint8_t kind() const { return static_cast<std::uint8_t>(value.index()); }
   template <typename T>

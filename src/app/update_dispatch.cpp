@@ -188,6 +188,7 @@ Effects App::first_dispatch(Action& action, bool& done) {
       return apply_mutation_result(std::move(std::get<A::MutationFinished>(action.value).event));
     case A::SyncFinished::kTag:
       return apply_synchronization_result(std::move(std::get<A::SyncFinished>(action.value).event));
+    case A::PathIdentityRead::kTag: return path_identity_read(std::move(std::get<A::PathIdentityRead>(action.value)));
     default:
       break;
   }

@@ -41,6 +41,29 @@ Effects App::open_mutation_confirmation(git::mutation::MutationRequest request) 
   return {{Effect::Redraw{}}};
 }
 
+Effects App::read_path_identity(git::mutation::MutationRequest request) {
+  Effect::ReadPathIdentity read{request.worktree_path, request.repository_path, request.paths, request.request_id};
+  awaiting_path_identity = std::move(request);
+  return {{std::move(read)}};
+}
+
+Effects App::path_identity_read(Action::PathIdentityRead result) {
+  if (result.worktree != worktree_path || !awaiting_path_identity ||
+      awaiting_path_identity->request_id != result.request_id) {
+    return {};
+  }
+  git::mutation::MutationRequest request = std::move(*awaiting_path_identity);
+  awaiting_path_identity.reset();
+  if (!result.outcome) {
+    view.status = std::move(result.outcome.error().message);
+    return {{Effect::Redraw{}}};
+  }
+  // Something may have opened or started while the identity was read.
+  if (!discard_may_open()) return {};
+  request.path_identity = std::move(*result.outcome);
+  return open_mutation_confirmation(std::move(request));
+}
+
 Effects App::confirm() {
   view.confirmation.reset();
   PendingConfirmation pending = std::exchange(pending_confirmation, {});

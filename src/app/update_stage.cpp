@@ -37,7 +37,11 @@ const git::diff::ExactDiff* prepared_diff(const PreviewPane& pane) {
 }  // namespace
 
 Effects App::planned_mutation(MutationRequest::Built built, bool parked) {
-  if (built) return parked ? open_mutation_confirmation(std::move(*built)) : queue_mutation(std::move(*built));
+  if (built) {
+    if (!parked) return queue_mutation(std::move(*built));
+    if (git::mutation::confirms_path_identity(built->kind)) return read_path_identity(std::move(*built));
+    return open_mutation_confirmation(std::move(*built));
+  }
   using Kind = MutationRequestError::Kind;
   const Kind kind = built.error().kind();
   if (view.focused_pane == Pane::Preview && (kind == Kind::ReviewOnlyHunks || kind == Kind::MissingDiffIdentity)) {
@@ -77,10 +81,14 @@ Effects App::toggle_stage() {
       false);
 }
 
-Effects App::discard_selection() {
+bool App::discard_may_open() const {
   const bool slot_free = std::holds_alternative<MutationSlot::Idle>(mutation.value) ||
                          std::holds_alternative<MutationSlot::Succeeded>(mutation.value);
-  if (!slot_free || sync.is_busy() || view.confirmation) return {};
+  return slot_free && !sync.is_busy() && !view.confirmation;
+}
+
+Effects App::discard_selection() {
+  if (!discard_may_open()) return {};
   if (view.focused_pane != Pane::Changes && view.focused_pane != Pane::Preview) return {};
   const auto* context = repository.ready();
   if (context == nullptr) return {};

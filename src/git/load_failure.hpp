@@ -38,7 +38,7 @@ struct GitReadError {
 };
 
 enum class LoadFailureKind : std::uint8_t {
-  Io = 0,           // a path or metadata access failed (repository discovery only)
+  Io = 0,           // a path or metadata access failed (repository discovery, path identities)
   Spawn = 1,        // Git could not be started
   Cancelled = 2,    // the job's cancel flag was raised; never shown
   TimedOut = 3,     // Git ran past the job's time-out

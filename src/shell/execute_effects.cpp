@@ -57,6 +57,7 @@ Result perform(app::App* app, const Effect& effect, ShellTerminal& shell, Worker
     case Effect::LoadConfig::kKind:
     case Effect::PersistTrust::kKind:
     case Effect::SavePreviewPreferences::kKind:
+    case Effect::ReadPathIdentity::kKind:
       return start_background(effect, workers);
     case Effect::PrepareDiff::kKind:
     case Effect::CancelDiff::kKind:

@@ -39,7 +39,8 @@ bool is_background_effect(const Effect& effect) {
     case Effect::LoadRemotes::kKind:
     case Effect::LoadConfig::kKind:
     case Effect::PersistTrust::kKind:
-    case Effect::SavePreviewPreferences::kKind: return true;
+    case Effect::SavePreviewPreferences::kKind:
+    case Effect::ReadPathIdentity::kKind: return true;
     default: return false;
   }
 }
@@ -68,6 +69,8 @@ std::expected<void, platform::IoError> perform_background_effect(const Effect& e
                                          request.request_id);
         } else if constexpr (std::is_same_v<T, Effect::SavePreviewPreferences>) {
           return workers.config.save_preview_preferences(request.preferences);
+        } else if constexpr (std::is_same_v<T, Effect::ReadPathIdentity>) {
+          return workers.path_identity.submit(request);
         } else {
           return {};
         }
@@ -113,7 +116,8 @@ Outcome drain_task_results(app::App& app, ShellTerminal& shell, Workers& workers
     auto flow = execute_effects(app, Action{std::move(*half)}, shell, workers, needs_redraw);
     if (ends(flow)) return flow;
   }
-  return drain_slot(workers.remotes, app, shell, workers, needs_redraw);
+  if (auto flow = drain_slot(workers.remotes, app, shell, workers, needs_redraw); ends(flow)) return flow;
+  return drain_slot(workers.path_identity, app, shell, workers, needs_redraw);
 }
 
 }  // namespace ovix::shell

@@ -26,6 +26,7 @@ struct Workers {
         commit_files(tasks::spawn_commit_files),
         refs_and_stashes(tasks::spawn_refs, tasks::spawn_stashes),
         remotes(tasks::spawn_remotes),
+        path_identity(tasks::spawn_path_identity),
         queues(std::move(queues)),
         config(std::move(user_path), depth) {}
 
@@ -35,6 +36,7 @@ struct Workers {
   tasks::CommitFilesSlot commit_files;
   tasks::RefsAndStashesSlot refs_and_stashes;
   tasks::RemotesSlot remotes;
+  tasks::PathIdentitySlot path_identity;
   tasks::DiffWorker diff;
   Queues queues;
   tasks::ConfigWriter config;

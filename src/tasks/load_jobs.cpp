@@ -130,6 +130,16 @@ void run_remotes(Effect::LoadRemotes request, const platform::CancelToken& token
       });
 }
 
+void run_path_identity(Effect::ReadPathIdentity request, const platform::CancelToken& token,
+                       const Sender<Action::PathIdentityRead>& sender) {
+  answer<Action::PathIdentityRead>(
+      "path-identity", sender, [&] { return perform_one<Action::PathIdentityRead>(request, token); },
+      [&](git::LoadFailure failure) {
+        return Action::PathIdentityRead{std::move(request.worktree), std::unexpected(std::move(failure)),
+                                        request.request_id};
+      });
+}
+
 Started spawn_repository_discovery(Effect::DiscoverRepository request, platform::CancelToken token,
                                    Sender<DiscoveryAnswer> sender) {
   return spawn<Effect::DiscoverRepository, DiscoveryAnswer, &run_repository_discovery>(
@@ -167,6 +177,12 @@ Started spawn_stashes(Effect::LoadRefs request, platform::CancelToken token, Sen
 Started spawn_remotes(Effect::LoadRemotes request, platform::CancelToken token, Sender<Action::RemotesLoaded> sender) {
   return spawn<Effect::LoadRemotes, Action::RemotesLoaded, &run_remotes>(std::move(request), std::move(token),
                                                                          std::move(sender));
+}
+
+Started spawn_path_identity(Effect::ReadPathIdentity request, platform::CancelToken token,
+                            Sender<Action::PathIdentityRead> sender) {
+  return spawn<Effect::ReadPathIdentity, Action::PathIdentityRead, &run_path_identity>(
+      std::move(request), std::move(token), std::move(sender));
 }
 
 }  // namespace ovix::tasks

@@ -1,9 +1,10 @@
 #pragma once
 
 // The repository-load jobs: discovery, a history page, commit details, commit files, the two
-// halves of the refs pair and the remotes. Each `run_*` body performs its load with the job's
-// token (`perform_load`) and sends exactly one answer on its kind's channel (discovery may send
-// what it found before it), also when the body throws: the answer is then a Command failure "background job failed: {}", so the job's slot is
+// halves of the refs pair, the remotes, and the identity of paths about to be discarded. Each
+// `run_*` body performs its load with the job's token (`perform_load`) and sends exactly one answer
+// on its kind's channel (discovery may send what it found before it), also when the body throws:
+// the answer is then a Command failure "background job failed: {}", so the job's slot is
 // freed. Each `spawn_*` starts its body on a detached job thread; they are the slots' starts.
 
 #include <expected>
@@ -39,6 +40,8 @@ void run_stashes(app::Effect::LoadRefs request, const platform::CancelToken& tok
                  const Sender<app::Action::RefsLoaded>& sender);
 void run_remotes(app::Effect::LoadRemotes request, const platform::CancelToken& token,
                  const Sender<app::Action::RemotesLoaded>& sender);
+void run_path_identity(app::Effect::ReadPathIdentity request, const platform::CancelToken& token,
+                       const Sender<app::Action::PathIdentityRead>& sender);
 
 Started spawn_repository_discovery(app::Effect::DiscoverRepository request, platform::CancelToken token,
                                    Sender<DiscoveryAnswer> sender);
@@ -53,6 +56,8 @@ Started spawn_stashes(app::Effect::LoadRefs request, platform::CancelToken token
                       Sender<app::Action::RefsLoaded> sender);
 Started spawn_remotes(app::Effect::LoadRemotes request, platform::CancelToken token,
                       Sender<app::Action::RemotesLoaded> sender);
+Started spawn_path_identity(app::Effect::ReadPathIdentity request, platform::CancelToken token,
+                            Sender<app::Action::PathIdentityRead> sender);
 
 // The single-flight slots of the load kinds, each made with its kind's start.
 // The discovery slot is finished by the RepositoryLoaded only.
@@ -61,5 +66,6 @@ using HistoryPageSlot = WorkSlot<app::Effect::LoadHistoryPage, app::Action::Hist
 using CommitDetailsSlot = WorkSlot<app::Effect::LoadCommitDetails, app::Action::CommitDetailsLoaded>;
 using CommitFilesSlot = WorkSlot<app::Effect::LoadCommitFiles, app::Action::CommitFilesLoaded>;
 using RemotesSlot = WorkSlot<app::Effect::LoadRemotes, app::Action::RemotesLoaded>;
+using PathIdentitySlot = WorkSlot<app::Effect::ReadPathIdentity, app::Action::PathIdentityRead>;
 
 }  // namespace ovix::tasks

@@ -6,7 +6,9 @@
 #include "git/history/changed_paths.hpp"
 #include "git/history/commit_details.hpp"
 #include "git/history/history_page.hpp"
+#include "git/identity/index_identity.hpp"
 #include "git/load_failure.hpp"
+#include "git/mutation/run_mutation.hpp"
 #include "git/refs.hpp"
 #include "git/remote/remote_listing.hpp"
 #include "git/repository/repository_error.hpp"
@@ -45,6 +47,14 @@ model::TrustLookup trust_lookup(const std::optional<std::filesystem::path>& user
   };
 }
 
+// A path that could not be inspected or is unsafe is a path access failure, as in discovery.
+git::LoadFailure path_failure(const git::identity::WorktreePathError& error) {
+  if (const auto* git_error = std::get_if<git::identity::WorktreePathError::Git>(&error.value)) {
+    return git::process_failure(git_error->error);
+  }
+  return git::LoadFailure{error.display(), std::nullopt, git::LoadFailureKind::Io};
+}
+
 }  // namespace
 
 Action::RefsLoaded perform_refs_half(const Effect::LoadRefs& request, app::RefsHalf half,
@@ -64,7 +74,7 @@ Action::RefsLoaded perform_refs_half(const Effect::LoadRefs& request, app::RefsH
 bool performs_load(const Effect& effect) {
   return effect.is<Effect::DiscoverRepository>() || effect.is<Effect::LoadHistoryPage>() ||
          effect.is<Effect::LoadCommitDetails>() || effect.is<Effect::LoadCommitFiles>() ||
-         effect.is<Effect::LoadRefs>() || effect.is<Effect::LoadRemotes>();
+         effect.is<Effect::LoadRefs>() || effect.is<Effect::LoadRemotes>() || effect.is<Effect::ReadPathIdentity>();
 }
 
 std::optional<std::vector<Action>> perform_load(const Effect& effect, const platform::CancelToken& cancel,
@@ -116,6 +126,12 @@ std::optional<std::vector<Action>> perform_load(const Effect& effect, const plat
     auto remotes = git::remote::load_remotes(e->repository, e->head, cancel);
     return std::vector<Action>{
         {Action::RemotesLoaded{e->worktree, std::move(remotes), e->context_generation, e->request_id}}};
+  }
+  if (const auto* e = std::get_if<Effect::ReadPathIdentity>(&effect.value)) {
+    // The settings the discard itself will read the identity with again.
+    auto identity = git::identity::read_path_identity(e->repository, e->paths, git::mutation::mutation_settings(), cancel);
+    return std::vector<Action>{
+        {Action::PathIdentityRead{e->worktree, outcome(std::move(identity), path_failure), e->request_id}}};
   }
   return std::nullopt;
 }

@@ -15,7 +15,7 @@
 namespace ovix::tasks {
 
 // Whether `perform_load` performs this effect: discovery, a history page, commit details or
-// files, the refs with the stashes, and the remotes.
+// files, the refs with the stashes, the remotes, and the identity of paths about to be discarded.
 bool performs_load(const app::Effect& effect);
 
 // Takes a result that is ready before the load ends: what discovery found about a working tree,

@@ -258,6 +258,10 @@ TEST(ActionText, ResultsPrintOneLineSummaries) {
       {{A::SyncFinished{SyncTaskEvent{SyncTaskEvent::Finished{rejected}}}},
        R"(SyncFinished(failed, id=5, kind=push, failure=RejectedPush(NonFastForward), message="rejected"))"},
       {{A::ConfigLoaded{"/wt", 3, {}}}, R"(ConfigLoaded(path="/wt", id=3, diagnostics=0))"},
+      {{A::PathIdentityRead{"/wt", git::identity::IndexIdentity{"\1", "", {{"a", {}, {}}, {"b", {}, {}}}}, 6}},
+       R"(PathIdentityRead(path="/wt", entries=2, id=6))"},
+      {{A::PathIdentityRead{"/wt", std::unexpected(failure), 6}},
+       R"(PathIdentityRead(path="/wt", failure="git failed:\nboom", id=6))"},
   };
   for (const auto& row : rows) EXPECT_EQ(describe(row.action), row.text);
 }

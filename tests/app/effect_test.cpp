@@ -105,6 +105,8 @@ TEST(Effect, DescribesEveryKindInFieldOrder) {
       {{E::CancelDiff{}}, "CancelDiff"},
       {{E::Quit{}}, "Quit"},
       {{E::Suspend{}}, "Suspend"},
+      {{E::ReadPathIdentity{"/wt", "/wt", {"a b", "c"}, 6}},
+       R"(ReadPathIdentity(path="/wt", root="/wt", paths=["a b", "c"], id=6))"},
   };
   std::vector<bool> seen(Effect::kCount);
   for (const auto& c : cases) {

@@ -117,7 +117,13 @@ ConfirmationDialog open_dialog() {
 }
 
 Effects stage(App& app) { return app.apply(Action{Action::Stage{}}); }
-Effects discard(App& app) { return app.apply(Action{Action::Discard{}}); }
+// The discard command; a path discard's identity read is answered at once with `identity`.
+Effects discard(App& app, git::identity::IndexIdentity identity = {}) {
+  auto effects = app.apply(Action{Action::Discard{}});
+  const auto* read = effects.size() == 1 ? std::get_if<Effect::ReadPathIdentity>(&effects.front().value) : nullptr;
+  if (read == nullptr) return effects;
+  return app.apply(Action{Action::PathIdentityRead{read->worktree, std::move(identity), read->request_id}});
+}
 Effects confirm(App& app) { return app.apply(Action{Action::Confirm{}}); }
 Effects event(App& app, MutationTaskEvent e) { return app.apply(Action{Action::MutationFinished{std::move(e)}}); }
 
@@ -329,6 +335,64 @@ TEST(UpdateMutation, DiscardIsSilentUnlessEverythingAllowsIt) {
     EXPECT_EQ(app.view.confirmation.has_value(), c.parks || dialog_before);
     EXPECT_EQ(std::holds_alternative<PendingConfirmation::Mutation>(app.pending_confirmation.value), c.parks);
   }
+}
+
+// A path discard opens its confirmation only with the identity of its paths, read in the
+// background; only the newest read of the open repository counts.
+TEST(UpdateMutation, PathDiscardConfirmsTheIdentityOfItsPaths) {
+  using Read = Action::PathIdentityRead;
+  git::identity::IndexIdentity identity;
+  identity.head = "\1abc\n";
+  identity.worktree.push_back({"a", git::identity::WorktreeEntryKind::File, "bytes"});
+  App app = ready_app({{".M", "a"}, {".M", "b"}});
+  select(app, {file("a")});
+
+  const auto first = app.apply(Action{Action::Discard{}});
+  ASSERT_EQ(names(first), Names{"ReadPathIdentity"});
+  const auto read = std::get<Effect::ReadPathIdentity>(first.front().value);
+  EXPECT_EQ(read.paths, Paths{"a"});
+  EXPECT_EQ(read.worktree, app.worktree_path);
+  EXPECT_FALSE(app.view.confirmation.has_value());
+
+  // Pressed again (here on b): the newer read wins, the older answer is dropped.
+  select(app, {file("b")});
+  const auto second = app.apply(Action{Action::Discard{}});
+  ASSERT_EQ(names(second), Names{"ReadPathIdentity"});
+  const auto newer = std::get<Effect::ReadPathIdentity>(second.front().value);
+  EXPECT_NE(newer.request_id, read.request_id);
+  EXPECT_EQ(names(app.apply(Action{Read{read.worktree, identity, read.request_id}})), Names{});
+  EXPECT_EQ(names(app.apply(Action{Read{"/elsewhere", identity, newer.request_id}})), Names{});
+  EXPECT_FALSE(app.view.confirmation.has_value());
+
+  EXPECT_EQ(names(app.apply(Action{Read{newer.worktree, identity, newer.request_id}})), Names{"Redraw"});
+  ASSERT_TRUE(app.view.confirmation.has_value());
+  EXPECT_EQ(app.view.confirmation->paths, Paths{"b"});
+  const auto confirmed = confirm(app);
+  ASSERT_NE(run_request(confirmed), nullptr);
+  EXPECT_EQ(run_request(confirmed)->path_identity, identity);
+  EXPECT_EQ(run_request(confirmed)->paths, Paths{"b"});
+  // Answered twice, nothing opens again.
+  app.mutation = {MutationSlot::Succeeded{}};
+  EXPECT_EQ(names(app.apply(Action{Read{newer.worktree, identity, newer.request_id}})), Names{});
+  EXPECT_FALSE(app.view.confirmation.has_value());
+
+  // A read that fails says why on the status line and opens nothing.
+  const auto failing = app.apply(Action{Action::Discard{}});
+  ASSERT_EQ(names(failing), Names{"ReadPathIdentity"});
+  const auto& f = std::get<Effect::ReadPathIdentity>(failing.front().value);
+  const git::LoadFailure failure{"worktree path 'b' crosses a symlink or non-directory ancestor", std::nullopt,
+                                 git::LoadFailureKind::Io};
+  EXPECT_EQ(names(app.apply(Action{Read{f.worktree, std::unexpected(failure), f.request_id}})), Names{"Redraw"});
+  EXPECT_EQ(app.view.status, failure.message);
+  EXPECT_FALSE(app.view.confirmation.has_value());
+
+  // What opened meanwhile keeps the screen: the answer is dropped.
+  const auto late = app.apply(Action{Action::Discard{}});
+  ASSERT_EQ(names(late), Names{"ReadPathIdentity"});
+  const auto& l = std::get<Effect::ReadPathIdentity>(late.front().value);
+  app.mutation = {MutationSlot::Failed{}};
+  EXPECT_EQ(names(app.apply(Action{Read{l.worktree, identity, l.request_id}})), Names{});
+  EXPECT_FALSE(app.view.confirmation.has_value());
 }
 
 TEST(UpdateMutation, ConfirmRunsWhatIsParked) {

@@ -68,7 +68,7 @@ TEST(UpdateStage, AnEditedRenameStagesDiscardsAndUnstagesWithGit) {
 
   // Discard: parked with b only; confirmed, Git restores b to its staged content.
   reload(harness, "b");
-  ASSERT_EQ(harness.apply({"Discard"}).size(), 1u);
+  harness.apply({"Discard", "!perform"});
   ASSERT_TRUE(harness.app().view.confirmation.has_value());
   EXPECT_EQ(harness.app().view.confirmation->paths, Paths{"b"});
   auto confirmed = act(harness, Action{Action::Confirm{}});

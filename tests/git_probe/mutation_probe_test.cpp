@@ -149,6 +149,21 @@ TEST(MutationProbe, CleanKeepsANestedRepository) {
   EXPECT_TRUE(std::filesystem::exists(repo.path() / "sub" / "n" / "f"));
 }
 
+// The identity is taken while planning, as the confirmation takes it: an edit made after it
+// (--between) stops the discard, and the file keeps the edit.
+TEST(MutationProbe, DiscardPlannedBeforeAnEditIsStale) {
+  test::GitRepo repo;
+  repo.commit_file("t", "1\n", "one");
+  repo.sh("printf 2 > t");
+  auto out = probe({"discard", repo.path().string(), "--between", "printf 3 > t", "--", "t"});
+  EXPECT_EQ(out.exit_code, 1) << out.out;
+  EXPECT_NE(out.out.find("\nresult=failure\nclass=StaleIdentityCheck\nmessage=index, baseline, or worktree identity "
+                         "changed after the confirmation opened; refresh required\n"),
+            std::string::npos)
+      << out.out;
+  EXPECT_EQ(repo.dir().read("t"), "3");
+}
+
 TEST(MutationProbe, CredentialsAreRedactedFromTheOutcome) {
   test::GitRepo repo;
   test::TempDir bin;

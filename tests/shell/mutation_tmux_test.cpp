@@ -1,6 +1,7 @@
 // The real ovix in tmux changing a live repository from the Changes pane: staging a path,
-// deleting untracked files behind a confirmation, declining it, an edited rename, and a long stage
-// ended by SIGTERM.
+// deleting untracked files behind a confirmation, declining it, an edited rename, a long stage
+// ended by SIGTERM, and a discard refused because another program saved the file while its
+// confirmation was open.
 
 #include <signal.h>
 
@@ -149,6 +150,41 @@ TEST(MutationsInTmux, AnEditedRenameIsRestoredThenStaged) {
     return v2.rfind("2 R. ", 0) == 0 && v2.find(" b\ta") != std::string::npos;
   })) << repo.git("status --porcelain=v2") << t.screen();
   quit(t);
+}
+
+TEST(MutationsInTmux, ADiscardKeepsWorkSavedWhileItsConfirmationWasOpen) {
+  test::GitRepo repo("-b main");
+  std::string lines;
+  for (int i = 1; i <= 100; ++i) lines += std::to_string(i) + "\n";
+  repo.commit_file("notes.txt", lines, "init");
+  repo.sh("sed -i '10s/.*/ten/' notes.txt");
+  test::GitPids git;
+  TmuxSession t(test::options_at(repo.path(), git));
+  ASSERT_TRUE(t.wait_for_screen("notes.txt")) << t.screen() << t.file("err");
+
+  t.send_keys({"D"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm destructive operation ")) << t.screen();
+  ASSERT_TRUE(t.wait_for_screen("Operation: discard tracked worktree changes")) << t.screen();
+  // Another program saves the file while the dialog is open.
+  repo.sh("sed -i '50s/.*/NEW WORK/' notes.txt");
+  const std::string saved = repo.dir().read("notes.txt");
+  t.send_keys({"y"});
+  ASSERT_TRUE(t.wait_for_screen("FAILED · discard tracked worktree changes · StaleIdentity")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Failure: StaleIdentity")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Message: index, baseline, or worktree identity changed after the")) << t.screen();
+  EXPECT_EQ(repo.dir().read("notes.txt"), saved);
+  EXPECT_NE(saved.find("\nNEW WORK\n"), std::string::npos);
+
+  // Asked again on what is there now, the discard goes through.
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(t.wait_until([&] { return t.screen().find("Mutation failed") == std::string::npos; })) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  t.send_keys({"D"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm destructive operation ")) << t.screen();
+  t.send_keys({"y"});
+  EXPECT_TRUE(t.wait_until([&] { return repo.dir().read("notes.txt") == lines; })) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Working tree clean.")) << t.screen();
+  test::quit_leaving_no_git(t, git);
 }
 
 }  // namespace

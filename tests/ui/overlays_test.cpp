@@ -2,10 +2,14 @@
 // filled in memory: what they show, where, and the hit entries they leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "diff/render/build_rows.hpp"
 #include "support/frame_capture.hpp"
+#include "support/git_repo.hpp"
+#include "support/prepared_diff.hpp"
 #include "support/scoped_env.hpp"
 #include "support/snapshot_builder.hpp"
 #include "support/temp_dir.hpp"
@@ -230,6 +234,85 @@ TEST_F(OverlayTest, ChoosersShrinkAndTheirRows) {
   EXPECT_EQ(from(shrunk, 1, 1).substr(0, 3), "\u256d");
   const auto nothing = capture_frame(snapshot, theme, {2, 2});
   EXPECT_EQ(entries_of(nothing.hits, HitTarget::Kind::PushTarget).size(), 0u);
+}
+
+}  // namespace
+}  // namespace ovix::ui
+
+namespace ovix::ui {
+namespace {
+
+// The failure dialog's cells, border to border, one text per row; empty when none is drawn.
+std::vector<std::string> failure_dialog(const FrameCapture& c) {
+  const auto& b = c.buffer;
+  const auto at = [&](std::uint16_t x, std::uint16_t y) { return b.cell(x, y)->symbol; };
+  const std::uint16_t width = b.area().width;
+  for (std::uint16_t y = 0; y < b.area().height; ++y) {
+    for (std::uint16_t x = 0; x + 3 < width; ++x) {
+      if (at(x, y) != "\u256d" || at(x + 2, y) != "M" || at(x + 3, y) != "u") continue;
+      std::uint16_t right = x + 1;
+      while (right < width && at(right, y) != "\u256e") ++right;
+      std::vector<std::string> rows;
+      for (std::uint16_t row = y; row < b.area().height; ++row) {
+        std::string text;
+        for (std::uint16_t i = x; i <= right && i < width; ++i) text += at(i, row);
+        rows.push_back(text);
+        if (at(x, row) == "\u2570") break;
+      }
+      return rows;
+    }
+  }
+  return {};
+}
+
+// The failure dialog takes its rows from the frame and its own text alone: a Preview holding one
+// line of 700,000 characters, drawn as one row or wrapped over the whole pane, leaves it exactly as
+// it is over an empty Preview.
+TEST_F(OverlayTest, FailureDialogKeepsItsHeightOverAnyPreview) {
+  test::GitRepo git;
+  git.commit_file("long.txt", "short\n", "base");
+  git.dir().write("long.txt", std::string(700000, 'x') + "\n");
+  const auto prepared =
+      std::make_shared<diff::PreparedDiff>(test::prepare_repo_diff(git, {git::diff::DiffTarget::Worktree{}}, {"long.txt"}));
+  ASSERT_EQ(prepared->diff.files.size(), 1u);
+
+  git::mutation::MutationOutcome outcome;
+  outcome.kind = git::mutation::MutationKind::Commit;
+  outcome.failure_class = git::mutation::MutationFailureClass::Command;
+  outcome.exit_code = 1;
+  outcome.paths = {"long.txt"};
+  outcome.message = "Git exited unsuccessfully (Some(1)): refused";
+  outcome.diagnostics = "line one of the hook\nline two\nline three\nline four\nline five\n";
+  outcome.may_have_changed = true;
+
+  for (const tui::Size size : {tui::Size{120, 30}, tui::Size{80, 24}}) {
+    SCOPED_TRACE(size.width);
+    auto empty = loaded(size.width, size.height);
+    empty.mutation_slot = {app::MutationSlot::Failed{outcome}};
+    empty.view.focused_pane = app::Pane::Preview;  // shown even where the layout has one pane
+    const auto expected = failure_dialog(test::capture_frame(empty, theme, size));
+    ASSERT_EQ(expected.size(), 20u);
+    EXPECT_TRUE(std::ranges::any_of(expected, [](const std::string& row) {
+      return row.find("Esc closes \u00b7 j/k scroll") != std::string::npos;
+    }));
+
+    for (const bool wrap : {false, true}) {
+      SCOPED_TRACE(wrap);
+      auto full = empty;
+      full.view.preview_pane.presentation = app::PreviewPresentation{
+          prepared, std::make_shared<const diff::DiffPresentation>(
+                        diff::render::build_diff_rows(prepared->diff, {prepared->key, false, false}))};
+      full.view.preview_pane.preferences.word_wrap = wrap;
+      full.view.preview_pane.loading = false;
+      // Without the failure, the Preview shows the long line.
+      auto bare = full;
+      bare.mutation_slot = {};
+      EXPECT_TRUE(std::ranges::any_of(test::capture_frame(bare, theme, size).rows, [](const std::string& row) {
+        return row.find("xxxxxxxxxxxxxxxx") != std::string::npos;
+      }));
+      EXPECT_EQ(failure_dialog(test::capture_frame(full, theme, size)), expected);
+    }
+  }
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ constexpr std::array<std::string_view, 7> kFailureKinds = {"Io",          "Spawn
 
 // Effects that start work stay pending; the rest are done once printed.
 bool starts_work(const app::Effect& effect) {
-  return effect.kind() >= app::Effect::DiscoverRepository::kKind &&
-         effect.kind() <= app::Effect::SavePreviewPreferences::kKind;
+  return (effect.kind() >= app::Effect::DiscoverRepository::kKind &&
+          effect.kind() <= app::Effect::SavePreviewPreferences::kKind) ||
+         effect.is<app::Effect::ReadPathIdentity>();
 }
 
 // The quoted text that ends `rest`.
@@ -88,6 +89,9 @@ std::optional<std::vector<app::Action>> failed_result(const app::Effect& effect,
   }
   if (const auto* e = std::get_if<E::LoadRemotes>(&effect.value)) {
     return std::vector<A>{{A::RemotesLoaded{e->worktree, failed, e->context_generation, e->request_id}}};
+  }
+  if (const auto* e = std::get_if<E::ReadPathIdentity>(&effect.value)) {
+    return std::vector<A>{{A::PathIdentityRead{e->worktree, failed, e->request_id}}};
   }
   return std::nullopt;
 }

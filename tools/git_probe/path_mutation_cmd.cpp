@@ -1,6 +1,7 @@
 // `stage|unstage|discard|clean REPO [--between CMD] [--program P] [--timeout-ms N]
 // [--cancel-after-ms N] [--stderr-limit N] -- PATH...`: plans a path mutation on REPO as the
 // application would (loaded as `context` loads it) and runs it with the mutation task's settings.
+// A discard or clean takes its paths' identity while planning, as the confirmation does.
 // --between runs `/bin/sh -c CMD` in the worktree after planning, so a reviewer can change the
 // repository under a planned request; --program applies to the executor only, so a recording fake
 // Git sees exactly its commands.
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "git/identity/index_identity.hpp"
 #include "git/mutation/run_mutation.hpp"
 #include "git_options.hpp"
 #include "mutation_print.hpp"
@@ -48,6 +50,14 @@ int run_path_kind(std::string_view name, MutationKind kind, std::span<const std:
       git::mutation::MutationRequest::path_mutation(1, context->worktree_path, context->repository_path, context->head,
                                                     kind, git::repository::OperationKind::Merge, paths);
   if (!request) return print_refusal(request.error());
+  if (git::mutation::confirms_path_identity(kind)) {
+    // Taken when the application would open the confirmation: before --between runs.
+    platform::CancelToken cancel;
+    auto identity = git::identity::read_path_identity(request->repository_path, request->paths,
+                                                      git::mutation::mutation_settings(), cancel);
+    if (!identity) return fail(identity.error().display());
+    request->path_identity = std::move(*identity);
+  }
   if (between && !run_between(context->repository_path, *between)) return 1;
   return run_and_print(*request, options);
 }

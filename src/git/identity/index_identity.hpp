@@ -4,6 +4,7 @@
 // kept as raw bytes. A mutation compares the identity it was planned on with one taken just
 // before it runs, and an exact diff takes one before and after reading; any difference stops them.
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <span>
@@ -39,5 +40,19 @@ std::expected<IndexIdentity, WorktreePathError> read_index_identity(const std::f
                                                                     std::span<const std::filesystem::path> paths,
                                                                     const GitSettings& settings,
                                                                     const platform::CancelToken& cancel);
+
+// The most worktree bytes one path identity keeps, over all its paths.
+inline constexpr std::size_t kPathIdentityBudget = 32 * 1024 * 1024;
+
+// The identity of paths about to be discarded or deleted, compared like any other. Unlike
+// read_index_identity it never refuses a path for its size or type, so that any path can still be
+// discarded: a file keeps its bytes while it fits both kHunkIdentityLimit and what is left of
+// kPathIdentityBudget, and is otherwise kept by its status record (Metadata), as is a FIFO,
+// device or socket. A status record misses only a rewrite of the same size within the same
+// file-system clock tick as the read.
+std::expected<IndexIdentity, WorktreePathError> read_path_identity(const std::filesystem::path& repository,
+                                                                   std::span<const std::filesystem::path> paths,
+                                                                   const GitSettings& settings,
+                                                                   const platform::CancelToken& cancel);
 
 }  // namespace ovix::git::identity

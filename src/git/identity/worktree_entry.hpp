@@ -13,6 +13,9 @@ enum class WorktreeEntryKind : std::uint8_t {
   File = 1,       // a regular file; its bytes, at most the read's cap
   Symlink = 2,    // a symbolic link; its target exactly as the system stores it
   Directory = 3,  // a directory; no content
+  // A file too large to keep, or a FIFO, device or socket: its status record (device, inode,
+  // mode, size, modification and change times), never its bytes. Only path identities use it.
+  Metadata = 4,
 };
 
 struct WorktreeEntry {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -97,10 +98,32 @@ std::expected<std::string, WorktreePathError> read_capped(int fd, const std::fil
   }
 }
 
-}  // namespace
+// The status record of a Metadata entry: fixed-width fields, so two records are equal exactly
+// when every field is. The change time moves on every write, also one that keeps size and
+// modification time.
+std::string metadata_record(const struct stat& info) {
+  std::string record;
+  auto put = [&record](std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) record.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  put(info.st_dev);
+  put(info.st_ino);
+  put(info.st_mode);
+  put(static_cast<std::uint64_t>(info.st_size));
+  put(static_cast<std::uint64_t>(info.st_mtim.tv_sec));
+  put(static_cast<std::uint64_t>(info.st_mtim.tv_nsec));
+  put(static_cast<std::uint64_t>(info.st_ctim.tv_sec));
+  put(static_cast<std::uint64_t>(info.st_ctim.tv_nsec));
+  return record;
+}
 
-std::expected<WorktreeFile, WorktreePathError> read_worktree_file(const std::filesystem::path& root,
-                                                                  const std::filesystem::path& path, std::size_t cap) {
+WorktreeFile metadata(const struct stat& info) { return {WorktreeEntryKind::Metadata, metadata_record(info)}; }
+
+// With `metadata_fallback`, a FIFO, device or socket and a file longer than `cap` give their
+// status record instead of a refusal; such an entry is never read.
+std::expected<WorktreeFile, WorktreePathError> read_entry(const std::filesystem::path& root,
+                                                          const std::filesystem::path& path, std::size_t cap,
+                                                          bool metadata_fallback) {
   if (!is_safe_relative_path(path.native())) return unsafe_path(path);
   std::vector<PathComponent> components = path_components(path.native());
   auto parent = open_parent(root, path, std::span(components).first(components.size() - 1));
@@ -123,8 +146,10 @@ std::expected<WorktreeFile, WorktreePathError> read_worktree_file(const std::fil
   }
   if (S_ISDIR(info.st_mode)) return WorktreeFile{WorktreeEntryKind::Directory, {}};
   if (!S_ISREG(info.st_mode)) {
+    if (metadata_fallback) return metadata(info);
     return std::unexpected(WorktreePathError{WorktreePathError::NotRegularFile{path}});
   }
+  if (metadata_fallback && static_cast<std::uint64_t>(info.st_size) > cap) return metadata(info);
 
   // An O_PATH descriptor cannot be read, so the name is opened again in the same checked folder,
   // still without following a link, and taken only if it is (still) a regular file. Non-blocking:
@@ -137,11 +162,30 @@ std::expected<WorktreeFile, WorktreePathError> read_worktree_file(const std::fil
   }
   if (::fstat(file.get(), &info) != 0) return inspect_error(path, errno);
   if (!S_ISREG(info.st_mode)) {
+    if (metadata_fallback) return metadata(info);
     return std::unexpected(WorktreePathError{WorktreePathError::NotRegularFile{path}});
   }
   auto content = read_capped(file.get(), path, cap);
-  if (!content) return std::unexpected(std::move(content.error()));
+  if (!content) {
+    // A file that grew past the cap while it was read.
+    const bool too_large = content.error().kind() == WorktreePathError::Kind::TooLarge;
+    if (metadata_fallback && too_large && ::fstat(file.get(), &info) == 0) return metadata(info);
+    return std::unexpected(std::move(content.error()));
+  }
   return WorktreeFile{WorktreeEntryKind::File, std::move(*content)};
+}
+
+}  // namespace
+
+std::expected<WorktreeFile, WorktreePathError> read_worktree_file(const std::filesystem::path& root,
+                                                                  const std::filesystem::path& path, std::size_t cap) {
+  return read_entry(root, path, cap, false);
+}
+
+std::expected<WorktreeFile, WorktreePathError> read_worktree_file_or_metadata(const std::filesystem::path& root,
+                                                                              const std::filesystem::path& path,
+                                                                              std::size_t cap) {
+  return read_entry(root, path, cap, true);
 }
 
 std::expected<WorktreeEntry, WorktreePathError> read_hunk_identity_file(const std::filesystem::path& root,

@@ -24,7 +24,7 @@ inline constexpr std::size_t kHunkIdentityLimit = 1048576;
 
 struct WorktreeFile {
   WorktreeEntryKind kind = WorktreeEntryKind::Missing;
-  std::string content;  // a file's bytes (at most the cap), a link's target, else empty
+  std::string content;  // a file's bytes (at most the cap), a link's target, a status record, else empty
 };
 
 // Reads `path` below `root` (the root itself is trusted and may be reached through links).
@@ -34,6 +34,13 @@ struct WorktreeFile {
 // accepted); any other failure of the system is Inspect. A link target has no cap.
 std::expected<WorktreeFile, WorktreePathError> read_worktree_file(const std::filesystem::path& root,
                                                                   const std::filesystem::path& path, std::size_t cap);
+
+// As read_worktree_file, but a path that read_worktree_file refuses for its size or type still
+// gets an entry: a regular file longer than `cap`, and a FIFO, device or socket, give Metadata
+// with their status record, and are never read.
+std::expected<WorktreeFile, WorktreePathError> read_worktree_file_or_metadata(const std::filesystem::path& root,
+                                                                              const std::filesystem::path& path,
+                                                                              std::size_t cap);
 
 // read_worktree_file with kHunkIdentityLimit, as the entry of an identity.
 std::expected<WorktreeEntry, WorktreePathError> read_hunk_identity_file(const std::filesystem::path& root,

@@ -30,4 +30,10 @@ enum class MutationKind : std::uint8_t {
 
 inline constexpr std::uint8_t kMutationKindCount = 18;
 
+// Discarding and deleting paths destroy worktree bytes, so such a request carries the identity of
+// its paths taken when its confirmation was built, and is refused when they changed since.
+constexpr bool confirms_path_identity(MutationKind kind) {
+  return kind == MutationKind::DiscardTrackedChanges || kind == MutationKind::DeleteUntrackedPaths;
+}
+
 }  // namespace ovix::git::mutation

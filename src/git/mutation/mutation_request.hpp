@@ -180,6 +180,9 @@ struct MutationRequest {
   std::vector<std::uint64_t> hunk_ids;       // sorted, no repeats; hunk kinds only
   std::vector<std::string> labels;           // names of the branch or stash; those kinds only
   std::optional<HunkPlan> hunk_plan;         // hunk kinds only
+  // Discarding and deleting paths: the paths' identity when the confirmation was built
+  // (read_path_identity), attached after planning since the builders read nothing.
+  std::optional<identity::IndexIdentity> path_identity;
   repository::HeadState expected_head;
   std::uint64_t request_id = 0;
   MutationPayload payload;

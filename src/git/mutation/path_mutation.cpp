@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "git/command/runner.hpp"
+#include "git/identity/index_identity.hpp"
 #include "git/identity/relative_path.hpp"
 #include "git/identity/worktree_read.hpp"
 #include "platform/utf8.hpp"
@@ -101,6 +102,14 @@ std::optional<MutationOutcome> run_path_mutation(const MutationRequest& request,
   for (const auto& path : *paths) {
     auto checked = identity::check_ancestors(request.repository_path, path);
     if (!checked) return MutationOutcome::from_path_error(request, checked.error());
+  }
+  // With no path there is nothing to destroy and nothing to confirm.
+  if (confirms_path_identity(request.kind) && !paths->empty()) {
+    // Edits saved by another program while the confirmation was open are not the user's to lose.
+    if (!request.path_identity) return MutationOutcome::invalid_scope(request, kMissingPathIdentity);
+    auto current = identity::read_path_identity(request.repository_path, *paths, settings, cancel);
+    if (!current) return MutationOutcome::from_path_error(request, current.error());
+    if (!(*current == *request.path_identity)) return MutationOutcome::stale(request, kPathIdentityChanged);
   }
   const auto batches = path_batches(*paths);
   progress.report(MutationStage::ApplyingMutation);

@@ -9,7 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "git/identity/index_identity.hpp"
+#include "git/identity/worktree_read.hpp"
 #include "support/git_repo.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
@@ -132,6 +135,53 @@ TEST(IndexIdentity, StableUntilSomethingOfThePathsMoves) {
     EXPECT_EQ(before->index == after->index, c.moves != Moves::Index);
     EXPECT_EQ(before->worktree == after->worktree, c.moves != Moves::Worktree);
   }
+}
+
+// What a discard is confirmed on: the same parts, but a path is never refused for its size or type,
+// and the bytes kept over all paths are bounded.
+TEST(PathIdentity, KeepsBytesWithinTheBudgetAndStatusRecordsBeyond) {
+  test::GitRepo repo;
+  repo.commit_file("a-small", "s\n", "first");
+  const std::string mebibyte(kHunkIdentityLimit, 'm');
+  repo.dir().write("big", mebibyte + "!");
+  repo.sh("mkfifo fifo");
+  // Enough files of exactly the per-file limit to spend the whole budget, and one more.
+  const std::size_t full = kPathIdentityBudget / kHunkIdentityLimit;
+  std::vector<std::filesystem::path> paths{"a-small", "big", "fifo", "gone"};
+  for (std::size_t i = 0; i <= full; ++i) {
+    paths.emplace_back(fmt::format("m/{:03}", i));
+    repo.dir().write(paths.back().native(), mebibyte);
+  }
+
+  auto got = read_path_identity(repo.path(), paths, settings(), {});
+  ASSERT_TRUE(got.has_value()) << got.error().display();
+  auto plain = identity_of(repo, {"a-small"});
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(got->head, plain->head);
+  ASSERT_EQ(got->worktree.size(), paths.size());
+  auto entry = [&](std::string_view path) {
+    for (const auto& e : got->worktree) {
+      if (e.path == path) return e;
+    }
+    ADD_FAILURE() << path;
+    return WorktreeEntry{};
+  };
+  EXPECT_EQ(entry("a-small").kind, WorktreeEntryKind::File);
+  EXPECT_EQ(entry("a-small").content, "s\n");
+  EXPECT_EQ(entry("big").kind, WorktreeEntryKind::Metadata);
+  EXPECT_EQ(entry("fifo").kind, WorktreeEntryKind::Metadata);
+  EXPECT_EQ(entry("gone").kind, WorktreeEntryKind::Missing);
+  // The bytes of "a-small" come first in path order, so the last full file but one no longer fits.
+  for (std::size_t i = 0; i <= full; ++i) {
+    const auto e = entry(fmt::format("m/{:03}", i));
+    EXPECT_EQ(e.kind, i + 1 < full ? WorktreeEntryKind::File : WorktreeEntryKind::Metadata) << i;
+  }
+
+  // Read again unchanged it is equal; the one refusal read_index_identity gives is not one here.
+  auto again = read_path_identity(repo.path(), paths, settings(), {});
+  ASSERT_TRUE(again.has_value());
+  EXPECT_TRUE(*again == *got);
+  EXPECT_FALSE(identity_of(repo, {"big"}).has_value());
 }
 
 TEST(IndexIdentity, PathFailuresComeBeforeOrInsteadOfAnIdentity) {

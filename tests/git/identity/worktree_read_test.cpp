@@ -178,6 +178,44 @@ TEST_F(WorktreeRead, HunkIdentityFileUsesTheOneMebibyteLimit) {
   EXPECT_EQ(link->content, "dir");
 }
 
+TEST_F(WorktreeRead, MetadataStandsInForWhatCannotBeKept) {
+  // Within the cap, and whatever is not a file, reads as read_worktree_file does.
+  for (const char* path : {"file", "empty", "dir", "dirlink", "gone", "dir/gone"}) {
+    auto kept = read_worktree_file_or_metadata(root_.path(), path, 6);
+    auto plain = read_worktree_file(root_.path(), path, 6);
+    ASSERT_TRUE(kept.has_value() && plain.has_value()) << path;
+    EXPECT_EQ(kept->kind, plain->kind) << path;
+    EXPECT_EQ(kept->content, plain->content) << path;
+  }
+  // A file over the cap and a FIFO: a fixed-size status record, never their bytes and never a
+  // wait on the FIFO.
+  for (const char* path : {"file", "fifo"}) {
+    auto got = read_worktree_file_or_metadata(root_.path(), path, 5);
+    ASSERT_TRUE(got.has_value()) << path << ": " << got.error().display();
+    EXPECT_EQ(got->kind, WorktreeEntryKind::Metadata) << path;
+    EXPECT_EQ(got->content.size(), 64u) << path;
+    EXPECT_EQ(got->content.find("bytes"), std::string::npos);
+  }
+  // Unchanged, the record is the same; a rewrite through a new file (as editors and `sed -i`
+  // save) or a change of size gives another.
+  auto before = read_worktree_file_or_metadata(root_.path(), "file", 0);
+  auto again = read_worktree_file_or_metadata(root_.path(), "file", 0);
+  ASSERT_TRUE(before && again);
+  EXPECT_EQ(before->content, again->content);
+  test::sh(root_.path(), "printf 'bytes!' > tmp && mv tmp file");
+  auto renamed = read_worktree_file_or_metadata(root_.path(), "file", 0);
+  ASSERT_TRUE(renamed.has_value());
+  EXPECT_NE(renamed->content, before->content);
+  test::sh(root_.path(), "printf x >> file");
+  auto grown = read_worktree_file_or_metadata(root_.path(), "file", 0);
+  ASSERT_TRUE(grown.has_value());
+  EXPECT_NE(grown->content, renamed->content);
+  // Refusals that are not about size or type stay refusals.
+  auto crossing = read_worktree_file_or_metadata(root_.path(), "dirlink/nested", 5);
+  ASSERT_FALSE(crossing.has_value());
+  EXPECT_EQ(crossing.error().kind(), WorktreePathError::Kind::CrossesSymlink);
+}
+
 TEST_F(WorktreeRead, CheckAncestors) {
   struct Case {
     std::string rel;

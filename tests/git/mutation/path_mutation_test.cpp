@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "git/identity/index_identity.hpp"
+#include "git/identity/worktree_read.hpp"
 #include "git/mutation/run_mutation.hpp"
 #include "support/fake_program.hpp"
 #include "support/git_repo.hpp"
@@ -65,6 +67,14 @@ MutationRequest request(K kind, Paths paths, const std::filesystem::path& repo,
   r.expected_head = std::move(head);
   r.request_id = 42;
   r.kind = kind;
+  return r;
+}
+
+// A discard or clean as confirmed: with its paths' identity as they are now.
+MutationRequest confirmed(MutationRequest r) {
+  auto identity = identity::read_path_identity(r.repository_path, r.paths, mutation_settings(), {});
+  EXPECT_TRUE(identity.has_value()) << identity.error().display();
+  if (identity) r.path_identity = std::move(*identity);
   return r;
 }
 
@@ -160,16 +170,91 @@ TEST(PathMutation, UnstageDiscardAndCleanOnABornBranch) {
   EXPECT_EQ(repo.git("diff --cached --name-only"), "");
   EXPECT_EQ(repo.dir().read("t"), "3");
 
-  auto discard = execute(request(K::DiscardTrackedChanges, {"t"}, repo.path()));
+  auto discard = execute(confirmed(request(K::DiscardTrackedChanges, {"t"}, repo.path())));
   ASSERT_TRUE(discard.succeeded()) << discard.outcome().message;
   EXPECT_EQ(repo.dir().read("t"), "1\n");
 
-  auto clean = execute(request(K::DeleteUntrackedPaths, {"u", "n"}, repo.path()));
+  auto clean = execute(confirmed(request(K::DeleteUntrackedPaths, {"u", "n"}, repo.path())));
   ASSERT_TRUE(clean.succeeded()) << clean.outcome().message;
   EXPECT_EQ(clean.stages, kBothStages);
   EXPECT_FALSE(std::filesystem::exists(repo.path() / "u"));
   // A nested repository is never removed without a second force.
   EXPECT_TRUE(std::filesystem::exists(repo.path() / "n" / "f"));
+}
+
+// Another program saves while the confirmation is open: the discard or clean changes nothing and
+// says the state is stale. Changes that leave the confirmed identity as it was do not stop it.
+TEST(PathMutation, DiscardAndCleanRefuseWhatChangedSinceTheConfirmation) {
+  const std::string big(identity::kHunkIdentityLimit + 10, 'b');
+  struct Case {
+    const char* name;
+    K kind;
+    Paths paths;
+    const char* between;  // run after the identity was taken
+    bool stale;
+    const char* kept;  // a path whose bytes must survive a refusal
+  } cases[] = {
+      {"edited tracked file", K::DiscardTrackedChanges, {"t"}, "sed -i '50s/.*/NEW WORK/' t", true, "t"},
+      {"touched only", K::DiscardTrackedChanges, {"t"}, "touch -d '2001-02-03' t", false, nullptr},
+      {"deleted file recreated", K::DiscardTrackedChanges, {"gone"}, "printf back > gone", true, "gone"},
+      {"worktree edit staged", K::DiscardTrackedChanges, {"t"}, "git add t", true, "t"},
+      {"new commit", K::DiscardTrackedChanges, {"t"}, "git commit -q --allow-empty -m more", true, "t"},
+      {"one of a folder's files", K::DiscardTrackedChanges, {"d/x", "d/y"}, "printf again >> d/y", true, "d/y"},
+      {"file over the byte limit rewritten", K::DiscardTrackedChanges, {"huge"}, "sed -i 's/^b/c/' huge", true,
+       "huge"},
+      {"file over the byte limit unchanged", K::DiscardTrackedChanges, {"huge"}, "true", false, nullptr},
+      {"untracked file edited", K::DeleteUntrackedPaths, {"u"}, "printf more >> u", true, "u"},
+      {"untracked file staged", K::DeleteUntrackedPaths, {"u"}, "git add u", true, "u"},
+      {"untracked file unchanged", K::DeleteUntrackedPaths, {"u"}, "true", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::GitRepo repo;
+    std::string lines;
+    for (int i = 1; i <= 100; ++i) lines += std::to_string(i) + "\n";
+    repo.dir().write("t", lines);
+    repo.dir().write("gone", "tracked");
+    repo.dir().write("d/x", "x");
+    repo.dir().write("d/y", "y");
+    repo.dir().write("huge", big);
+    repo.git("add -A");
+    repo.git("commit -q -m base");
+    repo.sh("sed -i '10s/.*/ten/' t && rm gone && printf x2 > d/x && printf y2 > d/y && printf 'c\n' >> huge && "
+            "printf u > u");
+
+    auto r = confirmed(request(c.kind, c.paths, repo.path()));
+    repo.sh(c.between);
+    const std::string before = c.kept ? repo.sh(std::string("cat ") + c.kept) : "";
+    auto run = execute(r);
+    if (!c.stale) {
+      ASSERT_TRUE(run.succeeded()) << run.outcome().message;
+      EXPECT_EQ(run.stages, kBothStages);
+      continue;
+    }
+    ASSERT_FALSE(run.succeeded());
+    const auto& outcome = run.outcome();
+    EXPECT_EQ(outcome.failure_class, MutationFailureClass::StaleIdentityCheck);
+    EXPECT_EQ(outcome.message, kPathIdentityChanged);
+    EXPECT_FALSE(outcome.may_have_changed);
+    EXPECT_EQ(run.stages, std::vector<MutationStage>{MutationStage::VerifyingExactScope});
+    EXPECT_EQ(repo.sh(std::string("cat ") + c.kept), before);
+  }
+}
+
+TEST(PathMutation, DiscardOrCleanWithoutAConfirmedIdentityRunsNoGit) {
+  test::GitRepo repo;
+  repo.commit_file("t", "1\n", "one");
+  repo.sh("printf 2 > t && printf u > u");
+  test::RecordingGit git;
+  for (const auto& [kind, path] : {std::pair{K::DiscardTrackedChanges, "t"}, std::pair{K::DeleteUntrackedPaths, "u"}}) {
+    auto run = execute(request(kind, {path}, repo.path()), git.program());
+    ASSERT_FALSE(run.succeeded());
+    EXPECT_EQ(run.outcome().failure_class, MutationFailureClass::InvalidScope);
+    EXPECT_EQ(run.outcome().message, kMissingPathIdentity);
+  }
+  EXPECT_TRUE(git.calls().empty());
+  EXPECT_EQ(repo.dir().read("t"), "2");
+  EXPECT_EQ(repo.dir().read("u"), "u");
 }
 
 TEST(PathMutation, RefusedPathsRunNoGit) {
