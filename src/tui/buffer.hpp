@@ -84,7 +84,7 @@ class CellSymbol {
     return n;
   }
   void set_inline(std::string_view s) {
-    std::memcpy(bytes_, s.data(), s.size());
+    if (!s.empty()) std::memcpy(bytes_, s.data(), s.size());
     bytes_[kInline] = static_cast<char>(s.size());
   }
   // Takes `s` into a symbol that holds no heap copy.
