@@ -101,5 +101,21 @@ void BM_Sweep200kCaptures(benchmark::State& state) {
 }
 BENCHMARK(BM_Sweep200kCaptures)->Unit(benchmark::kMillisecond);
 
+// The same captures as the highlighter collects them: names as numbers into the query's list.
+void BM_Sweep200kRawCaptures(benchmark::State& state) {
+  std::mt19937 random(7);
+  std::vector<RawCapture> captures;
+  captures.reserve(200'000);
+  const std::vector<std::string_view> names = {"keyword", "string", "comment", "variable", "function", "type"};
+  for (std::uint64_t i = 0; i < 200'000; ++i) {
+    const std::uint64_t start = i * 4 + std::uniform_int_distribution<std::uint64_t>(0, 3)(random);
+    const std::uint64_t length = std::uniform_int_distribution<std::uint64_t>(0, 40)(random);
+    captures.push_back(RawCapture{start, start + length, i % 90, static_cast<std::uint32_t>(i % 6), 0});
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(sweep_captures(captures, names));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(captures.size()));
+}
+BENCHMARK(BM_Sweep200kRawCaptures)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace ovix::diff::syntax

@@ -3,6 +3,8 @@
 
 #include <unistr.h>
 
+#include <ostream>
+
 namespace ovix::tui {
 
 namespace {
@@ -19,11 +21,11 @@ bool is_safe_symbol(std::string_view s) {
   return u8_check(reinterpret_cast<const uint8_t*>(s.data()), s.size()) == nullptr;
 }
 
-// Blanks a cell's symbol. (assign(1, ' ') rather than = " ": the latter trips a false -Wrestrict
-// of g++ 12 at -O3.)
-void blank(Cell& c) { c.symbol.assign(1, ' '); }
+void blank(Cell& c) { c.symbol.assign(" "); }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const CellSymbol& s) { return out << s.view(); }
 
 void Cell::patch(const Style& s) {
   if (s.fg) fg = *s.fg;

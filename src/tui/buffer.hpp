@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +19,96 @@
 
 namespace ovix::tui {
 
+// A cell's grapheme. Frames hold tens of thousands of cells, nearly all with a grapheme of a few
+// bytes: up to kInline bytes are kept in the cell itself, so making, copying and comparing cells
+// touches no heap; a longer cluster (an emoji sequence, a letter with many marks) gets its own copy.
+class CellSymbol {
+ public:
+  static constexpr std::size_t kInline = 15;
+
+  CellSymbol() noexcept { set_inline(" "); }
+  explicit CellSymbol(std::string_view s) { assign_fresh(s); }
+  CellSymbol(const CellSymbol& other) { assign_fresh(other.view()); }
+  CellSymbol(CellSymbol&& other) noexcept {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.set_inline(" ");
+  }
+  CellSymbol& operator=(const CellSymbol& other) {
+    if (this != &other) assign(other.view());
+    return *this;
+  }
+  CellSymbol& operator=(CellSymbol&& other) noexcept {
+    if (this != &other) {
+      release();
+      std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+      other.set_inline(" ");
+    }
+    return *this;
+  }
+  CellSymbol& operator=(std::string_view s) {
+    assign(s);
+    return *this;
+  }
+  ~CellSymbol() { release(); }
+
+  void assign(std::string_view s) {
+    release();
+    assign_fresh(s);
+  }
+  void clear() { assign(std::string_view()); }
+
+  bool empty() const { return size() == 0; }
+  std::size_t size() const { return on_heap() ? heap_size() : static_cast<unsigned char>(bytes_[kInline]); }
+  const char* data() const { return on_heap() ? heap_data() : bytes_; }
+  std::string_view view() const { return {data(), size()}; }
+  operator std::string_view() const { return view(); }
+
+  friend bool operator==(const CellSymbol& a, const CellSymbol& b) { return a.view() == b.view(); }
+  friend bool operator==(const CellSymbol& a, std::string_view b) { return a.view() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const CellSymbol& s);
+
+ private:
+  // bytes_[kInline] is the inline length, or kOnHeap when bytes_ starts with a pointer to the
+  // heap copy, followed by its length.
+  static constexpr unsigned char kOnHeap = 0xFF;
+
+  bool on_heap() const { return static_cast<unsigned char>(bytes_[kInline]) == kOnHeap; }
+  char* heap_data() const {
+    char* p = nullptr;
+    std::memcpy(&p, bytes_, sizeof p);
+    return p;
+  }
+  std::uint32_t heap_size() const {
+    std::uint32_t n = 0;
+    std::memcpy(&n, bytes_ + sizeof(char*), sizeof n);
+    return n;
+  }
+  void set_inline(std::string_view s) {
+    if (!s.empty()) std::memcpy(bytes_, s.data(), s.size());
+    bytes_[kInline] = static_cast<char>(s.size());
+  }
+  // Takes `s` into a symbol that holds no heap copy.
+  void assign_fresh(std::string_view s) {
+    if (s.size() <= kInline) {
+      set_inline(s);
+      return;
+    }
+    char* p = new char[s.size()];
+    std::memcpy(p, s.data(), s.size());
+    const auto n = static_cast<std::uint32_t>(s.size());
+    std::memcpy(bytes_, &p, sizeof p);
+    std::memcpy(bytes_ + sizeof(char*), &n, sizeof n);
+    bytes_[kInline] = static_cast<char>(kOnHeap);
+  }
+  void release() {
+    if (on_heap()) delete[] heap_data();
+  }
+
+  char bytes_[kInline + 1]{};
+};
+
 struct Cell {
-  std::string symbol = " ";  // empty: the right half of the wide cluster to the left
+  CellSymbol symbol;  // empty: the right half of the wide cluster to the left
   Color fg;
   Color bg;
   Modifier modifier = Modifier::None;

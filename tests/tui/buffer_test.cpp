@@ -15,7 +15,7 @@ using test::buffer_row;
 
 std::vector<std::string> symbols(const Buffer& buf, uint16_t y) {
   std::vector<std::string> out;
-  for (uint16_t x = buf.area().x; x < buf.area().right(); ++x) out.push_back(buf.cell(x, y)->symbol);
+  for (uint16_t x = buf.area().x; x < buf.area().right(); ++x) out.emplace_back(buf.cell(x, y)->symbol);
   return out;
 }
 
@@ -83,6 +83,44 @@ TEST(Buffer, ClearBlanksWideClustersCutByItsEdge) {
 
 // Laying two styles over a cell one after the other is the same as laying their patch once, for
 // every combination of a modifier being set, added and removed.
+TEST(CellSymbol, HoldsAnyLengthThroughCopiesAndMoves) {
+  const std::string symbols[] = {"", " ", "a", std::string(15, 'x'), std::string(16, 'y'), std::string(40, 'z')};
+  for (const std::string& a : symbols) {
+    for (const std::string& b : symbols) {
+      CellSymbol s(a);
+      CellSymbol t(b);
+      EXPECT_EQ(s, std::string_view(a));
+      EXPECT_EQ(s.empty(), a.empty());
+      CellSymbol copy(s);
+      t = copy;
+      EXPECT_EQ(t, std::string_view(a)) << a << " over " << b;
+      t = CellSymbol(b);
+      EXPECT_EQ(t, std::string_view(b));
+      CellSymbol moved(std::move(copy));
+      EXPECT_EQ(moved, s);
+      t = std::move(moved);
+      EXPECT_EQ(t, s);
+      t.assign(b);
+      EXPECT_EQ(t == s, a == b);
+      const CellSymbol& same = t;
+      t = same;
+      EXPECT_EQ(t, std::string_view(b));
+    }
+  }
+}
+
+TEST(Buffer, ACopiedBufferKeepsItsOwnLongClusters) {
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+  Buffer buf(Rect{0, 0, 6, 1});
+  EXPECT_EQ(buf.set_string(0, 0, family + "a", Style{}), 3);
+  Buffer copy = buf;
+  buf.set_string(0, 0, "bcd", Style{});
+  EXPECT_EQ(symbols(copy, 0), (std::vector<std::string>{family, "", "a", " ", " ", " "}));
+  EXPECT_EQ(symbols(buf, 0), (std::vector<std::string>{"b", "c", "d", " ", " ", " "}));
+  copy = buf;
+  EXPECT_EQ(copy.cells(), buf.cells());
+}
+
 TEST(Buffer, StyleLayersComposeLikePatch) {
   const Modifier m = Modifier::Bold;
   const Modifier none = Modifier::None;

@@ -169,6 +169,21 @@ TEST_F(TerminalFixture, WideClustersAcrossFrames) {
   frame([](Frame& f) { f.buffer().set_string(17, 0, "x日", Style{}); });
 }
 
+// Clusters longer than a cell keeps in place (an accented letter with many marks, an emoji
+// family) go out whole, change as any other, and an unchanged one is not written again.
+TEST_F(TerminalFixture, LongClustersAcrossFrames) {
+  const std::string marks = "e\u0301\u0301\u0301\u0301\u0301\u0301\u0301";  // 15 bytes
+  const std::string more = "\u00e9\u0301\u0301\u0301\u0301\u0301\u0301\u0301";  // 16 bytes
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+  const std::string first = frame([&](Frame& f) { f.buffer().set_string(0, 0, marks + more + family + "z", Style{}); });
+  EXPECT_NE(first.find(marks + more + family + "z"), std::string::npos);
+  EXPECT_EQ(frame([&](Frame& f) { f.buffer().set_string(0, 0, marks + more + family + "y", Style{}); }),
+            "\x1b[1;5Hy");
+  EXPECT_EQ(frame([&](Frame& f) { f.buffer().set_string(0, 0, more + marks + family + "y", Style{}); }),
+            "\x1b[1;1H" + more + marks);
+  frame([&](Frame& f) { f.buffer().set_string(1, 0, family, Style{}); });
+}
+
 TEST_F(TerminalFixture, AfterAFailedWriteTheNextFrameRepaints) {
   auto text = [](Frame& f) { f.buffer().set_string(0, 0, "abc", Style{}); };
   frame(text);

@@ -17,4 +17,15 @@ struct CaptureSpan {
   friend bool operator==(const CaptureSpan&, const CaptureSpan&) = default;
 };
 
+// A raw capture as collected, before the sweep. A large file gives hundreds of thousands of them,
+// so the name is a number into a list of names the collector keeps (capture numbers of the
+// query, those of a second layer after the first's) and collecting copies no text.
+struct RawCapture {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::uint64_t pattern = 0;
+  std::uint32_t name = 0;
+  std::uint8_t layer = 0;
+};
+
 }  // namespace ovix::diff::syntax

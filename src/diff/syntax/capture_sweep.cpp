@@ -3,53 +3,70 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <queue>
 #include <tuple>
 
 namespace ovix::diff::syntax {
 
-std::vector<CaptureSpan> sweep_captures(std::vector<CaptureSpan> captures) {
+namespace {
+
+// The sweep over captures named by `name_of(capture.name)`.
+template <typename NameOf>
+std::vector<CaptureSpan> sweep(std::vector<RawCapture> captures, const NameOf& name_of) {
   // Zero-width nodes colour nothing.
-  std::erase_if(captures, [](const CaptureSpan& c) { return c.start >= c.end; });
-  std::stable_sort(captures.begin(), captures.end(), [](const CaptureSpan& a, const CaptureSpan& b) {
+  std::erase_if(captures, [](const RawCapture& c) { return c.start >= c.end; });
+  // Sorted, a capture's position is its rank: later start, then shorter, higher layer, later
+  // pattern, and among equals the later collected (the sort is stable) ranks higher.
+  const auto before = [](const RawCapture& a, const RawCapture& b) {
     return std::tuple(a.start, b.end, a.layer, a.pattern) < std::tuple(b.start, a.end, b.layer, b.pattern);
-  });
-
-  std::vector<std::uint64_t> boundaries;
-  boundaries.reserve(captures.size() * 2);
-  for (const CaptureSpan& c : captures) {
-    boundaries.push_back(c.start);
-    boundaries.push_back(c.end);
-  }
-  std::sort(boundaries.begin(), boundaries.end());
-  boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
-
-  // The top is the candidate that started last, then the shortest, the higher layer, the later
-  // pattern, the later in sorted order (which keeps collection order among equals).
-  const auto lower = [&captures](std::size_t a, std::size_t b) {
-    const CaptureSpan& x = captures[a];
-    const CaptureSpan& y = captures[b];
-    return std::tuple(x.start, y.end, x.layer, x.pattern, a) < std::tuple(y.start, x.end, y.layer, y.pattern, b);
   };
-  std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(lower)> heap(lower);
+  if (!std::is_sorted(captures.begin(), captures.end(), before)) {
+    std::stable_sort(captures.begin(), captures.end(), before);
+  }
 
+  // The candidates covering the current position, by rank. Captures come in rank order, so each
+  // one joins above all others: the stack's top is the winner. An ended candidate is dropped
+  // when it surfaces; below a live top it does no harm. The winner changes only where a capture
+  // starts or the top ends, so the walk visits just those positions.
+  std::vector<std::size_t> live;
   std::vector<CaptureSpan> out;
+  // Rarely all used, and pages never written are never touched: one allocation, no regrowth.
+  out.reserve(captures.size());
+  std::uint32_t last_name = 0;  // the name number of out.back()
   std::size_t next = 0;
-  for (std::size_t k = 0; k + 1 < boundaries.size(); ++k) {
-    const std::uint64_t b = boundaries[k];
-    const std::uint64_t n = boundaries[k + 1];
-    while (next < captures.size() && captures[next].start <= b) heap.push(next++);
-    // An ended candidate is dropped when it surfaces; below a live top it does no harm.
-    while (!heap.empty() && captures[heap.top()].end <= b) heap.pop();
-    if (heap.empty()) continue;
-    const CaptureSpan& winner = captures[heap.top()];
-    if (!out.empty() && out.back().end == b && out.back().name == winner.name) {
-      out.back().end = n;
+  std::uint64_t at = 0;
+  while (next < captures.size() || !live.empty()) {
+    if (live.empty()) at = captures[next].start;
+    while (next < captures.size() && captures[next].start <= at) live.push_back(next++);
+    while (!live.empty() && captures[live.back()].end <= at) live.pop_back();
+    if (live.empty()) continue;
+    const RawCapture& winner = captures[live.back()];
+    const std::uint64_t until = next < captures.size() ? std::min(winner.end, captures[next].start) : winner.end;
+    if (!out.empty() && out.back().end == at &&
+        (last_name == winner.name || name_of(last_name) == name_of(winner.name))) {
+      out.back().end = until;
     } else {
-      out.push_back(CaptureSpan{winner.name, b, n, winner.pattern, winner.layer});
+      out.push_back(CaptureSpan{std::string(name_of(winner.name)), at, until, winner.pattern, winner.layer});
+      last_name = winner.name;
     }
+    at = until;
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<CaptureSpan> sweep_captures(std::vector<RawCapture> captures, std::span<const std::string_view> names) {
+  return sweep(std::move(captures), [names](std::uint32_t name) { return names[name]; });
+}
+
+std::vector<CaptureSpan> sweep_captures(std::vector<CaptureSpan> captures) {
+  // Each capture's name number is its own position.
+  std::vector<RawCapture> raw;
+  raw.reserve(captures.size());
+  for (const CaptureSpan& c : captures) {
+    raw.push_back(RawCapture{c.start, c.end, c.pattern, static_cast<std::uint32_t>(raw.size()), c.layer});
+  }
+  return sweep(std::move(raw), [&captures](std::uint32_t name) -> std::string_view { return captures[name].name; });
 }
 
 }  // namespace ovix::diff::syntax

@@ -5,6 +5,8 @@
 // over the block layer, a later pattern over an earlier one, and of two captures of one node by
 // one pattern the one collected later. Neighbouring segments of one name become one span.
 
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "diff/syntax/capture_span.hpp"
@@ -12,8 +14,11 @@
 namespace ovix::diff::syntax {
 
 // `captures` in collection order. The result is sorted by start, disjoint, each start < end; a
-// span's pattern and layer are those of the capture that won its first segment. Costs the sort
-// plus one heap push and at most one pop per capture.
+// span's pattern and layer are those of the capture that won its first segment. Costs one sort
+// and a linear walk.
 std::vector<CaptureSpan> sweep_captures(std::vector<CaptureSpan> captures);
+
+// The same for captures whose names are numbers into `names`.
+std::vector<CaptureSpan> sweep_captures(std::vector<RawCapture> captures, std::span<const std::string_view> names);
 
 }  // namespace ovix::diff::syntax

@@ -28,7 +28,7 @@ bool predicates_hold(std::span<const TextPredicate> predicates, std::span<const 
 }  // namespace
 
 void collect_captures(const HighlightConfig& config, const TSTree& tree, std::string_view source, std::uint8_t layer,
-                      std::vector<CaptureSpan>& out) {
+                      std::uint32_t name_base, std::vector<RawCapture>& out) {
   const QueryCursorHandle cursor(ts_query_cursor_new());
   ts_query_cursor_exec(cursor.get(), config.query.get(), ts_tree_root_node(&tree));
   TSQueryMatch match;
@@ -36,8 +36,8 @@ void collect_captures(const HighlightConfig& config, const TSTree& tree, std::st
     const std::span<const TSQueryCapture> captures(match.captures, match.capture_count);
     if (!predicates_hold(config.predicates[match.pattern_index], captures, source)) continue;
     for (const TSQueryCapture& capture : captures) {
-      out.push_back(CaptureSpan{config.capture_names[capture.index], ts_node_start_byte(capture.node),
-                                ts_node_end_byte(capture.node), match.pattern_index, layer});
+      out.push_back(RawCapture{ts_node_start_byte(capture.node), ts_node_end_byte(capture.node), match.pattern_index,
+                               name_base + capture.index, layer});
     }
   }
 }

@@ -15,8 +15,9 @@ namespace ovix::diff::syntax {
 
 // Appends to `out`, in the order the query cursor reports matches and, within a match, in its
 // capture order, every capture of every match whose text predicates hold over `source`. The
-// cursor covers the whole tree with no match limit. Node offsets are offsets into `source`.
+// cursor covers the whole tree with no match limit. Node offsets are offsets into `source`; a
+// capture's name is `name_base` plus its capture number (config.capture_names).
 void collect_captures(const HighlightConfig& config, const TSTree& tree, std::string_view source, std::uint8_t layer,
-                      std::vector<CaptureSpan>& out);
+                      std::uint32_t name_base, std::vector<RawCapture>& out);
 
 }  // namespace ovix::diff::syntax

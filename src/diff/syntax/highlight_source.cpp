@@ -9,39 +9,55 @@ namespace ovix::diff::syntax {
 
 namespace {
 
-std::expected<std::vector<CaptureSpan>, SyntaxError> markdown_captures(const CompiledLanguage& compiled,
-                                                                       std::string_view text) {
-  auto trees = parse_markdown(compiled.grammar, compiled.inline_grammar, text);
-  if (!trees) return std::unexpected(std::move(trees.error()));
-  std::vector<CaptureSpan> captures;
-  collect_captures(compiled.main, *trees->block, text, 0, captures);
-  for (const TreeHandle& tree : trees->inlines) collect_captures(*compiled.inline_layer, *tree, text, 1, captures);
-  return captures;
+// The raw captures of a text with the names their numbers stand for.
+struct Collected {
+  std::vector<RawCapture> captures;
+  std::vector<std::string_view> names;
+};
+
+void add_names(const HighlightConfig& config, std::vector<std::string_view>& names) {
+  names.insert(names.end(), config.capture_names.begin(), config.capture_names.end());
 }
 
-std::expected<std::vector<CaptureSpan>, SyntaxError> tree_captures(Language language, const CompiledLanguage& compiled,
-                                                                   std::string_view text) {
+std::expected<Collected, SyntaxError> markdown_captures(const CompiledLanguage& compiled, std::string_view text) {
+  auto trees = parse_markdown(compiled.grammar, compiled.inline_grammar, text);
+  if (!trees) return std::unexpected(std::move(trees.error()));
+  Collected collected;
+  add_names(compiled.main, collected.names);
+  const auto inline_base = static_cast<std::uint32_t>(collected.names.size());
+  add_names(*compiled.inline_layer, collected.names);
+  collect_captures(compiled.main, *trees->block, text, 0, 0, collected.captures);
+  for (const TreeHandle& tree : trees->inlines) {
+    collect_captures(*compiled.inline_layer, *tree, text, 1, inline_base, collected.captures);
+  }
+  return collected;
+}
+
+std::expected<Collected, SyntaxError> tree_captures(Language language, const CompiledLanguage& compiled,
+                                                    std::string_view text) {
   const ParserHandle parser(ts_parser_new());
   if (!ts_parser_set_language(parser.get(), compiled.grammar)) {
     return std::unexpected(SyntaxError{SyntaxError::GrammarRejected{language}});
   }
   const TreeHandle tree = parse_text(*parser, text);
   if (!tree) return std::unexpected(SyntaxError{SyntaxError::NoTree{language}});
-  std::vector<CaptureSpan> captures;
-  collect_captures(compiled.main, *tree, text, 0, captures);
-  return captures;
+  Collected collected;
+  add_names(compiled.main, collected.names);
+  collect_captures(compiled.main, *tree, text, 0, 0, collected.captures);
+  return collected;
 }
 
 }  // namespace
 
 std::expected<std::vector<CaptureSpan>, SyntaxError> highlight_source(Language language, std::string_view text) {
-  // The shared reference keeps the queries alive past the cache's lock, which get() released.
+  // The shared reference keeps the queries alive past the cache's lock, which get() released,
+  // and with them the names the raw captures point at.
   const auto compiled = highlight_configs().get(language);
   if (!compiled) return std::unexpected(compiled.error());
-  auto captures =
+  auto collected =
       (*compiled)->inline_layer ? markdown_captures(**compiled, text) : tree_captures(language, **compiled, text);
-  if (!captures) return std::unexpected(std::move(captures.error()));
-  return sweep_captures(std::move(*captures));
+  if (!collected) return std::unexpected(std::move(collected.error()));
+  return sweep_captures(std::move(collected->captures), collected->names);
 }
 
 }  // namespace ovix::diff::syntax

@@ -1,7 +1,10 @@
 #include "diff/syntax/prepare_diff_syntax.hpp"
 
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -125,22 +128,70 @@ bool spans_from_patch(DiffFile& file, Side side, Language language, std::vector<
   return true;
 }
 
+using Highlight = std::expected<std::vector<CaptureSpan>, SyntaxError>;
+
+// The whole text of a side that is highlighted from its content: text in valid UTF-8.
+std::optional<std::string_view> highlightable_text(const ContentState& state) {
+  if (state.kind() != ContentState::Kind::Text) return std::nullopt;
+  const SharedBytes& bytes = std::get<ContentState::Text>(state.value).bytes;
+  const std::string_view text = bytes ? std::string_view(*bytes) : std::string_view();
+  if (!platform::is_valid_utf8(text)) return std::nullopt;
+  return text;
+}
+
+// Below this many bytes on either side a second thread costs more than it saves.
+constexpr std::size_t kSideBySideBytes = 16 * 1024;
+
+struct SideHighlights {
+  std::optional<Highlight> old_side;  // none: no whole text to highlight
+  std::optional<Highlight> new_side;
+};
+
+// Highlights the whole texts of both sides. They are independent and each can take a good part of
+// a second, so two large ones run side by side, the old one on a helper thread.
+SideHighlights highlight_sides(Language language, const ContentState& old_state, const ContentState& new_state) {
+  const auto old_text = highlightable_text(old_state);
+  const auto new_text = highlightable_text(new_state);
+  SideHighlights out;
+  if (old_text && new_text && old_text->size() >= kSideBySideBytes && new_text->size() >= kSideBySideBytes) {
+    std::exception_ptr failure;
+    {
+      const std::jthread helper([&] {
+        try {
+          out.old_side = highlight_source(language, *old_text);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+      out.new_side = highlight_source(language, *new_text);
+    }
+    if (failure) std::rethrow_exception(failure);
+    return out;
+  }
+  if (old_text) out.old_side = highlight_source(language, *old_text);
+  if (new_text) out.new_side = highlight_source(language, *new_text);
+  return out;
+}
+
 struct Highlighting {
   bool any = false;         // a side was highlighted
   bool from_patch = false;  // a side was highlighted through its patch lines
 };
 
+// `highlighted` is the side's whole text highlighted (highlight_sides), none when it is not text
+// in valid UTF-8.
 SyntaxSide prepare_side(DiffFile& file, Side side, const ContentState& state, Language language,
-                        std::vector<SyntaxNotice>& notices, Highlighting& highlighting) {
+                        const std::optional<Highlight>& highlighted, std::vector<SyntaxNotice>& notices,
+                        Highlighting& highlighting) {
   switch (state.kind()) {
     case ContentState::Kind::Text: {
       const SharedBytes& bytes = std::get<ContentState::Text>(state.value).bytes;
       const std::string_view text = bytes ? std::string_view(*bytes) : std::string_view();
-      if (!platform::is_valid_utf8(text)) {
+      if (!highlighted) {
         notices.push_back({SyntaxNotice::NotUtf8{}});
         return line_table(bytes, {});
       }
-      const auto spans = highlight_source(language, text);
+      const Highlight& spans = *highlighted;
       if (!spans) {
         notices.push_back({SyntaxNotice::Failed{spans.error().display()}});
         return line_table(bytes, {});
@@ -216,9 +267,13 @@ std::expected<PreparedSyntax, SyntaxError> prepare_diff_syntax(ExactDiff diff, s
     Highlighting highlighting;
     SyntaxSides sides;
     if (cancel.is_cancelled()) return cancelled();
-    sides.old_side = prepare_side(file, Side::Old, entry->old_side, *language, notices, highlighting);
+    const SideHighlights highlights = highlight_sides(*language, entry->old_side, entry->new_side);
     if (cancel.is_cancelled()) return cancelled();
-    sides.new_side = prepare_side(file, Side::New, entry->new_side, *language, notices, highlighting);
+    sides.old_side =
+        prepare_side(file, Side::Old, entry->old_side, *language, highlights.old_side, notices, highlighting);
+    if (cancel.is_cancelled()) return cancelled();
+    sides.new_side =
+        prepare_side(file, Side::New, entry->new_side, *language, highlights.new_side, notices, highlighting);
     file.syntax = std::move(sides);
     if (!highlighting.any) {
       file.syntax_state = {FileSyntaxStatus::Unhighlighted{std::move(notices)}};

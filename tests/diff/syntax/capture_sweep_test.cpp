@@ -1,10 +1,17 @@
 // Overlapping captures to disjoint spans: the tie-break, and agreement with a slow definition.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <queue>
 #include <random>
+#include <sstream>
 #include <tuple>
 
 #include "diff/syntax/capture_sweep.hpp"
+#include "diff/syntax/collect_captures.hpp"
+#include "diff/syntax/highlight_cache.hpp"
+#include "diff/syntax/parse_handles.hpp"
 
 namespace ovix::diff::syntax {
 namespace {
@@ -116,6 +123,80 @@ TEST(CaptureSweep, AgreesWithTheSlowDefinitionOnRandomCaptures) {
       }
     }
   }
+}
+
+// The sweep as a priority queue over every boundary, as it was first written: fast enough for
+// large inputs, and independent of the stack walk.
+std::vector<CaptureSpan> sweep_by_boundaries(std::vector<CaptureSpan> captures) {
+  std::erase_if(captures, [](const CaptureSpan& c) { return c.start >= c.end; });
+  std::stable_sort(captures.begin(), captures.end(), [](const CaptureSpan& a, const CaptureSpan& b) {
+    return std::tuple(a.start, b.end, a.layer, a.pattern) < std::tuple(b.start, a.end, b.layer, b.pattern);
+  });
+  std::vector<std::uint64_t> bounds;
+  for (const CaptureSpan& c : captures) bounds.insert(bounds.end(), {c.start, c.end});
+  std::sort(bounds.begin(), bounds.end());
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  const auto lower = [&captures](std::size_t a, std::size_t b) {
+    const CaptureSpan& x = captures[a];
+    const CaptureSpan& y = captures[b];
+    return std::tuple(x.start, y.end, x.layer, x.pattern, a) < std::tuple(y.start, x.end, y.layer, y.pattern, b);
+  };
+  std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(lower)> heap(lower);
+  std::vector<CaptureSpan> out;
+  std::size_t next = 0;
+  for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+    while (next < captures.size() && captures[next].start <= bounds[k]) heap.push(next++);
+    while (!heap.empty() && captures[heap.top()].end <= bounds[k]) heap.pop();
+    if (heap.empty()) continue;
+    const CaptureSpan& winner = captures[heap.top()];
+    if (!out.empty() && out.back().end == bounds[k] && out.back().name == winner.name) {
+      out.back().end = bounds[k + 1];
+    } else {
+      out.push_back(cap(winner.name, bounds[k], bounds[k + 1], winner.pattern, winner.layer));
+    }
+  }
+  return out;
+}
+
+// A real source file of some 4,000 lines: the parsing library's query engine, read as C++.
+std::string large_source_file() {
+  // The compiler names this file relative to the build folder, where the binary is, or absolutely.
+  const auto here = std::filesystem::path(OVIX_BINARY).parent_path() / __FILE__;
+  const auto path = here.parent_path() / "../../../node_modules/tree-sitter/vendor/tree-sitter/lib/src/query.c";
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(CaptureSweep, AgreesWithTheBoundarySweepOnTheCapturesOfALargeRealFile) {
+  const std::string text = large_source_file();
+  ASSERT_GT(text.size(), 100'000u);
+  const auto compiled = highlight_configs().get(Language::Cpp);
+  ASSERT_TRUE(compiled) << compiled.error().display();
+  const ParserHandle parser(ts_parser_new());
+  ASSERT_TRUE(ts_parser_set_language(parser.get(), (*compiled)->grammar));
+  const TreeHandle tree = parse_text(*parser, text);
+  ASSERT_TRUE(tree);
+  std::vector<RawCapture> raw;
+  collect_captures((*compiled)->main, *tree, text, 0, 0, raw);
+  ASSERT_GT(raw.size(), 10'000u);
+
+  const std::vector<std::string>& names = (*compiled)->main.capture_names;
+  std::vector<CaptureSpan> named;
+  for (const RawCapture& c : raw) named.push_back(cap(names[c.name], c.start, c.end, c.pattern, c.layer));
+  const std::vector<std::string_view> name_views(names.begin(), names.end());
+
+  const std::vector<CaptureSpan> expected = sweep_by_boundaries(named);
+  EXPECT_EQ(sweep_captures(named), expected);
+  EXPECT_EQ(sweep_captures(raw, name_views), expected);
+  // Both layers' numbering: the same captures as an inline layer whose names follow a block
+  // layer's give the same spans, the layer aside.
+  std::vector<RawCapture> shifted = raw;
+  std::vector<std::string_view> two_layers(name_views);
+  two_layers.insert(two_layers.end(), name_views.begin(), name_views.end());
+  for (RawCapture& c : shifted) c.name += static_cast<std::uint32_t>(name_views.size());
+  EXPECT_EQ(sweep_captures(shifted, two_layers), expected);
 }
 
 }  // namespace
