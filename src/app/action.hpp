@@ -417,7 +417,7 @@ struct PreviewPreferencesSaved {
 };
 // The identity a path discard is confirmed on, or why it could not be read.
 struct PathIdentityRead {
-  static constexpr std::uint8_t kTag = 78;
+  static constexpr std::uint8_t kTag = 79;
   std::filesystem::path worktree;
   std::expected<git::identity::IndexIdentity, git::LoadFailure> outcome;
   std::uint64_t request_id = 0;  // the parked discard's
@@ -535,7 +535,7 @@ struct Action {
 
   friend bool operator==(const Action&, const Action&) = default;
 
-  static constexpr std::uint8_t kCount = 79;
+  static constexpr std::uint8_t kCount = 80;
   static constexpr std::uint8_t kLastUserTag = 66;
 };
 

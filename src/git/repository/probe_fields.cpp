@@ -59,18 +59,12 @@ std::expected<Location, RepositoryError> location_from_probe(const GitOutput& pr
   if (!bare) return std::unexpected(bare.error());
   if (*bare) {
     if (lines.size() != 3 && lines.size() != 4) return std::unexpected(RepositoryError::malformed(kPathLookupFieldCount));
-    auto git_dir = path_from_git(lines[2]);
-    if (!git_dir) return std::unexpected(git_dir.error());
-    return Location{RepositoryKind::Bare, std::move(*git_dir), std::nullopt};
+    return Location{RepositoryKind::Bare, path_from_git(lines[2]), std::nullopt};
   }
   if (!*inside) return Location{};
   if (probe.exit_code != 0) return std::unexpected(unsuccessful(probe));
   if (lines.size() != 4) return std::unexpected(RepositoryError::malformed(kWorktreeFieldCount));
-  auto git_dir = path_from_git(lines[2]);
-  if (!git_dir) return std::unexpected(git_dir.error());
-  auto root = path_from_git(lines[3]);
-  if (!root) return std::unexpected(root.error());
-  return Location{RepositoryKind::WorkTree, std::move(*git_dir), std::move(*root)};
+  return Location{RepositoryKind::WorkTree, path_from_git(lines[2]), path_from_git(lines[3])};
 }
 
 std::expected<HeadState, RepositoryError> head_from_outputs(const GitOutput& symbolic, const GitOutput& commit) {
