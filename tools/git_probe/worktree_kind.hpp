@@ -11,6 +11,7 @@ inline const char* kind_name(git::identity::WorktreeEntryKind kind) {
     case WorktreeEntryKind::File: return "File";
     case WorktreeEntryKind::Symlink: return "Symlink";
     case WorktreeEntryKind::Directory: return "Directory";
+    case WorktreeEntryKind::OverLimit: return "OverLimit";
   }
   return "?";
 }

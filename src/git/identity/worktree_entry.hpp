@@ -13,6 +13,9 @@ enum class WorktreeEntryKind : std::uint8_t {
   File = 1,       // a regular file; its bytes, at most the read's cap
   Symlink = 2,    // a symbolic link; its target exactly as the system stores it
   Directory = 3,  // a directory; no content
+  // A regular file longer than the identity limit: its length and a digest of all its bytes
+  // (see read_hunk_identity_file). Enough to notice a change; no hunk of it can be acted on.
+  OverLimit = 4,
 };
 
 struct WorktreeEntry {
