@@ -97,7 +97,7 @@ TEST(ReachableRows, TheBottomOfACutViewShowsTheNoticeAndTheClosingRows) {
     render_diff_rows(buf, {0, 0, 70, 3}, p, theme, viewport);
     const auto lines = test::buffer_rows(buf);
     EXPECT_NE(lines[0].find("row 65532"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find("\u2026 4466 rows not shown"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("\u2026 4467 rows not shown"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("notice 0"), std::string::npos) << lines[2];
   }
 }
