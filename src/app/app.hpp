@@ -22,6 +22,7 @@
 #include "app/mutation_slot.hpp"
 #include "app/palette_command.hpp"
 #include "app/pane.hpp"
+#include "app/preview_geometry.hpp"
 #include "app/preview_request.hpp"
 #include "app/repository_context_state.hpp"
 #include "app/repository_memo.hpp"
@@ -192,9 +193,10 @@ struct App {
   Effects diff_prepared(Action::DiffPrepared result);
   void restore_hunk_cursor();
   void extend_hunk_range();
-  // Screen lines per presentation row while word wrap is on.
-  std::shared_ptr<const std::vector<std::uint64_t>> preview_row_heights() const;
-  // The screen line of the Preview on which presentation row `row` starts, capped at 65535.
+  // The Preview's geometry as the pane draws it; none without rows or a Preview area.
+  std::optional<PreviewGeometry> preview_view_geometry() const;
+  // The screen line of the Preview on which presentation row `row` starts; a row the view does
+  // not reach gives the line of the notice that says so.
   std::uint16_t preview_display_line(std::size_t row) const;
   // Rows for diff text in the Preview pane, at least 1.
   std::uint16_t preview_text_rows() const;

@@ -6,15 +6,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "diff/presentation.hpp"
 #include "diff/render/measure_memo.hpp"
+#include "diff/render/reachable_rows.hpp"
 
 namespace ovix::app {
 
 struct PreviewGeometry {
-  // Screen lines per row while wrapping; none unwrapped (every row one line).
+  // Where the view ends early because its lines would pass what an offset reaches; none when
+  // every row is in view. Heights and lines below count view positions (reachable_rows.hpp).
+  std::optional<diff::render::RowCut> cut;
+  // Screen lines per view position while wrapping; none unwrapped (every row one line).
   std::shared_ptr<const std::vector<std::uint64_t>> heights;
   std::uint64_t total_lines = 0;
   std::uint16_t content_width = 0;  // widest row, gutter included (unwrapped)
@@ -25,7 +30,7 @@ struct PreviewGeometry {
 
   friend bool operator==(const PreviewGeometry& a, const PreviewGeometry& b) {
     const bool same_heights = a.heights && b.heights ? *a.heights == *b.heights : a.heights == b.heights;
-    return same_heights && a.total_lines == b.total_lines && a.content_width == b.content_width &&
+    return a.cut == b.cut && same_heights && a.total_lines == b.total_lines && a.content_width == b.content_width &&
            a.vertical_bar == b.vertical_bar && a.horizontal_bar == b.horizontal_bar && a.list_width == b.list_width &&
            a.list_height == b.list_height;
   }

@@ -106,21 +106,23 @@ void App::extend_hunk_range() {
   preview.selected_hunks = {std::min(anchor, cursor), std::max(anchor, cursor) + 1};
 }
 
-std::shared_ptr<const std::vector<std::uint64_t>> App::preview_row_heights() const {
+std::optional<PreviewGeometry> App::preview_view_geometry() const {
   const auto& preview = view.preview_pane;
   const auto* rows = rows_of(preview.presentation);
   const auto area = layout().pane(Pane::Preview);
-  if (!preview.preferences.word_wrap || !area || rows == nullptr) return nullptr;
-  return preview_geometry(*preview.presentation->presentation, tui::sat_sub(area->width, 2), preview_text_rows(), true,
-                          preview.presentation->measures.get())
-      .heights;
+  if (!area || rows == nullptr) return std::nullopt;
+  return preview_geometry(*preview.presentation->presentation, tui::sat_sub(area->width, 2), preview_text_rows(),
+                          preview.preferences.word_wrap, preview.presentation->measures.get());
 }
 
 std::uint16_t App::preview_display_line(std::size_t row) const {
-  const auto heights = preview_row_heights();
-  if (!heights) return tui::clamp_u16(row);
-  const auto end = heights->begin() + static_cast<std::ptrdiff_t>(std::min(row, heights->size()));
-  return tui::clamp_u16(std::accumulate(heights->begin(), end, std::uint64_t{0}));
+  const auto g = preview_view_geometry();
+  if (!g) return tui::clamp_u16(row);
+  const std::size_t position = diff::render::view_position(rows_of(view.preview_pane.presentation)->size(), g->cut, row);
+  if (!g->heights) return tui::clamp_u16(position);
+  const auto& heights = *g->heights;
+  const auto end = heights.begin() + static_cast<std::ptrdiff_t>(std::min(position, heights.size()));
+  return tui::clamp_u16(std::accumulate(heights.begin(), end, std::uint64_t{0}));
 }
 
 std::uint16_t App::preview_text_rows() const {
@@ -176,14 +178,8 @@ std::uint16_t App::preview_text_rows() const {
 }
 
 void App::move_preview(MotionKind motion, std::uint16_t n) {
-  const auto heights = preview_row_heights();
-  const auto* rows = rows_of(view.preview_pane.presentation);
-  std::uint64_t total = 0;
-  if (heights) {
-    total = std::accumulate(heights->begin(), heights->end(), std::uint64_t{0});
-  } else if (rows != nullptr) {
-    total = rows->size();
-  }
+  const auto g = preview_view_geometry();
+  const std::uint64_t total = g ? g->total_lines : 0;
   const std::uint16_t last = total == 0 ? 0 : tui::clamp_u16(total - 1);
   const std::uint16_t page = tui::clamp_u16(std::uint64_t{n} * preview_text_rows());
   auto& offset = view.scroll_offsets[Pane::Preview];
@@ -214,19 +210,24 @@ bool App::step_hunk(Step step) {
   if (view.focused_pane != Pane::Preview || rows == nullptr || rows->empty()) return false;
   // The file filter: the file of the row at the top of the view, else the hunk cursor's file.
   const std::uint16_t v = view.scroll_offsets[Pane::Preview].vertical;
-  std::size_t top = std::min<std::size_t>(v, rows->size() - 1);
-  if (const auto heights = preview_row_heights()) {
+  const auto g = preview_view_geometry();
+  const std::optional<diff::render::RowCut> cut = g ? g->cut : std::nullopt;
+  const std::size_t positions = diff::render::view_size(rows->size(), cut);
+  std::size_t top = std::min<std::size_t>(v, positions - 1);
+  if (g && g->heights) {
     std::uint64_t sum = 0;
-    top = rows->size() - 1;
-    for (std::size_t i = 0; i < heights->size(); ++i) {
-      sum += (*heights)[i];
+    top = positions - 1;
+    for (std::size_t i = 0; i < g->heights->size(); ++i) {
+      sum += (*g->heights)[i];
       if (sum > v) {
         top = i;
         break;
       }
     }
   }
-  std::optional<std::uint64_t> file = (*rows)[top].file;
+  // The cut notice belongs to no file.
+  const auto top_row = diff::render::row_at(rows->size(), cut, top);
+  std::optional<std::uint64_t> file = top_row ? (*rows)[*top_row].file : std::nullopt;
   if (!file && preview.hunk_cursor) {
     const auto carrier = std::ranges::find_if(*rows, [&](const diff::DiffRow& r) { return r.hunk == preview.hunk_cursor; });
     if (carrier != rows->end()) file = carrier->file;

@@ -17,22 +17,24 @@ namespace {
 void push_hunk_entries(const app::PreviewPresentation& presentation, const app::PreviewGeometry& g, tui::Rect list,
                        std::uint64_t offset, HitEntries& hits) {
   const auto& rows = *presentation.presentation->rows;
+  const std::size_t positions = diff::render::view_size(rows.size(), g.cut);
   const std::uint64_t end = offset + g.list_height;
   std::uint64_t start = 0;
   std::size_t first = 0;
   if (!g.heights) {
-    first = static_cast<std::size_t>(std::min<std::uint64_t>(offset, rows.size()));
+    first = static_cast<std::size_t>(std::min<std::uint64_t>(offset, positions));
     start = first;
   }
-  for (std::size_t r = first; r < rows.size() && start < end; ++r) {
-    const std::uint64_t height = g.heights ? (*g.heights)[r] : 1;
+  for (std::size_t p = first; p < positions && start < end; ++p) {
+    const std::uint64_t height = g.heights ? (*g.heights)[p] : 1;
     const std::uint64_t top = std::max(start, offset);
     const std::uint64_t bottom = std::min(start + height, end);
-    const auto& row = rows[r];
-    if (top < bottom && row.kind == diff::RowKind::HunkHeader && row.hunk &&
-        app::hunk_is_actionable(presentation, *row.hunk)) {
+    const auto r = diff::render::row_at(rows.size(), g.cut, p);
+    const diff::DiffRow* row = r ? &rows[*r] : nullptr;  // none for the cut notice
+    if (top < bottom && row != nullptr && row->kind == diff::RowKind::HunkHeader && row->hunk &&
+        app::hunk_is_actionable(presentation, *row->hunk)) {
       const tui::Rect rect{list.x, tui::clamp_u16(list.y + (top - offset)), list.width, tui::clamp_u16(bottom - top)};
-      hits.push_back({HitTarget{HitTarget::Hunk{*row.hunk}}, rect, std::nullopt, true, false, 3});
+      hits.push_back({HitTarget{HitTarget::Hunk{*row->hunk}}, rect, std::nullopt, true, false, 3});
     }
     start += height;
   }
@@ -66,6 +68,7 @@ void render_preview_rows(tui::Buffer& buf, const app::AppSnapshot& snapshot, con
   viewport.scroll = vertical;
   viewport.horizontal_offset = horizontal;
   viewport.wrap = wrap;
+  viewport.cut = g.cut;
   diff::render::render_diff_rows(buf, list, presentation, theme, viewport);
   push_hunk_entries(*pane.presentation, g, list, vertical, hits);
 

@@ -216,13 +216,13 @@ TEST(UpdatePreviewDiff, WrappedRowsPageByScreenLines) {
   harness.apply({"!answer " + newest_diff(harness) + " diff file \"b.txt\" modified hunk 1 \"" + wide +
                      "\" hunk 2 \"z\"",
                  "FocusPane(preview)"});
-  const auto heights = harness.app().preview_row_heights();
+  const auto heights = harness.app().preview_view_geometry()->heights;
   ASSERT_NE(heights, nullptr);
   // Measured once for the presentation the record took: asked again, the same heights.
   const auto& shown = *view.preview_pane.presentation;
   ASSERT_NE(shown.measures, nullptr);
   EXPECT_TRUE(shown.measures->measures(*shown.presentation));
-  EXPECT_EQ(harness.app().preview_row_heights(), heights);
+  EXPECT_EQ(harness.app().preview_view_geometry()->heights, heights);
   ASSERT_EQ(heights->size(), 5u);
   EXPECT_GT((*heights)[2], 1u);
   // The second hunk's header starts below every wrapped line of the first hunk.

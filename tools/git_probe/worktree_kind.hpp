@@ -12,6 +12,7 @@ inline const char* kind_name(git::identity::WorktreeEntryKind kind) {
     case WorktreeEntryKind::Symlink: return "Symlink";
     case WorktreeEntryKind::Directory: return "Directory";
     case WorktreeEntryKind::Metadata: return "Metadata";
+    case WorktreeEntryKind::OverLimit: return "OverLimit";
   }
   return "?";
 }

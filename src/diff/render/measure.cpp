@@ -5,7 +5,6 @@
 
 #include "diff/render/text_walk.hpp"
 #include "tui/saturating.hpp"
-#include "tui/text.hpp"
 
 namespace ovix::diff::render {
 
@@ -20,7 +19,7 @@ std::uint16_t content_width(const DiffPresentation& presentation) {
   const std::uint16_t gutter = gutter_width(presentation.largest_line_number);
   std::uint16_t widest = 0;
   for (const auto& row : *presentation.rows) {
-    widest = std::max(widest, tui::clamp_u16(std::uint64_t{gutter} + tui::display_width(row.text)));
+    widest = std::max(widest, tui::clamp_u16(std::uint64_t{gutter} + drawn_width(row.text)));
   }
   return widest;
 }

@@ -14,7 +14,7 @@ namespace ovix::diff::render {
 // + 4.
 std::uint16_t gutter_width(std::uint32_t largest_line_number);
 
-// The widest row in columns, gutter included; 0 without rows. Tabs count as one column here.
+// The widest row in columns as drawn (tabs expanded), gutter included; 0 without rows.
 std::uint16_t content_width(const DiffPresentation& presentation);
 
 // Screen lines the row's text takes wrapped at `width` columns (the gutter excluded); at least

@@ -189,32 +189,40 @@ void render_diff_rows(tui::Buffer& buf, tui::Rect area, const DiffPresentation& 
   if (area.is_empty() || !presentation.rows || presentation.rows->empty()) return;
   const auto& rows = *presentation.rows;
   const std::uint16_t digits = gutter_digits(presentation.largest_line_number);
-  const auto style_of = [&](std::size_t index) {
-    const DiffRow& row = rows[index];
+  const std::optional<RowCut>& cut = viewport.cut;
+  const DiffRow notice = cut ? cut_notice(*cut) : DiffRow{};
+  const std::size_t positions = view_size(rows.size(), cut);
+  const auto row_of = [&](std::size_t position) -> const DiffRow& {
+    const auto index = row_at(rows.size(), cut, position);
+    return index ? rows[*index] : notice;
+  };
+  const auto style_of = [&](std::size_t position) {
+    const auto index = row_at(rows.size(), cut, position);
+    const DiffRow& row = row_of(position);
     const bool cursor = row.hunk && (row.hunk == viewport.current_hunk || viewport.selected_hunks.contains(*row.hunk));
-    return row_style(row.kind, viewport.marked_rows.contains(index), cursor, theme);
+    return row_style(row.kind, index && viewport.marked_rows.contains(*index), cursor, theme);
   };
   std::vector<tui::Line> lines;
   lines.reserve(area.height);
   if (!viewport.wrap) {
-    const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(viewport.scroll, rows.size() - 1));
-    for (std::size_t i = first; i < rows.size() && lines.size() < area.height; ++i) {
-      lines.push_back(layout_row(rows[i], style_of(i), digits, area.width, viewport.horizontal_offset, theme));
+    const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(viewport.scroll, positions - 1));
+    for (std::size_t i = first; i < positions && lines.size() < area.height; ++i) {
+      lines.push_back(layout_row(row_of(i), style_of(i), digits, area.width, viewport.horizontal_offset, theme));
     }
   } else {
     // Rows wholly above the window are only measured, by the walk the layout itself takes.
     const std::uint16_t gutter = gutter_columns(digits);
     const std::uint16_t content = area.width > gutter ? static_cast<std::uint16_t>(area.width - gutter) : 0;
     std::uint64_t skip = viewport.scroll;
-    for (std::size_t i = 0; i < rows.size() && lines.size() < area.height; ++i) {
+    for (std::size_t i = 0; i < positions && lines.size() < area.height; ++i) {
       if (skip > 0) {
-        const std::uint64_t height = wrapped_line_count(rows[i], content);
+        const std::uint64_t height = wrapped_line_count(row_of(i), content);
         if (height <= skip) {
           skip -= height;
           continue;
         }
       }
-      auto row_lines = layout_wrapped_row(rows[i], style_of(i), digits, area.width, theme);
+      auto row_lines = layout_wrapped_row(row_of(i), style_of(i), digits, area.width, theme);
       for (std::size_t k = static_cast<std::size_t>(skip); k < row_lines.size() && lines.size() < area.height; ++k) {
         lines.push_back(std::move(row_lines[k]));
       }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diff/presentation.hpp"
+#include "diff/render/reachable_rows.hpp"
 #include "theme/theme.hpp"
 #include "tui/buffer.hpp"
 #include "tui/rect.hpp"
@@ -30,6 +31,8 @@ struct DiffViewport {
   std::uint64_t scroll = 0;
   std::uint16_t horizontal_offset = 0;  // columns hidden on the left, unwrapped only
   bool wrap = false;
+  // Where the view ends early (see reachable_rows.hpp); `scroll` then counts in view positions.
+  std::optional<RowCut> cut;
 };
 
 void render_diff_rows(tui::Buffer& buf, tui::Rect area, const DiffPresentation& presentation,

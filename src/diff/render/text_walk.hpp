@@ -11,6 +11,10 @@
 
 namespace ovix::diff::render {
 
+// Columns a tab takes when it starts at logical column `column`: up to the next multiple of four.
+// Drawing, wrapping and the widest-row measure all take it from here.
+constexpr std::uint16_t tab_run(std::uint64_t column) { return static_cast<std::uint16_t>(4 - column % 4); }
+
 struct TextCell {
   tui::Grapheme grapheme;     // offset into the text, symbol, display width
   std::uint64_t column = 0;   // logical column where it starts, from the first byte of the text
@@ -26,11 +30,18 @@ void walk_text(std::string_view text, F&& f) {
     TextCell cell{g, column, g.width, false};
     if (g.length == 1 && text[g.offset] == '\t') {
       cell.tab = true;
-      cell.width = static_cast<std::uint16_t>(4 - column % 4);
+      cell.width = tab_run(column);
     }
     f(static_cast<const TextCell&>(cell));
     column += cell.width;
   }
+}
+
+// The columns `text` takes as drawn, tabs expanded.
+inline std::uint64_t drawn_width(std::string_view text) {
+  std::uint64_t end = 0;
+  walk_text(text, [&](const TextCell& cell) { end = cell.column + cell.width; });
+  return end;
 }
 
 }  // namespace ovix::diff::render

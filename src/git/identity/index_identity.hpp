@@ -35,7 +35,7 @@ struct IndexIdentity {
 // the worktree at `repository`, which names the repository for Git and is the root of the
 // worktree reads. Both Git runs use `settings` and `cancel`, so a cancelled or timed-out run
 // fails with the Git variant. An identity is only ever returned complete: a file over
-// kHunkIdentityLimit fails it.
+// kHunkIdentityLimit is kept as an OverLimit entry (its length and digest), never cut short.
 std::expected<IndexIdentity, WorktreePathError> read_index_identity(const std::filesystem::path& repository,
                                                                     std::span<const std::filesystem::path> paths,
                                                                     const GitSettings& settings,

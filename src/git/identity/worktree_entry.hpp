@@ -16,6 +16,9 @@ enum class WorktreeEntryKind : std::uint8_t {
   // A file too large to keep, or a FIFO, device or socket: its status record (device, inode,
   // mode, size, modification and change times), never its bytes. Only path identities use it.
   Metadata = 4,
+  // A regular file longer than the identity limit: its length and a digest of all its bytes
+  // (see read_hunk_identity_file). Enough to notice a change; no hunk of it can be acted on.
+  OverLimit = 5,
 };
 
 struct WorktreeEntry {

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "git/diff/sip_hash.hpp"
 #include "git/identity/relative_path.hpp"
 #include "platform/fd.hpp"
 
@@ -98,43 +100,76 @@ std::expected<std::string, WorktreePathError> read_capped(int fd, const std::fil
   }
 }
 
+void append_u64(std::string& out, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// The OverLimit content of the open regular file: read again from its start to its end.
+std::expected<std::string, WorktreePathError> digest_file(int fd, const std::filesystem::path& path) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return inspect_error(path, errno);
+  diff::SipHasher hasher(0, 0, 1, 3);
+  std::uint64_t length = 0;
+  std::vector<char> buffer(4 * kReadChunk);
+  while (true) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return inspect_error(path, errno);
+    }
+    if (n == 0) break;
+    hasher.write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    length += static_cast<std::uint64_t>(n);
+  }
+  std::string digest;
+  append_u64(digest, length);
+  append_u64(digest, hasher.finish());
+  return digest;
+}
+
 // The status record of a Metadata entry: fixed-width fields, so two records are equal exactly
 // when every field is. The change time moves on every write, also one that keeps size and
 // modification time.
 std::string metadata_record(const struct stat& info) {
   std::string record;
-  auto put = [&record](std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) record.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-  };
-  put(info.st_dev);
-  put(info.st_ino);
-  put(info.st_mode);
-  put(static_cast<std::uint64_t>(info.st_size));
-  put(static_cast<std::uint64_t>(info.st_mtim.tv_sec));
-  put(static_cast<std::uint64_t>(info.st_mtim.tv_nsec));
-  put(static_cast<std::uint64_t>(info.st_ctim.tv_sec));
-  put(static_cast<std::uint64_t>(info.st_ctim.tv_nsec));
+  append_u64(record, info.st_dev);
+  append_u64(record, info.st_ino);
+  append_u64(record, info.st_mode);
+  append_u64(record, static_cast<std::uint64_t>(info.st_size));
+  append_u64(record, static_cast<std::uint64_t>(info.st_mtim.tv_sec));
+  append_u64(record, static_cast<std::uint64_t>(info.st_mtim.tv_nsec));
+  append_u64(record, static_cast<std::uint64_t>(info.st_ctim.tv_sec));
+  append_u64(record, static_cast<std::uint64_t>(info.st_ctim.tv_nsec));
   return record;
 }
 
 WorktreeFile metadata(const struct stat& info) { return {WorktreeEntryKind::Metadata, metadata_record(info)}; }
 
-// With `metadata_fallback`, a FIFO, device or socket and a file longer than `cap` give their
-// status record instead of a refusal; such an entry is never read.
-std::expected<WorktreeFile, WorktreePathError> read_entry(const std::filesystem::path& root,
-                                                          const std::filesystem::path& path, std::size_t cap,
-                                                          bool metadata_fallback) {
+// What the guarded walk found: an entry complete without reading (nothing there, a link, a
+// folder, a status record), or a regular file open for reading.
+struct OpenedEntry {
+  std::optional<WorktreeFile> done;
+  Fd file;
+};
+
+// With `metadata_cap`, a FIFO, device or socket and a file longer than the cap give their status
+// record instead of a refusal; such an entry is never read.
+std::expected<OpenedEntry, WorktreePathError> open_entry(const std::filesystem::path& root,
+                                                         const std::filesystem::path& path,
+                                                         std::optional<std::size_t> metadata_cap = std::nullopt) {
   if (!is_safe_relative_path(path.native())) return unsafe_path(path);
   std::vector<PathComponent> components = path_components(path.native());
   auto parent = open_parent(root, path, std::span(components).first(components.size() - 1));
   if (!parent) return std::unexpected(std::move(parent.error()));
-  if (!*parent) return WorktreeFile{WorktreeEntryKind::Missing, {}};
+  const auto done = [](WorktreeEntryKind kind, std::string content = {}) {
+    return OpenedEntry{WorktreeFile{kind, std::move(content)}, Fd{}};
+  };
+  if (!*parent) return done(WorktreeEntryKind::Missing);
 
   std::string name(components.back().name);
   Fd entry(::openat(parent->get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   if (!entry) {
     int code = errno;
-    if (code == ENOENT) return WorktreeFile{WorktreeEntryKind::Missing, {}};
+    if (code == ENOENT) return done(WorktreeEntryKind::Missing);
     return inspect_error(path, code);
   }
   struct stat info {};
@@ -142,14 +177,14 @@ std::expected<WorktreeFile, WorktreePathError> read_entry(const std::filesystem:
   if (S_ISLNK(info.st_mode)) {
     auto target = read_link(entry.get(), path);
     if (!target) return std::unexpected(std::move(target.error()));
-    return WorktreeFile{WorktreeEntryKind::Symlink, std::move(*target)};
+    return done(WorktreeEntryKind::Symlink, std::move(*target));
   }
-  if (S_ISDIR(info.st_mode)) return WorktreeFile{WorktreeEntryKind::Directory, {}};
+  if (S_ISDIR(info.st_mode)) return done(WorktreeEntryKind::Directory);
   if (!S_ISREG(info.st_mode)) {
-    if (metadata_fallback) return metadata(info);
+    if (metadata_cap) return OpenedEntry{metadata(info), Fd{}};
     return std::unexpected(WorktreePathError{WorktreePathError::NotRegularFile{path}});
   }
-  if (metadata_fallback && static_cast<std::uint64_t>(info.st_size) > cap) return metadata(info);
+  if (metadata_cap && static_cast<std::uint64_t>(info.st_size) > *metadata_cap) return OpenedEntry{metadata(info), Fd{}};
 
   // An O_PATH descriptor cannot be read, so the name is opened again in the same checked folder,
   // still without following a link, and taken only if it is (still) a regular file. Non-blocking:
@@ -157,42 +192,58 @@ std::expected<WorktreeFile, WorktreePathError> read_entry(const std::filesystem:
   Fd file(::openat(parent->get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file) {
     int code = errno;
-    if (code == ENOENT) return WorktreeFile{WorktreeEntryKind::Missing, {}};
+    if (code == ENOENT) return done(WorktreeEntryKind::Missing);
     return inspect_error(path, code);
   }
   if (::fstat(file.get(), &info) != 0) return inspect_error(path, errno);
   if (!S_ISREG(info.st_mode)) {
-    if (metadata_fallback) return metadata(info);
+    if (metadata_cap) return OpenedEntry{metadata(info), Fd{}};
     return std::unexpected(WorktreePathError{WorktreePathError::NotRegularFile{path}});
   }
-  auto content = read_capped(file.get(), path, cap);
-  if (!content) {
-    // A file that grew past the cap while it was read.
-    const bool too_large = content.error().kind() == WorktreePathError::Kind::TooLarge;
-    if (metadata_fallback && too_large && ::fstat(file.get(), &info) == 0) return metadata(info);
-    return std::unexpected(std::move(content.error()));
-  }
-  return WorktreeFile{WorktreeEntryKind::File, std::move(*content)};
+  return OpenedEntry{std::nullopt, std::move(file)};
 }
 
 }  // namespace
 
 std::expected<WorktreeFile, WorktreePathError> read_worktree_file(const std::filesystem::path& root,
                                                                   const std::filesystem::path& path, std::size_t cap) {
-  return read_entry(root, path, cap, false);
+  auto opened = open_entry(root, path);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  if (opened->done) return std::move(*opened->done);
+  auto content = read_capped(opened->file.get(), path, cap);
+  if (!content) return std::unexpected(std::move(content.error()));
+  return WorktreeFile{WorktreeEntryKind::File, std::move(*content)};
 }
 
 std::expected<WorktreeFile, WorktreePathError> read_worktree_file_or_metadata(const std::filesystem::path& root,
                                                                               const std::filesystem::path& path,
                                                                               std::size_t cap) {
-  return read_entry(root, path, cap, true);
+  auto opened = open_entry(root, path, cap);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  if (opened->done) return std::move(*opened->done);
+  auto content = read_capped(opened->file.get(), path, cap);
+  if (!content) {
+    // A file that grew past the cap while it was read.
+    struct stat info {};
+    const bool too_large = content.error().kind() == WorktreePathError::Kind::TooLarge;
+    if (too_large && ::fstat(opened->file.get(), &info) == 0) return metadata(info);
+    return std::unexpected(std::move(content.error()));
+  }
+  return WorktreeFile{WorktreeEntryKind::File, std::move(*content)};
 }
 
 std::expected<WorktreeEntry, WorktreePathError> read_hunk_identity_file(const std::filesystem::path& root,
                                                                         const std::filesystem::path& path) {
-  auto file = read_worktree_file(root, path, kHunkIdentityLimit);
-  if (!file) return std::unexpected(std::move(file.error()));
-  return WorktreeEntry{path, file->kind, std::move(file->content)};
+  auto opened = open_entry(root, path);
+  if (!opened) return std::unexpected(std::move(opened.error()));
+  if (opened->done) return WorktreeEntry{path, opened->done->kind, std::move(opened->done->content)};
+  const int fd = opened->file.get();
+  auto content = read_capped(fd, path, kHunkIdentityLimit);
+  if (content) return WorktreeEntry{path, WorktreeEntryKind::File, std::move(*content)};
+  if (content.error().kind() != WorktreePathError::Kind::TooLarge) return std::unexpected(std::move(content.error()));
+  auto digest = digest_file(fd, path);
+  if (!digest) return std::unexpected(std::move(digest.error()));
+  return WorktreeEntry{path, WorktreeEntryKind::OverLimit, std::move(*digest)};
 }
 
 std::expected<void, WorktreePathError> check_ancestors(const std::filesystem::path& root,

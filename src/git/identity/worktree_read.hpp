@@ -42,7 +42,10 @@ std::expected<WorktreeFile, WorktreePathError> read_worktree_file_or_metadata(co
                                                                               const std::filesystem::path& path,
                                                                               std::size_t cap);
 
-// read_worktree_file with kHunkIdentityLimit, as the entry of an identity.
+// read_worktree_file with kHunkIdentityLimit, as the entry of an identity. A regular file over
+// the limit is not an error here: its entry is OverLimit, its content the file's length and the
+// SipHash-1-3 (both keys zero) of all its bytes, each as 8 little-endian bytes, so that an
+// identity can still be compared while the file itself is never held.
 std::expected<WorktreeEntry, WorktreePathError> read_hunk_identity_file(const std::filesystem::path& root,
                                                                         const std::filesystem::path& path);
 

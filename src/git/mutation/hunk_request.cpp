@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "git/identity/relative_path.hpp"
+#include "git/identity/worktree_read.hpp"
 #include "git/mutation/mutation_request.hpp"
 
 namespace ovix::git::mutation {
@@ -33,6 +34,14 @@ bool file_takes_hunks(const DiffFile& file) {
 
 bool path_less(const std::filesystem::path& a, const std::filesystem::path& b) {
   return identity::compare_paths(a, b) < 0;
+}
+
+// A file over the identity limit was diffed against a digest of its bytes, not the bytes: no hunk
+// of it can be proved to apply to what the user was shown.
+bool over_identity_limit(const identity::IndexIdentity& baseline, const std::filesystem::path& path) {
+  return std::ranges::any_of(baseline.worktree, [&](const identity::WorktreeEntry& entry) {
+    return entry.kind == identity::WorktreeEntryKind::OverLimit && identity::compare_paths(entry.path, path) == 0;
+  });
 }
 
 }  // namespace
@@ -71,6 +80,10 @@ Built MutationRequest::from_hunks(std::filesystem::path worktree_path, std::file
     }
     const auto& path = file.new_path ? file.new_path : file.old_path;
     if (!path) return refuse(MutationRequestError::HunkNotActionable{});
+    if (over_identity_limit(*diff.identity, *path)) {
+      return refuse(MutationRequestError::Path{
+          identity::WorktreePathError{identity::WorktreePathError::TooLarge{*path, identity::kHunkIdentityLimit}}});
+    }
     touched.push_back(*path);
     // Byte for byte as Git printed them: the apply must see the very lines the user was shown.
     patch += file.header;

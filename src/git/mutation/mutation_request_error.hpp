@@ -13,7 +13,7 @@
 namespace ovix::git::mutation {
 
 struct MutationRequestError {
-  // Path normalisation refused a path: the path error's own text.
+  // Path normalisation or the identity limit refused a path: the path error's own text.
   struct Path {
     identity::WorktreePathError error;
     friend bool operator==(const Path&, const Path&) = default;

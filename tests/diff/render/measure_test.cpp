@@ -45,9 +45,9 @@ TEST(Measure, ContentWidthIncludesTheGutter) {
   presentation.rows = std::make_shared<const std::vector<DiffRow>>();
   EXPECT_EQ(content_width(presentation), 0);
   presentation.rows = std::make_shared<const std::vector<DiffRow>>(std::vector<DiffRow>{row("abc"), row("a\tb\xE6\xBC\xA2")});
-  EXPECT_EQ(content_width(presentation), 6 + 5);  // one digit: 2 + 4; the tab counts one column
+  EXPECT_EQ(content_width(presentation), 6 + 7);  // one digit: 2 + 4; the tab runs from column 1 to 4
   presentation.largest_line_number = 100;
-  EXPECT_EQ(content_width(presentation), 10 + 5);
+  EXPECT_EQ(content_width(presentation), 10 + 7);
   presentation.rows =
       std::make_shared<const std::vector<DiffRow>>(std::vector<DiffRow>{row(std::string(70000, 'x'))});
   EXPECT_EQ(content_width(presentation), 65535);

@@ -15,6 +15,7 @@
 #include "support/virtual_screen.hpp"
 #include "theme/role_style.hpp"
 #include "theme/syntax.hpp"
+#include "tui/text.hpp"
 
 namespace ovix::diff::render {
 namespace {
@@ -150,6 +151,44 @@ TEST(RenderDiffRows, TabsWideGraphemesAndHorizontalScroll) {
       EXPECT_EQ(wrapped_line_count(p.rows->at(0), static_cast<std::uint16_t>(c.width - gutter_columns)),
                 c.lines.size());
     }
+  }
+}
+
+// The widest-row measure ends exactly where the drawn text ends, so scrolling right by it shows the
+// end of the row and not a column more: tabs at the start, in the middle, in runs, after wide
+// graphemes and at the end.
+TEST(RenderDiffRows, TheWidestRowMeasureEndsWhereTheDrawnTextEnds) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string drawn;  // the text as drawn, tabs expanded
+  } cases[] = {
+      {"no tab", "abc", "abc"},
+      {"tab at column 0", "\tEND", "    END"},
+      {"tab at column 1", "a\tEND", "a   END"},
+      {"tab at column 3", "abc\tEND", "abc END"},
+      {"tab at column 4", "abcd\tEND", "abcd    END"},
+      {"two tabs in a run", "\t\tEND", "        END"},
+      {"tab after a wide grapheme", "\u6f22\tEND", "\u6f22  END"},
+      {"trailing tab", "ab\t", "ab  "},
+      {"thirty tabs", std::string(30, '\t') + "END", std::string(120, ' ') + "END"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DiffPresentation p = presentation_of({line_row(RowKind::Context, c.text, 1, 1)}, 1);
+    const std::uint16_t widest = content_width(p);
+    EXPECT_EQ(widest, 6 + tui::display_width(c.drawn));
+    // Scrolled to the last offset the measure allows in an 8-column area: the row's end fills the
+    // last column.
+    const std::uint16_t area = 8;
+    DiffViewport viewport;
+    viewport.horizontal_offset = static_cast<std::uint16_t>(widest - area);
+    const auto shown = test::buffer_rows(draw(p, area, 1, viewport)).at(0);
+    const std::string gutter = "1 1 \u2502 ";
+    ASSERT_EQ(shown.substr(0, gutter.size()), gutter);
+    const std::string tail = shown.substr(gutter.size());
+    EXPECT_TRUE(c.drawn.ends_with(tail)) << "'" << tail << "'";
+    EXPECT_EQ(tui::display_width(tail), area - 6);
   }
 }
 

@@ -148,6 +148,14 @@ TEST(AcquireExactDiff, Limits) {
   EXPECT_EQ(content_text(diff->contents[0].new_side), "too-large:1048576");
   EXPECT_EQ(content_text(diff->contents[1].old_side), "text:1048576");
   EXPECT_EQ(content_text(diff->contents[1].new_side), "too-large:1048576");
+  // Named, the big file is diffed the same way, under an identity that holds its digest.
+  auto named = acquire_exact_diff(repo.path(), worktree({"big"}), diff_job_settings(), {});
+  ASSERT_TRUE(named.has_value()) << named.error().display();
+  ASSERT_EQ(named->files.size(), 1u);
+  EXPECT_EQ(named->files[0].hunks.size(), 1u);
+  EXPECT_EQ(content_text(named->contents[0].new_side), "too-large:1048576");
+  ASSERT_TRUE(named->identity.has_value());
+  EXPECT_EQ(named->identity->worktree.at(0).kind, identity::WorktreeEntryKind::OverLimit);
 
   Repo many;
   many.sh("mkdir m && for i in $(seq 200); do echo $i > m/f$i; done && git add m && "

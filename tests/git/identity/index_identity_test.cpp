@@ -188,7 +188,6 @@ TEST(IndexIdentity, PathFailuresComeBeforeOrInsteadOfAnIdentity) {
   test::GitRepo repo;
   repo.commit_file("f", "f", "first");
   repo.sh("ln -s /etc d && mkfifo p");
-  repo.dir().write("big", std::string(1048577, 'b'));
 
   struct Case {
     std::vector<std::filesystem::path> paths;
@@ -198,7 +197,6 @@ TEST(IndexIdentity, PathFailuresComeBeforeOrInsteadOfAnIdentity) {
       {{"f", "d/passwd"}, "worktree path 'd/passwd' crosses a symlink or non-directory ancestor"},
       {{"f/below"}, "worktree path 'f/below' crosses a symlink or non-directory ancestor"},
       {{"p", "f"}, "worktree path 'p' is not a regular file or symlink"},
-      {{"big"}, "worktree path 'big' exceeds the 1048576 byte hunk identity limit"},
       {{"f", "../x", "./a", ""}, "mutation path is not a safe repository-relative path: ''"},
       {{"z", "../x", "./a"}, "mutation path is not a safe repository-relative path: './a'"},
       {{"z", "/abs"}, "mutation path is not a safe repository-relative path: '/abs'"},
@@ -218,6 +216,43 @@ TEST(IndexIdentity, PathFailuresComeBeforeOrInsteadOfAnIdentity) {
   auto spawn = identity_of(repo, {"f"}, absent);
   ASSERT_FALSE(spawn.has_value());
   EXPECT_EQ(spawn.error().kind(), WorktreePathError::Kind::Git);
+}
+
+// A file over the limit is kept by its length and digest, never cut short: a file of exactly the
+// limit is still held whole, and any change of the big file's bytes changes its entry.
+TEST(IndexIdentity, AFileOverTheLimitIsKeptByItsDigest) {
+  test::GitRepo repo;
+  repo.commit_file("f", "f", "first");
+  std::string big(1048577, 'b');
+  repo.dir().write("big", big);
+  repo.dir().write("edge", std::string(1048576, 'e'));
+
+  auto got = identity_of(repo, {"big", "edge"});
+  ASSERT_TRUE(got.has_value()) << got.error().display();
+  ASSERT_EQ(got->worktree.size(), 2u);
+  EXPECT_EQ(got->worktree[0].kind, WorktreeEntryKind::OverLimit);
+  ASSERT_EQ(got->worktree[0].content.size(), 16u);
+  EXPECT_EQ(got->worktree[0].content.substr(0, 8), std::string("\x01\x00\x10\x00\x00\x00\x00\x00", 8));
+  EXPECT_EQ(got->worktree[1].kind, WorktreeEntryKind::File);
+  EXPECT_EQ(got->worktree[1].content.size(), 1048576u);
+
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool same;
+  } cases[] = {
+      {"the same bytes written again", big, true},
+      {"one byte changed past the limit", std::string(1048576, 'b') + "c", false},
+      {"one byte changed at the start", "c" + std::string(1048576, 'b'), false},
+      {"one byte longer", big + "b", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    repo.dir().write("big", c.bytes);
+    auto again = identity_of(repo, {"big", "edge"});
+    ASSERT_TRUE(again.has_value()) << again.error().display();
+    EXPECT_EQ(*again == *got, c.same);
+  }
 }
 
 // A Git stand-in that answers `rev-parse` with the real Git and hangs on anything else, after

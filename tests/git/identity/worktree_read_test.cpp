@@ -157,7 +157,7 @@ TEST_F(WorktreeRead, CapAcceptsExactlyTheCap) {
   }
 }
 
-TEST_F(WorktreeRead, HunkIdentityFileUsesTheOneMebibyteLimit) {
+TEST_F(WorktreeRead, HunkIdentityFileKeepsTheOneMebibyteLimitOrADigest) {
   std::string exact(kHunkIdentityLimit, 'x');
   exact[12345] = 'y';
   root_.write("big", exact);
@@ -167,10 +167,21 @@ TEST_F(WorktreeRead, HunkIdentityFileUsesTheOneMebibyteLimit) {
   EXPECT_EQ(whole->kind, WorktreeEntryKind::File);
   EXPECT_TRUE(whole->content == exact);
 
+  // One byte more: the entry holds the length and the digest of every byte, not the bytes.
   root_.write("big", exact + "z");
   auto over = read_hunk_identity_file(root_.path(), "big");
-  ASSERT_FALSE(over.has_value());
-  EXPECT_EQ(over.error().display(), "worktree path 'big' exceeds the 1048576 byte hunk identity limit");
+  ASSERT_TRUE(over.has_value()) << over.error().display();
+  EXPECT_EQ(over->kind, WorktreeEntryKind::OverLimit);
+  EXPECT_EQ(over->content.substr(0, 8), std::string("\x01\x00\x10\x00\x00\x00\x00\x00", 8));
+  root_.write("big", exact + "Z");
+  auto other = read_hunk_identity_file(root_.path(), "big");
+  ASSERT_TRUE(other.has_value());
+  EXPECT_NE(other->content, over->content);
+  EXPECT_EQ(other->content.size(), 16u);
+  // The plain read keeps refusing it.
+  auto capped = read_worktree_file(root_.path(), "big", kHunkIdentityLimit);
+  ASSERT_FALSE(capped.has_value());
+  EXPECT_EQ(capped.error().display(), "worktree path 'big' exceeds the 1048576 byte hunk identity limit");
 
   // A link target is never capped, whatever it names.
   auto link = read_worktree_file(root_.path(), "dirlink", 0);

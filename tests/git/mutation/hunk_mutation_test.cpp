@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "git/identity/worktree_read.hpp"
 #include "git/mutation/run_mutation.hpp"
 #include "support/exact_diff.hpp"
 #include "support/git_repo.hpp"
@@ -260,6 +261,47 @@ TEST(HunkMutation, AnIdentityThatCannotBeReadEndsItBeforeAnyApply) {
   EXPECT_EQ(outcome.message, "worktree path 'd/f.txt' crosses a symlink or non-directory ancestor");
   EXPECT_FALSE(outcome.may_have_changed);
   EXPECT_EQ(repo.git("diff --cached"), "");
+}
+
+// A file over the identity limit is diffed and kept in the identity by its digest: its own hunks
+// are refused with the limit's text, a hunk of another file of the same diff is applied, and a
+// change to the big file's bytes after planning still stops it.
+TEST(HunkMutation, AFileOverTheIdentityLimitRefusesOnlyItsOwnHunks) {
+  test::GitRepo repo;
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big += "line " + std::to_string(i) + "\n";
+  ASSERT_GT(big.size(), identity::kHunkIdentityLimit);
+  write(repo, "d/big.txt", big);
+  write(repo, "d/small.txt", numbered(4));
+  repo.sh("git add -A && git commit -qm one");
+  std::string edited = big;
+  edited.replace(0, 6, "LINE 0");
+  write(repo, "d/big.txt", edited);
+  write(repo, "d/small.txt", numbered(4, {1}));
+
+  const auto diff = test::acquire_diff(repo, kWorktree, {"d/big.txt", "d/small.txt"});
+  ASSERT_EQ(diff.files.size(), 2u);
+  ASSERT_TRUE(diff.identity.has_value());
+  EXPECT_EQ(diff.identity->worktree[0].kind, identity::WorktreeEntryKind::OverLimit);
+
+  const HeadState head{HeadState::Branch{"main", std::string(40, 'c')}};
+  const auto big_hunk = test::hunk_ids(diff, {1});
+  for (const bool discard : {false, true}) {
+    auto refused = discard ? MutationRequest::discard_hunks("/w", "/w", head, diff, big_hunk, 3, diff.request.paths)
+                           : MutationRequest::stage_or_unstage_hunks("/w", "/w", head, diff, big_hunk, 3);
+    ASSERT_FALSE(refused.has_value()) << discard;
+    EXPECT_EQ(refused.error().display(), "worktree path 'd/big.txt' exceeds the 1048576 byte hunk identity limit");
+  }
+
+  const auto small = plan(diff, {2});
+  repo.sh("printf x >> d/big.txt");
+  auto stale = execute(small, repo.path());
+  ASSERT_TRUE(std::holds_alternative<MutationOutcome>(stale.result));
+  EXPECT_EQ(std::get<MutationOutcome>(stale.result).failure_class, MutationFailureClass::StaleIdentityCheck);
+  write(repo, "d/big.txt", edited);
+  auto run = execute(small, repo.path());
+  ASSERT_TRUE(std::holds_alternative<MutationSuccess>(run.result)) << failure(run.result);
+  EXPECT_EQ(repo.git("diff --cached --name-only"), "d/small.txt\n");
 }
 
 }  // namespace
