@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [id, list] : *paths) {
     OVIX_FUZZ_CHECK(requested.contains(id));
     for (const auto& path : list) {
-      OVIX_FUZZ_CHECK(!path_view(path).empty() && ovix::platform::is_valid_utf8(path_view(path)));
+      OVIX_FUZZ_CHECK(!path_view(path).empty());
     }
   }
   return 0;

@@ -114,6 +114,7 @@ TEST(UpdateConfig, TrustingHeldBackGitProgramsLoadsTheRepositoryAgain) {
   EXPECT_EQ(context->trust_path, canonical);
 
   // Without a user file to write to there is nothing to offer.
+  app.config.user_path.reset();
   EXPECT_EQ(harness.apply({"Trust"}), Lines{});
   app.config.user_path = "/home/u/config.toml";
   app.config.user_status = config::UserConfigStatus::Missing;

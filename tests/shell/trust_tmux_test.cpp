@@ -59,7 +59,7 @@ TEST_P(RepositoryProgramsInTmux, RunOnlyOnceTheRepositoryIsTrusted) {
   if (through_include) {
     marks.dir().write("included.cfg", "[core]\n\tfsmonitor = " + fsmonitor + "\n");
     const std::string git_dir = fs::canonical(repo.path() / ".git").string();
-    repo.sh("git config 'includeIf.gitdir:" + git_dir + "/.path' '" + (marks.dir().path() / "included.cfg").string() +
+    repo.sh("git config 'includeIf.gitdir:" + git_dir + ".path' '" + (marks.dir().path() / "included.cfg").string() +
             "'");
   } else {
     repo.sh("git config core.fsmonitor '" + fsmonitor + "'");

@@ -93,7 +93,10 @@ std::optional<HeldBack> held_back_from_listing(std::string_view listing) {
     if (scope.empty() || key.empty()) return std::nullopt;
     const auto driver = filter_driver(key);
     if (key != kFsmonitor && !driver) continue;
-    if (driver && std::ranges::find(drivers, *driver) == drivers.end()) drivers.emplace_back(*driver);
+    // Only a driver the repository's own files name can be held back; listed as they name it.
+    if (driver && !is_users_scope(scope) && std::ranges::find(drivers, *driver) == drivers.end()) {
+      drivers.emplace_back(*driver);
+    }
     const Value value = newline == std::string_view::npos ? Value{} : Value{std::string(entry.substr(newline + 1))};
     Seen& record = seen[std::string(key)];
     record.in_force = value;

@@ -23,7 +23,7 @@ inline constexpr std::string_view kConfigListingMalformed = "configuration listi
 
 struct HeldBack {
   std::optional<std::string> fsmonitor;  // the hook program the repository names
-  std::vector<std::string> filters;      // filter driver names, in the order Git listed them
+  std::vector<std::string> filters;      // filter driver names, as the repository's files first name them
   // What reads set instead, for GitSettings::config.
   std::vector<ConfigOverride> overrides;
 

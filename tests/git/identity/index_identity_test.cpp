@@ -181,7 +181,10 @@ TEST(PathIdentity, KeepsBytesWithinTheBudgetAndStatusRecordsBeyond) {
   auto again = read_path_identity(repo.path(), paths, settings(), {});
   ASSERT_TRUE(again.has_value());
   EXPECT_TRUE(*again == *got);
-  EXPECT_FALSE(identity_of(repo, {"big"}).has_value());
+  // The hunk identity keeps the same file by its length and digest instead.
+  auto hunk = identity_of(repo, {"big"});
+  ASSERT_TRUE(hunk.has_value());
+  EXPECT_EQ(hunk->worktree.at(0).kind, WorktreeEntryKind::OverLimit);
 }
 
 TEST(IndexIdentity, PathFailuresComeBeforeOrInsteadOfAnIdentity) {

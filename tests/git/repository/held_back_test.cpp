@@ -169,7 +169,7 @@ TEST(HeldBackInGit, IncludedSettingsCountAsTheRepositorysAndListingRunsNothing) 
   marks.write("included.cfg",
               "[core]\n\tfsmonitor = " + script("fsmonitor") + "\n[filter \"inc\"]\n\tclean = " + script("inc") + "\n");
   const std::string git_dir = std::filesystem::canonical(repo.path() / ".git").string();
-  repo.sh("git config 'includeIf.gitdir:" + git_dir + "/.path' '" + included + "'");
+  repo.sh("git config 'includeIf.gitdir:" + git_dir + ".path' '" + included + "'");
   repo.sh("git config filter.own.process '" + script("own") + "'");
   home.write(".gitconfig", "[filter \"users\"]\n\tclean = " + script("users") + "\n");
 

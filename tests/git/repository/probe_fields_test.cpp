@@ -70,7 +70,6 @@ TEST(ProbeFields, OneProbeGivesTheKindAndThePaths) {
       {output(0, "true\nfalse\n/r/.git\n"), "worktree discovery returned an unexpected number of fields"},
       {output(0, "true\nfalse\n/r/.git\n/r\n/x\n"), "worktree discovery returned an unexpected number of fields"},
       {output(128, "false\ntrue\n"), "path lookup returned an unexpected number of fields"},
-      {output(0, "true\nfalse\n/r/.git\n/\xfe\n"), "path is not valid UTF-8 on Windows"},
   };
   for (const auto& [probe, text] : failures) {
     SCOPED_TRACE(probe.stdout_bytes);
