@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "git/command/runner.hpp"
 #include "git/diff/held_back_filters.hpp"
 #include "git/diff/patch_parser.hpp"
 #include "git/diff/whole_contents.hpp"
 #include "git/identity/index_identity.hpp"
+#include "git/identity/index_listing.hpp"
 #include "git/identity/relative_path.hpp"
 #include "git/identity/worktree_read.hpp"
 #include "git/stash/stash_entry.hpp"
@@ -50,19 +52,64 @@ bool fallback_candidate(const std::filesystem::path& root, const std::filesystem
   return !S_ISDIR(info.st_mode);
 }
 
+// A path Git takes byte for byte: Normal components joined by single separators.
+bool is_plain_path(std::string_view path) {
+  if (!identity::is_safe_relative_path(path) || path.back() == '/') return false;
+  return identity::path_components(path).size() == static_cast<std::size_t>(std::ranges::count(path, '/')) + 1;
+}
+
+// The requested paths with an index entry at or below them, from `listing` (`ls-files --stage
+// -z` of those paths). Git's diff of the working tree compares index entries only, so the other
+// paths cannot add to it, yet each literal path costs Git a match against every index entry.
+std::vector<std::filesystem::path> tracked_paths(std::string_view listing,
+                                                 const std::vector<std::filesystem::path>& paths) {
+  std::unordered_set<std::string_view> covered;  // every listed path and each folder above it
+  while (!listing.empty()) {
+    const std::size_t end = std::min(listing.find('\0'), listing.size());
+    const std::string_view record = listing.substr(0, end);
+    listing.remove_prefix(std::min(end + 1, listing.size()));
+    const std::size_t tab = record.find('\t');
+    if (tab == std::string_view::npos) continue;
+    const std::string_view path = record.substr(tab + 1);
+    covered.insert(path);
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+      covered.insert(path.substr(0, slash));
+    }
+  }
+  std::vector<std::filesystem::path> tracked;
+  for (const auto& path : paths) {
+    // A path Git would rewrite first is kept: matching it here could miss what Git matches.
+    if (!is_plain_path(path.native()) || covered.contains(path.native())) tracked.push_back(path);
+  }
+  return tracked;
+}
+
 struct PatchOutput {
   std::string bytes;
   bool cut = false;
 };
 
+// `tracked`, when known, are the requested paths the working tree's diff can show anything for.
 std::expected<PatchOutput, DiffError> run_patch_command(const std::filesystem::path& root, const DiffRequest& request,
+                                                        std::optional<std::vector<std::filesystem::path>> tracked,
                                                         const GitSettings& settings,
                                                         const platform::CancelToken& cancel) {
-  GitCommand command = GitCommand::make(root, patch_command_args(request));
-  command.allow_stdout_truncation = true;
-  auto output = run(settings, command, cancel);
-  if (!output) return std::unexpected(DiffError{DiffError::Git{std::move(output.error())}});
-  PatchOutput patch{std::move(output->stdout_bytes), output->stdout_truncated};
+  PatchOutput patch;
+  if (!tracked || !tracked->empty()) {
+    std::vector<std::string> args;
+    if (tracked && tracked->size() < request.paths.size()) {
+      DiffRequest narrowed = request;
+      narrowed.paths = std::move(*tracked);
+      args = patch_command_args(narrowed);
+    } else {
+      args = patch_command_args(request);
+    }
+    GitCommand command = GitCommand::make(root, std::move(args));
+    command.allow_stdout_truncation = true;
+    auto output = run(settings, command, cancel);
+    if (!output) return std::unexpected(DiffError{DiffError::Git{std::move(output.error())}});
+    patch = PatchOutput{std::move(output->stdout_bytes), output->stdout_truncated};
+  }
 
   // Git's diff of the working tree says nothing about a file it does not track.
   if (request.target.kind() != DiffTarget::Kind::Worktree || !patch.bytes.empty() || request.paths.size() != 1 ||
@@ -70,10 +117,10 @@ std::expected<PatchOutput, DiffError> run_patch_command(const std::filesystem::p
     return patch;
   }
   const std::filesystem::path& path = request.paths[0];
-  const GitCommand tracked =
+  const GitCommand listed_command =
       GitCommand::make(root, {"--literal-pathspecs", "ls-files", "--error-unmatch", "--", path.native()})
           .with_accepted_exit_codes({0, 1});
-  auto listed = run(settings, tracked, cancel);
+  auto listed = run(settings, listed_command, cancel);
   if (!listed) return std::unexpected(DiffError{DiffError::Git{std::move(listed.error())}});
   if (listed->exit_code == 0) return patch;
   GitCommand untracked = GitCommand::make(root, no_index_args(request, path)).with_accepted_exit_codes({0, 1});
@@ -180,7 +227,23 @@ std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::pa
     if (auto listed = check_stash(root, *stash, settings, cancel); !listed) return std::unexpected(listed.error());
   }
 
-  auto output = run_patch_command(root, request, settings, cancel);
+  // For the working tree, the paths without an index entry are left out of Git's diff, and when
+  // none has one no diff runs; the identity read after the patch still covers every path.
+  std::optional<std::vector<std::filesystem::path>> tracked;
+  if (kind == DiffTarget::Kind::Worktree && !request.paths.empty()) {
+    if (before) {
+      tracked = tracked_paths(before->index, request.paths);
+    } else if (request.paths.size() > 1) {
+      auto normalized = identity::normalize_paths(request.paths);
+      if (normalized) {
+        auto listed = identity::read_index_listing(root, *normalized, identity::index_listing_for(normalized->size()),
+                                                   settings, cancel);
+        if (!listed) return std::unexpected(DiffError{DiffError::Git{std::move(listed.error())}});
+        tracked = tracked_paths(*listed, request.paths);
+      }
+    }
+  }
+  auto output = run_patch_command(root, request, std::move(tracked), settings, cancel);
   if (!output) return std::unexpected(std::move(output.error()));
   auto parsed = parse_patch(output->bytes, output->cut, request);
   if (!parsed) return std::unexpected(DiffError{DiffError::Patch{parsed.error()}});

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "git/diff/acquire_exact_diff.hpp"
@@ -269,6 +270,54 @@ TEST(AcquireExactDiff, TwoProcessesFetchEveryBlob) {
   ASSERT_EQ(shared->contents.size(), 2u);
   EXPECT_EQ(std::get<ContentState::Text>(shared->contents[0].new_side.value).bytes,
             std::get<ContentState::Text>(shared->contents[1].new_side.value).bytes);
+}
+
+// The working tree's diff compares index entries only: paths without one are left out of Git's
+// pathspec, and a request of untracked paths alone runs no diff at all, with the same outcome.
+TEST(AcquireExactDiff, PathsWithoutAnIndexEntryReachNoDiff) {
+  struct Case {
+    const char* what;
+    std::vector<std::filesystem::path> paths;
+    bool ignore_whitespace;
+    std::string expected_start;
+    std::vector<std::vector<std::string>> diffed;  // the paths of each `git diff`, in order
+  };
+  const Case cases[] = {
+      {"untracked files only", {"d/u1", "d/u2", "d/sub/u3"}, false, "patch_bytes=0 identity=yes\n", {}},
+      {"untracked files only, whitespace ignored", {"d/u1", "d/sub/u3"}, true, "patch_bytes=0 identity=no\n", {}},
+      {"an untracked folder", {"d/sub", "d/u1"}, false, "patch_bytes=0 identity=yes\n", {}},
+      {"a tracked change among untracked files",
+       {"d/t.txt", "d/u1", "d/u2"},
+       false,
+       "file Modified old=d/t.txt new=d/t.txt",
+       {{"d/t.txt"}}},
+      {"the same, whitespace ignored",
+       {"d/u1", "d/t.txt"},
+       true,
+       "file Modified old=d/t.txt new=d/t.txt",
+       {{"d/t.txt"}}},
+      {"a file added with intent", {"d/u1", "d/n.txt"}, false, "file Added old=- new=d/n.txt", {{"d/n.txt"}}},
+      {"a tracked folder", {"d"}, false, "file Added old=- new=d/n.txt", {{"d"}}},
+  };
+  Repo repo;
+  repo.sh(
+      "mkdir -p d/sub && printf 't\\n' > d/t.txt && git add d/t.txt && git commit -qm t && "
+      "printf 'one\\n2\\nthree\\n' > a.txt && printf 't2\\n' >> d/t.txt && printf 'n\\n' > d/n.txt && "
+      "git add -N d/n.txt && printf 'u\\n' > d/u1 && printf 'u\\n' > d/u2 && printf 'u\\n' > d/sub/u3");
+  for (const Case& c : cases) {
+    test::RecordingGit recording;
+    GitSettings settings = diff_job_settings();
+    settings.program = recording.program();
+    const std::string result = acquired(repo, {c.paths, {DiffTarget::Worktree{}}, 3, c.ignore_whitespace}, settings);
+    EXPECT_TRUE(result.starts_with(c.expected_start)) << c.what << ": " << result;
+    std::vector<std::vector<std::string>> diffed;
+    for (const auto& call : recording.calls()) {
+      auto sub = std::ranges::find(call, "diff");
+      auto dashes = std::ranges::find(call, "--");
+      if (sub != call.end() && dashes != call.end()) diffed.emplace_back(dashes + 1, call.end());
+    }
+    EXPECT_EQ(diffed, c.diffed) << c.what;
+  }
 }
 
 TEST(AcquireExactDiff, CancelledWhileThePatchRuns) {
