@@ -23,7 +23,8 @@ LayoutSource source_of(const App& app) {
           app.stashes,
           app.commit_files.get(),
           app.repository_loading,
-          app.expanded_trees.get()};
+          app.expanded_trees.get(),
+          app.list_widths.get()};
 }
 
 LayoutSource source_of(const AppSnapshot& snapshot) {
@@ -38,7 +39,8 @@ LayoutSource source_of(const AppSnapshot& snapshot) {
           snapshot.stashes,
           snapshot.commit_files.get(),
           snapshot.refresh_running,
-          snapshot.expanded_trees.get()};
+          snapshot.expanded_trees.get(),
+          snapshot.list_widths.get()};
 }
 
 }  // namespace
@@ -56,6 +58,15 @@ void App::refresh_memo() {
     repository_memo = build_repository_memo(repository, view.changes_pane.collapsed);
   }
   expanded_trees = refresh_expanded_trees(expanded_trees, commit_files, stashes, view.context_pane.expanded_stashes);
+  list_widths = refresh_list_widths(list_widths, history.entries, branches, tags, remotes.remotes);
+}
+
+const HistoryItemsMemo& App::history_items() {
+  const auto& expanded = view.history_pane.expanded_commit;
+  if (!history_items_memo || !history_items_memo->built_from(history, expanded, commit_files)) {
+    history_items_memo = build_history_items(history, expanded, commit_files);
+  }
+  return *history_items_memo;
 }
 
 LayoutInputs App::layout_inputs() const { return app::layout_inputs(source_of(*this), view.terminal_height); }
@@ -102,6 +113,7 @@ AppSnapshot App::snapshot() const {
       .refresh_running = repository_loading,
       .repository_memo = repository_memo,
       .expanded_trees = expanded_trees,
+      .list_widths = list_widths,
   };
 }
 

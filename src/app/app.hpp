@@ -19,6 +19,8 @@
 #include "app/context_selection.hpp"
 #include "app/effect.hpp"
 #include "app/frame_layout.hpp"
+#include "app/history_items.hpp"
+#include "app/list_widths_memo.hpp"
 #include "app/mutation_slot.hpp"
 #include "app/palette_command.hpp"
 #include "app/pane.hpp"
@@ -92,6 +94,11 @@ struct App {
   // The file trees of the expanded commit and the expanded stashes; rebuilt by `apply` whenever
   // `commit_files`, `stashes` or the expanded stashes change, shared with every snapshot.
   std::shared_ptr<const ExpandedTreesMemo> expanded_trees;
+  // The History items of the loaded pages and the expansion; rebuilt on first use after they change.
+  std::shared_ptr<const HistoryItemsMemo> history_items_memo;
+  // The widest rows of the commits, branches, tags and remotes; remeasured by `apply` when one
+  // of those lists is replaced, shared with every snapshot.
+  std::shared_ptr<const ListWidthsMemo> list_widths;
 
   // A fresh record for the path: nothing loaded, the terminal 80 by 24, the Preview preferences
   // of the configuration. Runs nothing.
@@ -110,6 +117,8 @@ struct App {
   // ones it was built from, and the expanded trees when their inputs changed. `apply` does this
   // after every update; code that sets those fields directly calls it.
   void refresh_memo();
+  // The History items of the current pages and expansion, rebuilt when those changed.
+  const HistoryItemsMemo& history_items();
 
   // The frame layout of the current state at the stored terminal size, and its inputs.
   FrameLayout layout() const;
@@ -168,6 +177,8 @@ struct App {
 
   // The Preview's request (update_preview.cpp).
   std::optional<PreviewRequest> preview_request() const;
+  // The same with the Changes paths not listed yet: what every action compares.
+  std::optional<PreviewPlan> preview_plan() const;
   void request_preview(Effects& effects);
   void scroll_to(Pane pane, ScrollAxis axis, std::uint16_t offset);
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/file_tree_memo.hpp"
+#include "app/list_widths_memo.hpp"
 #include "app/mutation_slot.hpp"
 #include "app/repository_context_state.hpp"
 #include "app/repository_memo.hpp"
@@ -51,6 +52,8 @@ struct AppSnapshot {
   std::shared_ptr<const RepositoryMemo> repository_memo;
   // The application's file trees of the expanded commit and stashes, shared.
   std::shared_ptr<const ExpandedTreesMemo> expanded_trees;
+  // The application's widths of its long lists, shared.
+  std::shared_ptr<const ListWidthsMemo> list_widths;
 };
 
 // The expanded trees of the snapshot's inputs: its memo, which the application keeps built from

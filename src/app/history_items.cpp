@@ -26,4 +26,32 @@ std::optional<std::size_t> history_item_index(const std::vector<HistoryItem>& it
   return std::nullopt;
 }
 
+std::optional<std::size_t> HistoryItemsMemo::index_of(std::string_view commit,
+                                                      const std::optional<model::path_tree::TreeRow>& file) const {
+  const auto row = commit_rows.find(commit);
+  if (row == commit_rows.end()) return std::nullopt;
+  if (!file) return row->second;
+  // The commit's file rows follow its own row.
+  for (std::size_t i = row->second + 1; i < items.size() && items[i].file; ++i) {
+    if (items[i].file == file) return i;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<const HistoryItemsMemo> build_history_items(
+    const model::history::HistoryModel& history, const std::optional<std::string>& expanded_commit,
+    const std::shared_ptr<const git::history::ChangedPaths>& files) {
+  auto memo = std::make_shared<HistoryItemsMemo>();
+  memo->entries = history.entries;
+  memo->expanded_commit = expanded_commit;
+  memo->files = files;
+  memo->items = history_visible_items(history, expanded_commit, files.get());
+  memo->commit_rows.reserve(history.entries->size());
+  for (std::size_t i = 0; i < memo->items.size(); ++i) {
+    // The first row of an id wins, as a walk from the top finds it.
+    if (!memo->items[i].file) memo->commit_rows.try_emplace(memo->items[i].commit, i);
+  }
+  return memo;
+}
+
 }  // namespace ovix::app

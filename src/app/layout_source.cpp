@@ -45,6 +45,7 @@ LayoutInputs layout_inputs(const LayoutSource& source, std::uint16_t terminal_he
   width.repository = source.repository;
   width.memo = memo;
   width.trees = source.trees;
+  width.lists = source.lists;
 
   // Without a memo of these inputs the tree rows are made here; they must outlive the measure.
   std::shared_ptr<const RepositoryMemo> fresh;

@@ -10,6 +10,7 @@
 
 #include "app/file_tree_memo.hpp"
 #include "app/frame_layout.hpp"
+#include "app/list_widths_memo.hpp"
 #include "app/pane.hpp"
 #include "app/repository_context_state.hpp"
 #include "app/repository_memo.hpp"
@@ -37,6 +38,7 @@ struct LayoutSource {
   const git::history::ChangedPaths* commit_files = nullptr;
   bool refresh_running = false;
   const ExpandedTreesMemo* trees = nullptr;  // measured afresh when null or built from other inputs
+  const ListWidthsMemo* lists = nullptr;     // the same
 };
 
 // The route the focus shows: the focused pane's, or for the Preview the route of its source.

@@ -57,6 +57,7 @@ std::uint16_t changes_width(const NaturalWidthInputs& in, const RepositoryContex
 }
 
 std::uint16_t history_width(const NaturalWidthInputs& in, const ExpandedTreesMemo* trees) {
+  const ListWidthsMemo* lists = in.lists;
   const HistoryWidthInputs& h = in.history;
   static const model::history::HistoryRows kNoEntries;
   const auto& entries = h.entries != nullptr ? *h.entries : kNoEntries;
@@ -67,7 +68,8 @@ std::uint16_t history_width(const NaturalWidthInputs& in, const ExpandedTreesMem
     return w.value;
   }
   if (entries.empty()) w.text(history_empty().text);
-  std::uint16_t rows = measure_commit_rows(entries, 0);
+  std::uint16_t rows =
+      lists != nullptr && lists->measured(h.entries) ? lists->commit_rows : measure_commit_rows(entries, 0);
   std::size_t count = entries.size();
   if (h.expanded_commit && h.commit_files != nullptr && h.commit_files->commit == *h.expanded_commit) {
     if (trees != nullptr && trees->commit_tree) {
@@ -116,17 +118,21 @@ std::uint16_t context_width(const NaturalWidthInputs& in, ContextTab tab, const 
   } else {
     std::uint16_t rows = 0;
     std::size_t count = 0;
+    using M = ListWidthsMemo;
+    const ListWidthsMemo* lists = in.lists;
     switch (tab) {
       case ContextTab::Branches:
-        rows = measure_branch_rows(c.branches, 0);
+        rows = lists != nullptr && M::same(lists->branches, c.branches) ? lists->branch_rows
+                                                                        : measure_branch_rows(c.branches, 0);
         count = c.branches.size();
         break;
       case ContextTab::Tags:
-        rows = measure_tag_rows(c.tags, 0);
+        rows = lists != nullptr && M::same(lists->tags, c.tags) ? lists->tag_rows : measure_tag_rows(c.tags, 0);
         count = c.tags.size();
         break;
       case ContextTab::Remotes:
-        rows = measure_remote_rows(c.remotes, 0);
+        rows = lists != nullptr && M::same(lists->remotes, c.remotes) ? lists->remote_rows
+                                                                      : measure_remote_rows(c.remotes, 0);
         count = c.remotes.size();
         break;
       case ContextTab::Stashes:

@@ -15,6 +15,7 @@
 
 #include "app/context_rows.hpp"
 #include "app/file_tree_memo.hpp"
+#include "app/list_widths_memo.hpp"
 #include "app/pane.hpp"
 #include "app/pane_texts.hpp"
 #include "app/repository_context_state.hpp"
@@ -69,6 +70,8 @@ struct NaturalWidthInputs {
   // When built from `history.commit_files`, `context.stashes` and `context.expanded_stashes`, its
   // trees' sizes and widest rows stand in for building the trees; any other memo is ignored.
   const ExpandedTreesMemo* trees = nullptr;
+  // Its width of a list stands in for measuring that list when it measured exactly that list.
+  const ListWidthsMemo* lists = nullptr;
   ChangesWidthInputs changes;
   HistoryWidthInputs history;
   ContextWidthInputs context;

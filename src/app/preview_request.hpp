@@ -4,8 +4,10 @@
 // was planned with. Two requests are compared whole, before and after every action, to tell
 // whether the Preview needs a new preparation.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "config/settings.hpp"
@@ -30,5 +32,25 @@ struct PreviewRequest {
 // (commits, ranges and stash keys included), generation, options, layout and scope, with paths
 // compared component by component.
 bool preview_request_eq(const std::optional<PreviewRequest>& a, const std::optional<PreviewRequest>& b);
+
+// A request whose Changes paths are not listed yet but named by where they sit in the status
+// map: a folder near the root covers most paths, and every key compares the request before and
+// after it, so two plans of one context compare without a path being copied. The paths are
+// listed when a diff is asked for.
+struct PreviewPlan {
+  PreviewRequest request;  // no paths while `covered` is set
+  struct Covered {
+    std::shared_ptr<const model::RepositoryContext> context;  // keeps `first` valid
+    git::status::StatusMap::const_iterator first;
+    std::size_t count = 0;  // entries from `first` on, in map order
+  };
+  std::optional<Covered> covered;
+
+  // The request with its paths.
+  PreviewRequest listed() const;
+};
+
+// As preview_request_eq on the listed requests.
+bool preview_plan_eq(const std::optional<PreviewPlan>& a, const std::optional<PreviewPlan>& b);
 
 }  // namespace ovix::app

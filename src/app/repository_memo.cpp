@@ -1,10 +1,73 @@
 #include "app/repository_memo.hpp"
 
+#include <algorithm>
+
 #include "app/changes_row.hpp"
 #include "app/context_summary.hpp"
 #include "model/path_tree/row_prefix.hpp"
 
 namespace ovix::app {
+
+namespace {
+
+using model::path_tree::RowKind;
+using model::path_tree::TreeRow;
+
+// The order tree_rows come in: by path, a folder before a file of the same path.
+bool before(const TreeRow& a, const TreeRow& b) {
+  const auto order = git::compare_paths(a.path.native(), b.path.native());
+  if (order != 0) return order < 0;
+  return a.kind == RowKind::Folder && b.kind == RowKind::File;
+}
+
+// The entries each row stands for, in one walk of the rows beside the status map: a folder's
+// entries end where the first later row that is not at or below it starts (rows hidden under a
+// collapsed folder are that folder's).
+std::vector<std::uint32_t> covered_entries(const git::status::StatusMap& map, std::span<const TreeRow> rows) {
+  std::vector<std::uint32_t> covered(rows.size(), 0);
+  auto entry = map.begin();
+  std::uint32_t at = 0;  // the position of `entry` in the map
+  struct Open {
+    std::size_t row;
+    std::uint32_t first;  // the position of the folder's first entry below it
+  };
+  std::vector<Open> open;
+  auto close = [&](std::string_view next) {
+    while (!open.empty() && !git::is_at_or_below(rows[open.back().row].path.native(), next)) {
+      covered[open.back().row] = at - open.back().first;
+      open.pop_back();
+    }
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string_view path = rows[i].path.native();
+    while (entry != map.end() && git::compare_paths(entry->first.native(), path) < 0) {
+      ++entry;
+      ++at;
+    }
+    close(path);
+    const bool equal = entry != map.end() && git::paths_equal(entry->first.native(), path);
+    if (rows[i].kind == RowKind::File) {
+      covered[i] = equal ? 1 : 0;
+    } else {
+      // An entry of the folder's own path is not below it.
+      open.push_back({i, at + (equal ? 1U : 0U)});
+    }
+  }
+  at = static_cast<std::uint32_t>(map.size());
+  while (!open.empty()) {
+    covered[open.back().row] = at - open.back().first;
+    open.pop_back();
+  }
+  return covered;
+}
+
+}  // namespace
+
+std::optional<std::size_t> RepositoryMemo::row_position(const TreeRow& row) const {
+  const auto found = std::ranges::lower_bound(tree_rows, row, before);
+  if (found == tree_rows.end() || *found != row) return std::nullopt;
+  return static_cast<std::size_t>(found - tree_rows.begin());
+}
 
 std::shared_ptr<const RepositoryMemo> build_repository_memo(const RepositoryContextState& repository,
                                                             const git::PathSet& collapsed) {
@@ -15,6 +78,7 @@ std::shared_ptr<const RepositoryMemo> build_repository_memo(const RepositoryCont
     memo->tree_rows = context->tree_rows(collapsed);
     memo->tree_prefixes = model::path_tree::row_prefixes(memo->tree_rows);
     memo->widest_tree_row = measure_changes_rows(*context, memo->tree_rows, collapsed);
+    memo->tree_covered = covered_entries(context->status_map, memo->tree_rows);
   }
   memo->context_lines = context_state_lines(repository);
   memo->context_header_lines = context_header_lines(repository);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct RepositoryMemo {
   std::vector<model::path_tree::TreeRow> tree_rows;  // RepositoryContext::tree_rows(collapsed)
   std::vector<std::string> tree_prefixes;             // path_tree::row_prefix of each row
   std::uint16_t widest_tree_row = 0;                  // measure_changes_rows of tree_rows
+  // For each row, how many status entries it stands for: 1 or 0 for a file, every entry below
+  // it for a folder (they follow one another in the status map from the folder's lower bound).
+  std::vector<std::uint32_t> tree_covered;
   std::vector<RowText> context_lines;                 // context_state_lines(repository)
   std::uint16_t context_header_lines = 2;             // context_header_lines(repository)
 
@@ -34,6 +38,10 @@ struct RepositoryMemo {
   bool built_from(const RepositoryContextState& state, const git::PathSet& folders) const {
     return repository == state && collapsed == folders;
   }
+
+  // The position of `row` in tree_rows, found by its path: the rows are in path order, a folder
+  // before a file of the same path, so a key costs a search instead of a walk of every row.
+  std::optional<std::size_t> row_position(const model::path_tree::TreeRow& row) const;
 };
 
 std::shared_ptr<const RepositoryMemo> build_repository_memo(const RepositoryContextState& repository,

@@ -197,7 +197,7 @@ Effects App::first_dispatch(Action& action, bool& done) {
 }
 
 Effects App::view_path(Action action) {
-  const std::optional<PreviewRequest> request_before = preview_request();
+  const std::optional<PreviewPlan> request_before = preview_plan();
   const auto cursor_before = view.changes_pane.cursor;
   const auto commit_before = view.history_pane.selected_commit;
 
@@ -330,7 +330,7 @@ Effects App::view_path(Action action) {
     config.settings.preview = view.preview_pane.preferences;
     push_effect(effects, {Effect::SavePreviewPreferences{view.preview_pane.preferences}});
   }
-  if (!preview_request_eq(request_before, preview_request())) request_preview(effects);
+  if (!preview_plan_eq(request_before, preview_plan())) request_preview(effects);
   if (commit_before != view.history_pane.selected_commit) request_commit_details(effects);
   restore_history_selection(effects);
   return effects;

@@ -10,7 +10,7 @@ Effects App::toggle_commit_files(const std::string& commit) {
   if (std::ranges::none_of(*history.entries, [&](const auto& entry) { return entry->commit->id == commit; })) {
     return {};
   }
-  const auto request_before = preview_request();
+  const auto request_before = preview_plan();
   const auto selected_before = view.history_pane.selected_commit;
   auto& pane = view.history_pane;
   pane.selected_commit = commit;
@@ -34,7 +34,7 @@ Effects App::toggle_commit_files(const std::string& commit) {
     }
   }
   history_offset();
-  if (!preview_request_eq(request_before, preview_request())) request_preview(effects);
+  if (!preview_plan_eq(request_before, preview_plan())) request_preview(effects);
   if (!selected_before || selected_before != pane.selected_commit) request_commit_details(effects);
   return effects;
 }

@@ -218,12 +218,12 @@ Effects App::history_page_loaded(Action::HistoryPageLoaded result) {
   auto& pane = view.history_pane;
   pane.page_loading = false;
   if (!result.outcome && cancelled(result.outcome.error())) return {};
-  const auto request_before = preview_request();
+  const auto request_before = preview_plan();
   Effects effects{{Effect::Redraw{}}};
   if (!result.outcome) {
     pane.page_failure = std::move(result.outcome.error());
     revalidate_history_selection();
-    if (!preview_request_eq(request_before, preview_request())) request_preview(effects);
+    if (!preview_plan_eq(request_before, preview_plan())) request_preview(effects);
     request_commit_details(effects);
     return effects;
   }
@@ -235,7 +235,7 @@ Effects App::history_page_loaded(Action::HistoryPageLoaded result) {
   if (!more_wanted) revalidate_history_selection();
   refresh_history_matches();
   history_offset();
-  if (!preview_request_eq(request_before, preview_request())) request_preview(effects);
+  if (!preview_plan_eq(request_before, preview_plan())) request_preview(effects);
   if (more_wanted) {
     request_history_page(effects);
   } else {
@@ -288,7 +288,7 @@ Effects App::refs_loaded(Action::RefsLoaded result) {
   const bool refs_half = result.half == RefsHalf::BranchesAndTags;
   (refs_half ? pane.refs_loading : pane.stashes_loading) = false;
   if (!result.outcome && cancelled(result.outcome.error())) return {};
-  const auto request_before = preview_request();
+  const auto request_before = preview_plan();
   if (!result.outcome) {
     (refs_half ? pane.refs_failure : pane.stashes_failure) = std::move(result.outcome.error());
   } else if (auto* refs = std::get_if<git::RefLists>(&*result.outcome); refs != nullptr && refs_half) {
@@ -304,7 +304,7 @@ Effects App::refs_loaded(Action::RefsLoaded result) {
   refresh_context_matches();
   keep_cursor_visible();
   Effects effects{{Effect::Redraw{}}};
-  if (!preview_request_eq(request_before, preview_request())) request_preview(effects);
+  if (!preview_plan_eq(request_before, preview_plan())) request_preview(effects);
   return effects;
 }
 

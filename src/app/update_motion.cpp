@@ -149,8 +149,7 @@ void App::move_changes_cursor(MotionKind motion, std::uint16_t n) {
     refresh_changes_matches(false);
   } else {
     const auto& rows = repository_memo->tree_rows;
-    const auto found = pane.cursor ? std::ranges::find(rows, *pane.cursor) : rows.end();
-    const std::size_t i = found == rows.end() ? 0 : static_cast<std::size_t>(found - rows.begin());
+    const std::size_t i = pane.cursor ? repository_memo->row_position(*pane.cursor).value_or(0) : 0;
     const std::uint16_t visible = std::max<std::uint16_t>(layout().changes_visible_rows, 1);
     const auto target = list_target(motion, i, rows.size() - 1, n, visible,
                                     view.scroll_offsets[Pane::Changes].vertical);
@@ -165,10 +164,12 @@ void App::extend_changes_range() {
   if (!pane.selection.anchor || !pane.cursor || repository.ready() == nullptr) return;
   refresh_memo();
   const auto& rows = repository_memo->tree_rows;
-  const auto anchor = std::ranges::find(rows, *pane.selection.anchor);
-  const auto cursor = std::ranges::find(rows, *pane.cursor);
-  if (anchor == rows.end() || cursor == rows.end()) return;
-  pane.selection.selected = {std::min(anchor, cursor), std::max(anchor, cursor) + 1};
+  const auto anchor = repository_memo->row_position(*pane.selection.anchor);
+  const auto cursor = repository_memo->row_position(*pane.cursor);
+  if (!anchor || !cursor) return;
+  const auto first = rows.begin() + static_cast<std::ptrdiff_t>(std::min(*anchor, *cursor));
+  const auto last = rows.begin() + static_cast<std::ptrdiff_t>(std::max(*anchor, *cursor));
+  pane.selection.selected = {first, last + 1};
 }
 
 void App::clear_selection_set() {
@@ -182,7 +183,8 @@ void App::move_history_cursor(MotionKind motion, std::uint16_t n) {
   auto& pane = view.history_pane;
   auto& offset = view.scroll_offsets[Pane::History];
   const std::uint16_t rows = layout().history_visible_rows;
-  const auto items = history_visible_items(history, pane.expanded_commit, commit_files.get());
+  const HistoryItemsMemo& memo = history_items();
+  const auto& items = memo.items;
   if (items.empty()) {
     pane.selected_commit.reset();
     pane.file_cursor.reset();
@@ -191,7 +193,7 @@ void App::move_history_cursor(MotionKind motion, std::uint16_t n) {
     return;
   }
   std::size_t i = 0;
-  if (pane.selected_commit) i = history_item_index(items, *pane.selected_commit, pane.file_cursor).value_or(0);
+  if (pane.selected_commit) i = memo.index_of(*pane.selected_commit, pane.file_cursor).value_or(0);
   std::size_t target = i;
   if (motion == M::Left || motion == M::Right) {
     scroll_sideways(offset.horizontal, motion, n);

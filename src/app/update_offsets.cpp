@@ -86,11 +86,9 @@ void App::changes_offset() {
   const auto& cursor = view.changes_pane.cursor;
   if (!cursor || repository.ready() == nullptr) return;
   refresh_memo();
-  const auto& rows = repository_memo->tree_rows;
-  const auto found = std::ranges::find(rows, *cursor);
-  if (found == rows.end()) return;
-  keep_visible(view.scroll_offsets[Pane::Changes].vertical, static_cast<std::size_t>(found - rows.begin()),
-               layout().changes_visible_rows);
+  const auto found = repository_memo->row_position(*cursor);
+  if (!found) return;
+  keep_visible(view.scroll_offsets[Pane::Changes].vertical, *found, layout().changes_visible_rows);
 }
 
 void App::keep_cursor_visible() {
@@ -106,8 +104,7 @@ void App::keep_cursor_visible() {
 void App::history_offset() {
   const auto& pane = view.history_pane;
   if (!pane.selected_commit) return;
-  const auto items = history_visible_items(history, pane.expanded_commit, commit_files.get());
-  const auto index = history_item_index(items, *pane.selected_commit, pane.file_cursor);
+  const auto index = history_items().index_of(*pane.selected_commit, pane.file_cursor);
   if (!index) return;
   keep_visible(view.scroll_offsets[Pane::History].vertical, *index, layout().history_visible_rows);
 }

@@ -24,7 +24,7 @@ void App::toggle_palette() {
 }
 
 Effects App::pane_commands_action(Action::OpenPaneCommands action) {
-  const auto request_before = preview_request();
+  const auto request_before = preview_plan();
   focus_pane(action.pane);
   // Only a byte that names a tab switches it; any other keeps the current tab, like "no tab".
   if (action.tab < kContextTabCount) view.context_pane.tab = static_cast<ContextTab>(action.tab);
@@ -33,7 +33,7 @@ Effects App::pane_commands_action(Action::OpenPaneCommands action) {
   view.palette_open = true;
   clear_key_state();
   Effects effects{{Effect::Redraw{}}};
-  if (!preview_request_eq(request_before, preview_request())) request_preview(effects);
+  if (!preview_plan_eq(request_before, preview_plan())) request_preview(effects);
   return effects;
 }
 

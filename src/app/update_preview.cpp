@@ -11,39 +11,69 @@ namespace {
 
 using git::diff::DiffTarget;
 using model::path_tree::RowKind;
+using model::path_tree::TreeRow;
+
+// The status entries the Changes cursor stands for: the file's own entry, or every entry below
+// the folder, with whether any of them changed in the index and in the working tree (a
+// conflict counts as the working tree).
+struct Cover {
+  git::status::StatusMap::const_iterator first;
+  std::size_t count = 0;
+  bool index = false;
+  bool worktree = false;
+};
+
+Cover changes_cover(const model::RepositoryContext& context, const RepositoryMemo* memo, const TreeRow& cursor) {
+  const auto& map = context.status_map;
+  Cover cover{map.end()};
+  auto fold = [&](const git::status::StatusEntry& entry) {
+    cover.index = cover.index || entry.index_code.has_value();
+    cover.worktree = cover.worktree || entry.worktree_code.has_value() || entry.is_conflicted();
+  };
+  if (cursor.kind == RowKind::File) {
+    if (auto found = map.find(cursor.path); found != map.end()) {
+      cover = {found, 1};
+      fold(found->second);
+    }
+    return cover;
+  }
+  const std::string_view folder = cursor.path.native();
+  auto entry = map.lower_bound(cursor.path);
+  if (entry != map.end() && git::paths_equal(entry->first.native(), folder)) ++entry;  // not below itself
+  cover.first = entry;
+  // The memo of this context counts the entries and the folder map sums them up: no walk.
+  const auto row = memo != nullptr && memo->repository.ready() == &context ? memo->row_position(cursor) : std::nullopt;
+  if (row) {
+    cover.count = memo->tree_covered[*row];
+    const auto summary = context.folder_map.find(cursor.path);
+    if (cover.count > 0 && summary != context.folder_map.end()) {
+      cover.index = summary->second.index != model::kSideUnchanged;
+      cover.worktree = summary->second.worktree != model::kSideUnchanged || summary->second.conflicted;
+    }
+    return cover;
+  }
+  for (; entry != map.end() && git::is_below(folder, entry->first.native()); ++entry) {
+    ++cover.count;
+    fold(entry->second);
+  }
+  return cover;
+}
 
 // The Changes cursor's paths and target: the index side when only it changed or the staged side
 // is asked for, else the working tree; nothing when the covered entries changed on neither.
-std::optional<git::diff::DiffRequest> changes_request(const model::RepositoryContext& context,
-                                                      const ChangesPane& pane, bool staged_side) {
+std::optional<PreviewPlan::Covered> changes_request(const std::shared_ptr<const model::RepositoryContext>& context,
+                                                    const RepositoryMemo* memo, const ChangesPane& pane,
+                                                    bool staged_side, git::diff::DiffRequest& request) {
   if (!pane.cursor) return std::nullopt;
-  const auto& cursor = *pane.cursor;
-  git::diff::DiffRequest request;
-  bool index = false;
-  bool worktree = false;
-  auto cover = [&](const git::RepoPath& path, const git::status::StatusEntry& entry) {
-    index = index || entry.index_code.has_value();
-    worktree = worktree || entry.worktree_code.has_value() || entry.is_conflicted();
-    request.paths.emplace_back(path.native());
-  };
-  const auto& map = context.status_map;
-  if (cursor.kind == RowKind::File) {
-    if (auto found = map.find(cursor.path); found != map.end()) cover(found->first, found->second);
-  } else {
-    const std::string_view folder = cursor.path.native();
-    for (auto it = map.lower_bound(cursor.path); it != map.end() && git::is_at_or_below(folder, it->first.native());
-         ++it) {
-      if (git::is_below(folder, it->first.native())) cover(it->first, it->second);
-    }
-  }
-  if (index && (staged_side || !worktree)) {
+  const Cover cover = changes_cover(*context, memo, *pane.cursor);
+  if (cover.index && (staged_side || !cover.worktree)) {
     request.target = {DiffTarget::Index{}};
-  } else if (worktree) {
+  } else if (cover.worktree) {
     request.target = {DiffTarget::Worktree{}};
   } else {
     return std::nullopt;
   }
-  return request;
+  return PreviewPlan::Covered{context, cover.first, cover.count};
 }
 
 std::optional<git::diff::DiffRequest> history_request(const HistoryPane& pane,
@@ -102,13 +132,18 @@ std::optional<git::diff::DiffRequest> context_request(const App& app) {
 
 }  // namespace
 
-std::optional<PreviewRequest> App::preview_request() const {
-  const auto* context = repository.ready();
-  if (context == nullptr || !context->worktree_root()) return std::nullopt;
+std::optional<PreviewPlan> App::preview_plan() const {
+  const auto* ready = std::get_if<RepositoryContextState::Ready>(&repository.value);
+  if (ready == nullptr || !ready->context->worktree_root()) return std::nullopt;
+  const auto& context = *ready->context;
   std::optional<git::diff::DiffRequest> request;
+  std::optional<PreviewPlan::Covered> covered;
   switch (view.preview_pane.source) {
     case PreviewSource::Changes:
-      request = changes_request(*context, view.changes_pane, view.preview_pane.staged_side);
+      request.emplace();
+      covered = changes_request(ready->context, repository_memo.get(), view.changes_pane, view.preview_pane.staged_side,
+                                *request);
+      if (!covered) request.reset();
       break;
     case PreviewSource::History:
       request = history_request(view.history_pane, commit_files.get());
@@ -121,8 +156,15 @@ std::optional<PreviewRequest> App::preview_request() const {
   const auto& preferences = view.preview_pane.preferences;
   request->context_lines = 3;
   request->ignore_whitespace = preferences.whitespace == config::WhitespaceMode::IgnoreAllSpace;
-  return PreviewRequest{*context->worktree_root(), std::move(*request), context->generation, preferences.layout,
-                        preferences.scope, context->held_back};
+  return PreviewPlan{{*context.worktree_root(), std::move(*request), context.generation, preferences.layout,
+                      preferences.scope, context.held_back},
+                     std::move(covered)};
+}
+
+std::optional<PreviewRequest> App::preview_request() const {
+  auto plan = preview_plan();
+  if (!plan) return std::nullopt;
+  return plan->listed();
 }
 
 void App::request_preview(Effects& effects) {

@@ -63,12 +63,10 @@ void App::request_commit_details(Effects& effects) {
 void App::restore_history_selection(Effects& effects) {
   const auto& pane = view.history_pane;
   if (view.focused_pane != Pane::History || !history.has_more || pane.page_loading) return;
-  const auto items = history_visible_items(history, pane.expanded_commit, commit_files.get());
-  const std::size_t n = items.size();
+  const HistoryItemsMemo& items = history_items();
+  const std::size_t n = items.items.size();
   std::size_t selected = 0;
-  if (pane.selected_commit) {
-    selected = history_item_index(items, *pane.selected_commit, pane.file_cursor).value_or(0);
-  }
+  if (pane.selected_commit) selected = items.index_of(*pane.selected_commit, pane.file_cursor).value_or(0);
   const std::uint16_t rows = layout().history_visible_rows;
   if (rows == 0) return;
   const std::size_t offset = view.scroll_offsets[Pane::History].vertical;

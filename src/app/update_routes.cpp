@@ -176,7 +176,7 @@ Effects App::context_pane_action(ContextCommand command) {
   if (payload >= 4 && view.focused_pane != Pane::Context) return {};
   if (payload >= 6) return context_item_command(command);
 
-  const auto request_before = preview_request();
+  const auto request_before = preview_plan();
   if (payload < 4) {
     view.context_pane.tab = static_cast<ContextTab>(payload);
     if (view.focused_pane != Pane::Context) leave_search_inputs();
@@ -188,7 +188,7 @@ Effects App::context_pane_action(ContextCommand command) {
   }
 
   Effects effects{{Effect::Redraw{}}};
-  if (!preview_request_eq(request_before, preview_request())) request_preview(effects);
+  if (!preview_plan_eq(request_before, preview_plan())) request_preview(effects);
   return effects;
 }
 
