@@ -4,12 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app.hpp"
 #include "app/context_summary.hpp"
 #include "app/frame_layout.hpp"
+#include "app/history_items.hpp"
 #include "large_app_state.hpp"
 
 namespace {
@@ -108,5 +110,44 @@ void BM_CursorMotion(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CursorMotion)->Unit(benchmark::kMicrosecond);
+
+// The same with the History pane focused on the 2,000 commits.
+void BM_HistoryCursorMotion(benchmark::State& state) {
+  auto& app = large_app_state().app;
+  const app::ViewState saved = app.view;
+  app.view.focused_pane = app::Pane::History;
+  bool down = true;
+  for (auto _ : state) {
+    const auto kind = down ? app::MotionKind::Down : app::MotionKind::Up;
+    benchmark::DoNotOptimize(app.apply(app::Action{app::Action::Motion{kind}}));
+    down = !down;
+  }
+  app.view = saved;
+}
+BENCHMARK(BM_HistoryCursorMotion)->Unit(benchmark::kMicrosecond);
+
+// The History rows as items: the list a key used to build afresh.
+void BM_HistoryVisibleItems(benchmark::State& state) {
+  const auto& app = large_app_state().app;
+  for (auto _ : state) benchmark::DoNotOptimize(app::history_visible_items(app.history, std::nullopt, nullptr));
+}
+BENCHMARK(BM_HistoryVisibleItems)->Unit(benchmark::kMicrosecond);
+
+// The layout inputs of a frame from the record, with the focus on a route's pane: what every
+// frame and every key that asks for the layout pays.
+void BM_LayoutInputs(benchmark::State& state) {
+  auto& app = large_app_state().app;
+  const app::ViewState saved = app.view;
+  const auto route = static_cast<app::Route>(state.range(0));
+  if (route == app::Route::Changes) app.view.focused_pane = app::Pane::Changes;
+  if (route == app::Route::History) app.view.focused_pane = app::Pane::History;
+  if (route >= app::Route::Branches) {
+    app.view.focused_pane = app::Pane::Context;
+    app.view.context_pane.tab = static_cast<app::ContextTab>(static_cast<std::uint8_t>(route) - 2);
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(app.layout_inputs());
+  app.view = saved;
+}
+BENCHMARK(BM_LayoutInputs)->DenseRange(0, app::kRouteCount - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
