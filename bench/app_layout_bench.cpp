@@ -111,6 +111,26 @@ void BM_CursorMotion(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorMotion)->Unit(benchmark::kMicrosecond);
 
+// The same between two file rows deep in the tree: each key asks for the diff of one path, so
+// what is left is what the key itself costs.
+void BM_CursorMotionBetweenFiles(benchmark::State& state) {
+  auto& large = large_app_state();
+  auto& app = large.app;
+  const app::ViewState saved = app.view;
+  const auto& rows = large.tree_rows;
+  std::size_t i = rows.size() / 2;
+  while (rows[i].kind != model::path_tree::RowKind::File || rows[i + 1].kind != model::path_tree::RowKind::File) ++i;
+  app.view.changes_pane.cursor = rows[i];
+  bool down = true;
+  for (auto _ : state) {
+    const auto kind = down ? app::MotionKind::Down : app::MotionKind::Up;
+    benchmark::DoNotOptimize(app.apply(app::Action{app::Action::Motion{kind}}));
+    down = !down;
+  }
+  app.view = saved;
+}
+BENCHMARK(BM_CursorMotionBetweenFiles)->Unit(benchmark::kMicrosecond);
+
 // The same with the History pane focused on the 2,000 commits.
 void BM_HistoryCursorMotion(benchmark::State& state) {
   auto& app = large_app_state().app;

@@ -61,7 +61,9 @@ TEST(RepositoryMemo, RowPositionsAndCoveredEntriesAgreeWithAWalk) {
   const auto context = awkward_context();
   const RepositoryContextState state{RepositoryContextState::Ready{context}};
   for (const auto& collapsed : kCollapsedSets) {
-    SCOPED_TRACE(::testing::PrintToString(std::vector<std::string>(collapsed.begin(), collapsed.end())));
+    std::string trace = "collapsed:";
+    for (const auto& folder : collapsed) trace += " " + std::string(folder.native());
+    SCOPED_TRACE(trace);
     const auto memo = build_repository_memo(state, collapsed);
     const auto& rows = memo->tree_rows;
     ASSERT_EQ(memo->tree_covered.size(), rows.size());
@@ -114,10 +116,12 @@ TEST(PreviewPlan, ComparesAndListsAsTheRequestOfEveryRow) {
         const auto plan = plan_at(app, r, staged);
         const auto request = app.preview_request();
         ASSERT_EQ(plan.has_value(), request.has_value()) << r.path.native();
-        if (plan) EXPECT_EQ(plan->listed(), *request) << r.path.native();
+        if (plan) {
+          EXPECT_EQ(plan->listed(), *request) << r.path.native();
+        }
         EXPECT_TRUE(preview_plan_eq(plan, plan_at(walking, r, staged))) << r.path.native();
         for (const auto& s : rows) {
-          SCOPED_TRACE(r.path.native() + " -> " + s.path.native());
+          SCOPED_TRACE(std::string(r.path.native()) + " -> " + std::string(s.path.native()));
           plan_at(app, s, staged);
           const bool expected = preview_request_eq(request, app.preview_request());
           EXPECT_EQ(preview_plan_eq(plan, app.preview_plan()), expected);
