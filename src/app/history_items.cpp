@@ -42,9 +42,10 @@ std::shared_ptr<const HistoryItemsMemo> build_history_items(
     const model::history::HistoryModel& history, const std::optional<std::string>& expanded_commit,
     const std::shared_ptr<const git::history::ChangedPaths>& files) {
   auto memo = std::make_shared<HistoryItemsMemo>();
-  memo->entries = history.entries;
+  memo->entries = SharedIdentity(history.entries);
+  memo->entry_count = history.entries->size();
   memo->expanded_commit = expanded_commit;
-  memo->files = files;
+  memo->files = SharedIdentity(files);
   memo->items = history_visible_items(history, expanded_commit, files.get());
   memo->commit_rows.reserve(history.entries->size());
   for (std::size_t i = 0; i < memo->items.size(); ++i) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/shared_identity.hpp"
 #include "git/history/changed_paths.hpp"
 #include "model/history/history_model.hpp"
 #include "model/path_tree/tree_row.hpp"
@@ -37,16 +38,19 @@ std::optional<std::size_t> history_item_index(const std::vector<HistoryItem>& it
 // commit again.
 struct HistoryItemsMemo {
   // The inputs it was built from; the lists by identity (a change replaces them).
-  std::shared_ptr<const model::history::HistoryRows> entries;
+  // A page is appended in place while nothing else holds the rows: their count tells.
+  SharedIdentity<model::history::HistoryRows> entries;
+  std::size_t entry_count = 0;
   std::optional<std::string> expanded_commit;
-  std::shared_ptr<const git::history::ChangedPaths> files;
+  SharedIdentity<git::history::ChangedPaths> files;
 
   std::vector<HistoryItem> items;                                 // history_visible_items of the inputs
   std::unordered_map<std::string_view, std::size_t> commit_rows;  // views into `items`
 
   bool built_from(const model::history::HistoryModel& history, const std::optional<std::string>& expanded,
                   const std::shared_ptr<const git::history::ChangedPaths>& changed) const {
-    return entries == history.entries && expanded_commit == expanded && files == changed;
+    return entries.is(history.entries.get()) && entry_count == history.entries->size() && expanded_commit == expanded &&
+           files.is(changed.get());
   }
   // As history_item_index on `items`.
   std::optional<std::size_t> index_of(std::string_view commit,

@@ -16,7 +16,8 @@ std::shared_ptr<const ListWidthsMemo> refresh_list_widths(
   const bool same_remotes = previous && M::same<git::remote::RemoteEntry>(previous->remotes, remotes);
   if (same_entries && same_branches && same_tags && same_remotes) return previous;
   auto memo = std::make_shared<ListWidthsMemo>();
-  memo->entries = entries;
+  memo->entries = SharedIdentity(entries);
+  memo->entry_count = entries ? entries->size() : 0;
   memo->branches = branches;
   memo->tags = tags;
   memo->remotes = remotes;

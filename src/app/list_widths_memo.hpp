@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 
+#include "app/shared_identity.hpp"
 #include "app/shared_list.hpp"
 #include "git/refs.hpp"
 #include "git/remote/remote_list.hpp"
@@ -17,8 +18,10 @@
 namespace ovix::app {
 
 struct ListWidthsMemo {
-  // The lists it measured, held so that none of them changes in place while it is kept.
-  std::shared_ptr<const model::history::HistoryRows> entries;
+  // The lists it measured: the commits by identity, the others held so that none of them
+  // changes in place while it is kept.
+  SharedIdentity<model::history::HistoryRows> entries;
+  std::size_t entry_count = 0;  // a page is appended in place while nothing else holds the rows
   SharedList<git::BranchRef> branches;
   SharedList<git::TagRef> tags;
   SharedList<git::remote::RemoteEntry> remotes;
@@ -29,7 +32,9 @@ struct ListWidthsMemo {
   std::uint16_t remote_rows = 0;  // measure_remote_rows of `remotes`
 
   // Whether it measured exactly this list (the same elements by identity).
-  bool measured(const model::history::HistoryRows* list) const { return list == entries.get(); }
+  bool measured(const model::history::HistoryRows* list) const {
+    return entries.is(list) && entry_count == (list != nullptr ? list->size() : 0);
+  }
   template <typename T>
   static bool same(const SharedList<T>& kept, std::span<const T> list) {
     return kept.data() == list.data() && kept.size() == list.size();
