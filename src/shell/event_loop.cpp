@@ -128,6 +128,10 @@ Outcome turn(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
   if (!waited) return std::unexpected(waited.error());
   if (!*waited) return Flow::Continue;
   if (std::holds_alternative<terminal::StopRequested>(**waited)) return stop_and_continue(shell, loop.needs_redraw);
+  // A frame reads the terminal's size when it is drawn, so one drawn between a size change and its
+  // event may have used a size the record never heard of: a resize always redraws, even back to
+  // the size the record already has.
+  if (std::holds_alternative<terminal::ResizeEvent>(**waited)) loop.needs_redraw = true;
   auto action = event_action(**waited, loop, app);
   if (!action) return Flow::Continue;
   return execute_effects(app, std::move(*action), shell, workers, loop.needs_redraw);
