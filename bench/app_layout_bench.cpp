@@ -100,14 +100,19 @@ void BM_SnapshotManyRefs(benchmark::State& state) {
 BENCHMARK(BM_SnapshotManyRefs)->Unit(benchmark::kMicrosecond);
 
 // One cursor key applied, alternating down and up so the state stays put.
-void BM_CursorMotion(benchmark::State& state) {
-  auto& large = large_app_state();
+// Down and Up in turn, so the cursor stays where the benchmark put it.
+void alternate_motion(app::App& app, benchmark::State& state) {
   bool down = true;
   for (auto _ : state) {
     const auto kind = down ? app::MotionKind::Down : app::MotionKind::Up;
-    benchmark::DoNotOptimize(large.app.apply(app::Action{app::Action::Motion{kind}}));
+    benchmark::DoNotOptimize(app.apply(app::Action{app::Action::Motion{kind}}));
     down = !down;
   }
+}
+
+void BM_CursorMotion(benchmark::State& state) {
+  auto& large = large_app_state();
+  alternate_motion(large.app, state);
 }
 BENCHMARK(BM_CursorMotion)->Unit(benchmark::kMicrosecond);
 
@@ -121,12 +126,7 @@ void BM_CursorMotionBetweenFiles(benchmark::State& state) {
   std::size_t i = rows.size() / 2;
   while (rows[i].kind != model::path_tree::RowKind::File || rows[i + 1].kind != model::path_tree::RowKind::File) ++i;
   app.view.changes_pane.cursor = rows[i];
-  bool down = true;
-  for (auto _ : state) {
-    const auto kind = down ? app::MotionKind::Down : app::MotionKind::Up;
-    benchmark::DoNotOptimize(app.apply(app::Action{app::Action::Motion{kind}}));
-    down = !down;
-  }
+  alternate_motion(app, state);
   app.view = saved;
 }
 BENCHMARK(BM_CursorMotionBetweenFiles)->Unit(benchmark::kMicrosecond);
@@ -136,12 +136,7 @@ void BM_HistoryCursorMotion(benchmark::State& state) {
   auto& app = large_app_state().app;
   const app::ViewState saved = app.view;
   app.view.focused_pane = app::Pane::History;
-  bool down = true;
-  for (auto _ : state) {
-    const auto kind = down ? app::MotionKind::Down : app::MotionKind::Up;
-    benchmark::DoNotOptimize(app.apply(app::Action{app::Action::Motion{kind}}));
-    down = !down;
-  }
+  alternate_motion(app, state);
   app.view = saved;
 }
 BENCHMARK(BM_HistoryCursorMotion)->Unit(benchmark::kMicrosecond);
