@@ -3,6 +3,7 @@
 // the identity re-reads) should stay a small multiple of Git producing the patch.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -66,5 +67,42 @@ void BM_AcquireLargePatch(benchmark::State& state) {
   acquire_against_patch(state, bench::large_patch_repository(), 64 * 1024 * 1024);
 }
 BENCHMARK(BM_AcquireLargePatch)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A folder's preview with 10,000 modified files: its changed paths, which the acquisition gives
+// Git as the folder (1) or path by path (0), against the floor `git diff -- big`.
+void BM_AcquireFolderOfModifiedFiles(benchmark::State& state) {
+  const auto& root = bench::modified_folder_repository();
+  git::diff::DiffRequest request{{}, {git::diff::DiffTarget::Worktree{}}, 3, false};
+  for (int f = 10000; f < 20000; ++f) request.paths.emplace_back("big/f" + std::to_string(f));
+  for (int f = 1; f <= 100; ++f) request.paths.emplace_back("big/u" + std::to_string(f));
+  std::ranges::sort(request.paths);
+  const std::filesystem::path folder = state.range(0) == 1 ? "big" : "";
+  const auto settings = git::diff::diff_job_settings();
+  const auto floor = git::GitCommand::make(
+      root, git::diff::patch_command_args({{"big"}, request.target, request.context_lines, false}));
+  Clock::duration floor_time{}, acquire_time{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    auto command = floor;
+    command.allow_stdout_truncation = true;
+    const auto patch = git::run(settings, command, {});
+    const auto middle = Clock::now();
+    const auto diff = git::diff::acquire_exact_diff(root, request, settings, {}, {}, folder);
+    const auto end = Clock::now();
+    if (!patch || !diff) {
+      state.SkipWithError(!patch ? "the floor failed" : "the acquisition failed");
+      return;
+    }
+    floor_time += middle - start;
+    acquire_time += end - middle;
+  }
+  const auto ms = [&](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(state.iterations());
+  };
+  state.counters["floor_ms"] = ms(floor_time);
+  state.counters["acquire_ms"] = ms(acquire_time);
+  state.counters["acquire_over_floor"] = ms(acquire_time) / ms(floor_time);
+}
+BENCHMARK(BM_AcquireFolderOfModifiedFiles)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

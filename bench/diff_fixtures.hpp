@@ -21,6 +21,17 @@ inline const std::filesystem::path& small_changes_repository() {
   return repository.path();
 }
 
+// 10,000 one-line files under big/, each modified in the worktree, beside 100 untracked ones.
+inline const std::filesystem::path& modified_folder_repository() {
+  static const ScratchRepository repository(
+      "diff-folder",
+      "git init -q -b main . && mkdir big && for f in $(seq 10000 19999); do echo $f > big/f$f; done && "
+      "git add -A && git -c user.name=b -c user.email=b@b commit -qm files && "
+      "for f in $(seq 10000 19999); do echo changed >> big/f$f; done && "
+      "for f in $(seq 100); do echo u > big/u$f; done");
+  return repository.path();
+}
+
 // Five text files without a language (no extension), each with 100 replaced blocks of 400 lines
 // between ten kept ones: a worktree patch of about 38 MB in 500 hunks.
 inline const std::filesystem::path& large_patch_repository() {

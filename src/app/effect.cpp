@@ -113,7 +113,7 @@ Fields fields(const effects::LoadRemotes& e) {
           field("head", head_text(e.head)), field("generation", e.context_generation.value()), field("id", e.request_id)};
 }
 Fields fields(const effects::PrepareDiff& e) {
-  const auto& r = e.request;
+  const PreviewRequest r = e.listed();
   Fields out{field("path", quote_path(e.worktree)), field("root", quote_path(r.worktree_root)),
              field("target", target_text(r.request.target))};
   if (!r.request.paths.empty()) out.push_back(field("paths", path_list(r.request.paths)));

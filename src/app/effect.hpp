@@ -92,6 +92,10 @@ struct PrepareDiff {
   std::filesystem::path worktree;
   PreviewRequest request;
   std::uint64_t request_id = 0;  // the newest diff request id
+  // The Changes entries whose paths the job lists into the request: a key never copies them.
+  std::optional<PreviewPlan::Covered> covered{};
+  // The request with its paths.
+  PreviewRequest listed() const { return PreviewPlan{request, covered}.listed(); }
   friend bool operator==(const PrepareDiff&, const PrepareDiff&) = default;
 };
 struct RunMutation {

@@ -27,13 +27,15 @@ bool preview_request_eq(const std::optional<PreviewRequest>& a, const std::optio
                                                     });
 }
 
+void list_covered_paths(const PreviewPlan::Covered& covered, std::vector<std::filesystem::path>& paths) {
+  paths.reserve(paths.size() + covered.count);
+  auto entry = covered.first;
+  for (std::size_t i = 0; i < covered.count; ++i, ++entry) paths.emplace_back(entry->first.native());
+}
+
 PreviewRequest PreviewPlan::listed() const {
   PreviewRequest listed = request;
-  if (!covered) return listed;
-  auto& paths = listed.request.paths;
-  paths.reserve(paths.size() + covered->count);
-  auto entry = covered->first;
-  for (std::size_t i = 0; i < covered->count; ++i, ++entry) paths.emplace_back(entry->first.native());
+  if (covered) list_covered_paths(*covered, listed.request.paths);
   return listed;
 }
 

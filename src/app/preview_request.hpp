@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "config/settings.hpp"
 #include "git/diff/diff_request.hpp"
@@ -36,19 +37,27 @@ bool preview_request_eq(const std::optional<PreviewRequest>& a, const std::optio
 // A request whose Changes paths are not listed yet but named by where they sit in the status
 // map: a folder near the root covers most paths, and every key compares the request before and
 // after it, so two plans of one context compare without a path being copied. The paths are
-// listed when a diff is asked for.
+// listed by the diff job, off the user-interface thread.
 struct PreviewPlan {
   PreviewRequest request;  // no paths while `covered` is set
   struct Covered {
     std::shared_ptr<const model::RepositoryContext> context;  // keeps `first` valid
     git::status::StatusMap::const_iterator first;
     std::size_t count = 0;  // entries from `first` on, in map order
+    // The folder row the entries lie below; empty for a file row. Git is given it instead of
+    // thousands of literal paths.
+    std::filesystem::path folder;
+
+    friend bool operator==(const Covered&, const Covered&) = default;
   };
   std::optional<Covered> covered;
 
   // The request with its paths.
   PreviewRequest listed() const;
 };
+
+// Appends the covered entries' paths to `paths`, in map order.
+void list_covered_paths(const PreviewPlan::Covered& covered, std::vector<std::filesystem::path>& paths);
 
 // As preview_request_eq on the listed requests.
 bool preview_plan_eq(const std::optional<PreviewPlan>& a, const std::optional<PreviewPlan>& b);

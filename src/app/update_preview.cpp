@@ -73,7 +73,9 @@ std::optional<PreviewPlan::Covered> changes_request(const std::shared_ptr<const 
   } else {
     return std::nullopt;
   }
-  return PreviewPlan::Covered{context, cover.first, cover.count};
+  const bool folder = pane.cursor->kind == RowKind::Folder;
+  return PreviewPlan::Covered{context, cover.first, cover.count,
+                              folder ? std::filesystem::path(pane.cursor->path.native()) : std::filesystem::path()};
 }
 
 std::optional<git::diff::DiffRequest> history_request(const HistoryPane& pane,
@@ -169,10 +171,10 @@ std::optional<PreviewRequest> App::preview_request() const {
 
 void App::request_preview(Effects& effects) {
   auto& preview = view.preview_pane;
-  auto request = preview_request();
+  auto plan = preview_plan();
   preview.presentation.reset();
   preview.error.reset();
-  if (!request) {
+  if (!plan) {
     preview.loading = false;
     preview.hunk_cursor.reset();
     push_effect(effects, {Effect::CancelDiff{}});
@@ -183,7 +185,8 @@ void App::request_preview(Effects& effects) {
   preview.search.matches.clear();
   preview.search.current_match.reset();
   view.scroll_offsets[Pane::Preview].vertical = 0;
-  push_effect(effects, {Effect::PrepareDiff{worktree_path, std::move(*request), diff_request_id}});
+  push_effect(effects, {Effect::PrepareDiff{worktree_path, std::move(plan->request), diff_request_id,
+                                            std::move(plan->covered)}});
 }
 
 void App::scroll_to(Pane pane, ScrollAxis axis, std::uint16_t offset) {

@@ -11,8 +11,9 @@ namespace ovix::tasks {
 
 DiffJobRequest diff_job_request(const app::Effect::PrepareDiff& effect) {
   const app::PreviewRequest& preview = effect.request;
-  return DiffJobRequest{effect.worktree,   preview.worktree_root, preview.request, preview.generation,
-                        effect.request_id, preview.layout,        preview.scope,   preview.held_back};
+  return DiffJobRequest{effect.worktree,    preview.worktree_root, preview.request,
+                        preview.generation, effect.request_id,     preview.layout,
+                        preview.scope,      preview.held_back,     effect.covered};
 }
 
 void run_diff_preparation(DiffJobRequest request, const platform::CancelToken& token,

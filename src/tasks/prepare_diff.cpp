@@ -86,9 +86,13 @@ DiffJobOutcome prepare_diff(const DiffJobRequest& request, const platform::Cance
   return prepare_diff(request, cancel, caches, git::diff::diff_job_settings());
 }
 
-DiffJobOutcome prepare_diff(const DiffJobRequest& request, const platform::CancelToken& cancel,
-                            platform::BreakableLock<DiffCaches>& caches, const git::GitSettings& settings,
-                            DiffJobReport* report, const std::function<void()>& inside_first_lock) {
+namespace {
+
+// The job on a request with its paths listed; `folder`, when not empty, holds every path.
+DiffJobOutcome prepare_listed(const DiffJobRequest& request, const std::filesystem::path& folder,
+                              const platform::CancelToken& cancel, platform::BreakableLock<DiffCaches>& caches,
+                              const git::GitSettings& settings, DiffJobReport* report,
+                              const std::function<void()>& inside_first_lock) {
   DiffJobReport done;
   const Clock::time_point job_start = Clock::now();
 
@@ -106,7 +110,7 @@ DiffJobOutcome prepare_diff(const DiffJobRequest& request, const platform::Cance
     done.diff_cache_hit = true;
   } else {
     auto acquired =
-        git::diff::acquire_exact_diff(request.repository, request.request, settings, cancel, request.held_back);
+        git::diff::acquire_exact_diff(request.repository, request.request, settings, cancel, request.held_back, folder);
     if (!acquired) return std::unexpected(acquisition_failure(acquired.error()));
     exact = std::make_shared<const git::diff::ExactDiff>(std::move(*acquired));
     auto stored = with_caches(caches, [&](DiffCaches& held) {
@@ -186,6 +190,18 @@ DiffJobOutcome prepare_diff(const DiffJobRequest& request, const platform::Cance
   }
   if (report != nullptr) *report = done;
   return app::PreviewPresentation{std::move(prepared), std::move(presentation)};
+}
+
+}  // namespace
+
+DiffJobOutcome prepare_diff(const DiffJobRequest& request, const platform::CancelToken& cancel,
+                            platform::BreakableLock<DiffCaches>& caches, const git::GitSettings& settings,
+                            DiffJobReport* report, const std::function<void()>& inside_first_lock) {
+  if (!request.covered) return prepare_listed(request, {}, cancel, caches, settings, report, inside_first_lock);
+  DiffJobRequest listed = request;  // no paths yet: a cheap copy
+  listed.covered.reset();
+  app::list_covered_paths(*request.covered, listed.request.paths);
+  return prepare_listed(listed, request.covered->folder, cancel, caches, settings, report, inside_first_lock);
 }
 
 }  // namespace ovix::tasks

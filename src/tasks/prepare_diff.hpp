@@ -8,9 +8,11 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/preview_presentation.hpp"
+#include "app/preview_request.hpp"
 #include "config/settings.hpp"
 #include "diff/syntax/syntax_error.hpp"
 #include "git/command/git_settings.hpp"
@@ -35,6 +37,9 @@ struct DiffJobRequest {
   config::PreviewScope scope = config::PreviewScope::Patch;
   // What the repository's configuration names that this diff must not run (with the generation).
   git::repository::HeldBack held_back{};
+  // Changes entries whose paths the job lists into `request` before anything else, so that the
+  // user-interface thread never copies them; with a folder, Git is given the folder instead.
+  std::optional<app::PreviewPlan::Covered> covered{};
 };
 
 using DiffJobOutcome = std::expected<app::PreviewPresentation, app::DiffFailure>;
@@ -59,7 +64,8 @@ std::string syntax_error_text(const diff::syntax::SyntaxError& error);
 app::DiffFailure acquisition_failure(const git::diff::DiffError& error);
 
 // Runs the job with `settings` for its Git commands (the job's own are
-// git::diff::diff_job_settings()). `report`, when given, receives the hits and timings of a success.
+// git::diff::diff_job_settings()), covered entries listed first. `report`, when given, receives
+// the hits and timings of a success.
 // Emits "diff prepared" on success. Nothing inserted before a failure is removed.
 // `inside_first_lock`, when set, runs while the first lookup holds the cache lock (the test
 // build's way to break the lock).

@@ -137,6 +137,16 @@ TEST(PreviewPlan, ComparesAndListsAsTheRequestOfEveryRow) {
   ASSERT_TRUE(folder_a);
   const auto listed = folder_a->listed().request.paths;
   EXPECT_EQ(listed, (std::vector<std::filesystem::path>{"a/x.txt", "a/y/z.txt"}));
+  // Asking for it copies no path: the diff job lists them, and gives Git the folder.
+  Effects effects;
+  app.request_preview(effects);
+  ASSERT_FALSE(effects.empty());
+  const auto* prepare = std::get_if<Effect::PrepareDiff>(&effects.back().value);
+  ASSERT_NE(prepare, nullptr);
+  EXPECT_TRUE(prepare->request.request.paths.empty());
+  EXPECT_EQ(prepare->listed().request.paths, listed);
+  EXPECT_EQ(folder_a->covered->folder, std::filesystem::path("a"));
+  EXPECT_EQ(plan_at(app, {RowKind::File, git::RepoPath("a/x.txt")}, false)->covered->folder, std::filesystem::path());
 }
 
 std::string commit_id(std::size_t n) {

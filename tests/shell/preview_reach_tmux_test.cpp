@@ -59,6 +59,32 @@ TEST(PreviewReachInTmux, AFileOverTheIdentityLimitIsShownAndStagedWholeButNotByH
   test::quit_leaving_no_git(t, git);
 }
 
+// Each folder row shows the diff of its own changed files: a folder whose name reads as a glob
+// shows nothing of the folder the glob would match, and an untracked file beside tracked changes
+// leaves them shown.
+TEST(PreviewReachInTmux, MovingBetweenFolderRowsShowsEachFoldersOwnDiff) {
+  test::GitRepo repo("-b main");
+  repo.sh(
+      "mkdir -p 'f[1]/sub' f1 && echo alpha > 'f[1]/a.txt' && echo charlie > 'f[1]/sub/c.txt' && "
+      "echo xray > f1/x.txt && git add -A && git commit -qm init && echo alpha2 >> 'f[1]/a.txt' && "
+      "echo charlie2 >> 'f[1]/sub/c.txt' && echo xray2 >> f1/x.txt && echo untracked > 'f[1]/u.txt'");
+  GitPids git;
+  TmuxSession t = started(repo, git);
+  ASSERT_TRUE(t.wait_for_screen("xray2")) << t.screen() << t.file("err");
+  EXPECT_FALSE(shows(t, "alpha2")) << t.screen();
+
+  // Down past f1/x.txt to the folder f[1].
+  t.send_keys({"j", "j"});
+  ASSERT_TRUE(t.wait_until([&] { return shows(t, "alpha2") && shows(t, "charlie2"); })) << t.screen();
+  EXPECT_FALSE(shows(t, "xray2")) << t.screen();
+
+  // Back up to f1: its diff again, and nothing of f[1].
+  t.send_keys({"k", "k"});
+  ASSERT_TRUE(t.wait_for_screen("xray2")) << t.screen();
+  EXPECT_FALSE(shows(t, "alpha2")) << t.screen();
+  test::quit_leaving_no_git(t, git);
+}
+
 TEST(PreviewReachInTmux, TheEndOfALineOfTabsIsScrolledTo) {
   test::GitRepo repo("-b main");
   repo.commit_file("t.txt", "a\n", "init");

@@ -7,6 +7,7 @@
 
 #include "git/diff/acquire_exact_diff.hpp"
 #include "support/git_repo.hpp"
+#include "support/loaded_context.hpp"
 #include "tasks/diff_job.hpp"
 
 namespace ovix::tasks {
@@ -56,6 +57,41 @@ TEST_F(DiffJob, RaisedFlagAfterAcquisitionFailsButKeepsTheDiffCached) {
   auto fresh = make_diff_caches();
   EXPECT_FALSE(prepare_diff(request, cancel, *fresh).has_value());
   EXPECT_EQ((*fresh->lock())->diffs.size(), 0u);
+}
+
+// A folder row's entries travel unlisted to the job, which lists them into the request: the
+// diff is the one of the listed paths, under the same cache key.
+TEST_F(DiffJob, TheJobListsAFoldersEntries) {
+  repo.sh(
+      "mkdir d && printf 'x\\n' > d/x && printf 'y\\n' > d/y && git add d && git commit -qm d && "
+      "printf 'x2\\n' >> d/x && printf 'y2\\n' >> d/y && printf 'u\\n' > d/u");
+  const auto context = test::load_ready_context(repo.path());
+  ASSERT_NE(context, nullptr);
+  const auto first = context->status_map.lower_bound(git::RepoPath("d"));
+  app::Effect::PrepareDiff folder = effect("unused", 1);
+  folder.request.request.paths.clear();
+  folder.covered = app::PreviewPlan::Covered{context, first, 3, "d"};
+  const std::vector<std::filesystem::path> listed{"d/u", "d/x", "d/y"};
+  ASSERT_EQ(folder.listed().request.paths, listed);
+
+  auto caches = make_diff_caches();
+  const auto outcome = prepare_diff(diff_job_request(folder), platform::CancelToken(), *caches);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+  const auto& diff = outcome->diff->diff;
+  EXPECT_EQ(diff.request.paths, listed);
+  ASSERT_EQ(diff.files.size(), 2u);
+  EXPECT_EQ(diff.files[0].new_path, std::filesystem::path("d/x"));
+  EXPECT_EQ(diff.files[1].new_path, std::filesystem::path("d/y"));
+
+  app::Effect::PrepareDiff paths = folder;
+  paths.covered.reset();
+  paths.request.request.paths = listed;
+  DiffJobReport report;
+  const auto again =
+      prepare_diff(diff_job_request(paths), platform::CancelToken(), *caches, git::diff::diff_job_settings(), &report);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_TRUE(report.diff_cache_hit);
+  EXPECT_EQ(again->diff, outcome->diff);
 }
 
 TEST_F(DiffJob, ABrokenCacheLockFailsEveryLaterJob) {

@@ -138,7 +138,7 @@ std::expected<app::Action, std::string> diff_answer(const app::Effect::PrepareDi
   rest.remove_prefix(first);
   app::Action::DiffPrepared result{effect.worktree, {}, effect.request.generation, effect.request_id};
   if (rest.starts_with("diff")) {
-    auto exact = diff_of(effect.request.request, rest.substr(4));
+    auto exact = diff_of(effect.listed().request, rest.substr(4));
     if (!exact) return std::unexpected(exact.error());
     auto presentation = std::make_shared<diff::DiffPresentation>(diff::render::build_diff_rows(*exact, {}));
     result.outcome = app::PreviewPresentation{std::make_shared<diff::PreparedDiff>(std::move(*exact)),

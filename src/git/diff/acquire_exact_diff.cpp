@@ -89,18 +89,24 @@ struct PatchOutput {
   bool cut = false;
 };
 
-// `tracked`, when known, are the requested paths the working tree's diff can show anything for.
-std::expected<PatchOutput, DiffError> run_patch_command(const std::filesystem::path& root, const DiffRequest& request,
-                                                        std::optional<std::vector<std::filesystem::path>> tracked,
-                                                        const GitSettings& settings,
-                                                        const platform::CancelToken& cancel) {
+// The request's options with `paths` in place of its own.
+DiffRequest with_paths(const DiffRequest& request, std::vector<std::filesystem::path> paths) {
+  return DiffRequest{std::move(paths), request.target, request.context_lines, request.ignore_whitespace};
+}
+
+// `tracked`, when known, are the requested paths the working tree's diff can show anything for;
+// `folder`, when not empty, is given to Git in place of the paths.
+std::expected<PatchOutput, DiffError> run_patch_command(
+    const std::filesystem::path& root, const DiffRequest& request,
+    const std::optional<std::vector<std::filesystem::path>>& tracked, const std::filesystem::path& folder,
+    const GitSettings& settings, const platform::CancelToken& cancel) {
   PatchOutput patch;
   if (!tracked || !tracked->empty()) {
     std::vector<std::string> args;
-    if (tracked && tracked->size() < request.paths.size()) {
-      DiffRequest narrowed = request;
-      narrowed.paths = std::move(*tracked);
-      args = patch_command_args(narrowed);
+    if (!folder.empty()) {
+      args = patch_command_args(with_paths(request, {folder}));
+    } else if (tracked && tracked->size() < request.paths.size()) {
+      args = patch_command_args(with_paths(request, *tracked));
     } else {
       args = patch_command_args(request);
     }
@@ -128,6 +134,42 @@ std::expected<PatchOutput, DiffError> run_patch_command(const std::filesystem::p
   auto diffed = run(settings, untracked, cancel);
   if (!diffed) return std::unexpected(DiffError{DiffError::Git{std::move(diffed.error())}});
   return PatchOutput{std::move(diffed->stdout_bytes), diffed->stdout_truncated};
+}
+
+// Drops the files of a diff taken over a folder that name none of the requested paths, and tells
+// whether what is left is the diff of the paths themselves: Git pairs renames and copies among
+// the paths it is given, so a file pairing a requested path with another one would differ, and
+// an output cut short after another path's file holds less of the requested ones. The patch
+// bytes become those of the files kept, as Git prints them for the paths alone.
+bool keep_requested_files(std::vector<DiffFile>& files, std::string& patch,
+                          const std::vector<std::filesystem::path>& paths, bool cut) {
+  std::unordered_set<std::string_view> requested;
+  requested.reserve(paths.size());
+  for (const auto& path : paths) requested.insert(path.native());
+  const auto is_requested = [&](const std::optional<std::filesystem::path>& side) {
+    return side && requested.contains(side->native());
+  };
+  bool exact = true;
+  bool dropped = false;
+  std::erase_if(files, [&](const DiffFile& file) {
+    const bool old_side = is_requested(file.old_path);
+    const bool new_side = is_requested(file.new_path);
+    if (!old_side && !new_side) {
+      dropped = true;
+      return true;
+    }
+    if ((file.old_path && !old_side) || (file.new_path && !new_side)) exact = false;
+    return false;
+  });
+  if (!exact || (dropped && cut)) return false;
+  if (dropped) {
+    patch.clear();
+    for (const DiffFile& file : files) {
+      patch += file.header;
+      for (const DiffHunk& hunk : file.hunks) patch += hunk.patch;
+    }
+  }
+  return true;
 }
 
 bool names_requested_path(const DiffFile& file, const std::vector<std::filesystem::path>& paths) {
@@ -209,7 +251,8 @@ std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& 
 std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
                                                        const GitSettings& job_settings,
                                                        const platform::CancelToken& cancel,
-                                                       const repository::HeldBack& held_back) {
+                                                       const repository::HeldBack& held_back,
+                                                       const std::filesystem::path& folder) {
   GitSettings settings = job_settings;
   settings.config.insert(settings.config.end(), held_back.overrides.begin(), held_back.overrides.end());
   const DiffTarget::Kind kind = request.target.kind();
@@ -243,10 +286,17 @@ std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::pa
       }
     }
   }
-  auto output = run_patch_command(root, request, std::move(tracked), settings, cancel);
+  auto output = run_patch_command(root, request, tracked, folder, settings, cancel);
   if (!output) return std::unexpected(std::move(output.error()));
   auto parsed = parse_patch(output->bytes, output->cut, request);
   if (!parsed) return std::unexpected(DiffError{DiffError::Patch{parsed.error()}});
+  if (!folder.empty() &&
+      !keep_requested_files(parsed->files, output->bytes, request.paths, output->cut || parsed->dropped)) {
+    output = run_patch_command(root, request, tracked, {}, settings, cancel);
+    if (!output) return std::unexpected(std::move(output.error()));
+    parsed = parse_patch(output->bytes, output->cut, request);
+    if (!parsed) return std::unexpected(DiffError{DiffError::Patch{parsed.error()}});
+  }
 
   ExactDiff diff;
   diff.request = request;

@@ -36,8 +36,14 @@ std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& 
 // `root` is the worktree root: every command runs there and every request path is relative to it.
 // Every command runs with `held_back`'s overrides; a working-tree comparison that needs one of its
 // filter drivers fails with FiltersHeldBack rather than showing content Git did not filter.
+// `folder`, when not empty, is a folder every requested path lies below: Git's diff is given the
+// folder instead of the paths (each literal path costs Git a match against every index entry),
+// and the files of other paths are dropped; the diff is the one the paths would have given, and
+// when Git's answer cannot promise that (a rename or copy paired with another path, a cut output
+// that held other paths) the paths are given after all.
 std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
                                                        const GitSettings& settings, const platform::CancelToken& cancel,
-                                                       const repository::HeldBack& held_back = {});
+                                                       const repository::HeldBack& held_back = {},
+                                                       const std::filesystem::path& folder = {});
 
 }  // namespace ovix::git::diff

@@ -320,6 +320,82 @@ TEST(AcquireExactDiff, PathsWithoutAnIndexEntryReachNoDiff) {
   }
 }
 
+// A folder's paths reach Git as the folder alone (literally: a glob in its name matches nothing
+// else), and the diff is the one the paths themselves give: other paths' files are dropped, and
+// a rename Git pairs with a path not asked for sends the paths after all.
+TEST(AcquireExactDiff, AFolderReachesGitAsOnePathspecWithThePathsOwnDiff) {
+  struct Case {
+    const char* what;
+    DiffTarget target;
+    std::filesystem::path folder;
+    std::vector<std::filesystem::path> paths;
+    std::string expected_start;
+    std::vector<std::vector<std::string>> diffed;  // the paths of each `git diff`, in order
+  };
+  const DiffTarget worktree_side{DiffTarget::Worktree{}};
+  const DiffTarget index_side{DiffTarget::Index{}};
+  const Case cases[] = {
+      {"a folder whose name holds glob characters",
+       worktree_side,
+       "f[1]",
+       {"f[1]/a.txt", "f[1]/e.txt", "f[1]/sub/c.txt"},
+       "file Modified old=f[1]/a.txt new=f[1]/a.txt",
+       {{"f[1]"}}},
+      {"tracked and untracked files",
+       worktree_side,
+       "f[1]",
+       {"f[1]/a.txt", "f[1]/u"},
+       "file Modified old=f[1]/a.txt new=f[1]/a.txt",
+       {{"f[1]"}}},
+      {"a nested folder",
+       worktree_side,
+       "f[1]/sub",
+       {"f[1]/sub/c.txt"},
+       "file Modified old=f[1]/sub/c.txt new=f[1]/sub/c.txt",
+       {{"f[1]/sub"}}},
+      {"a change the paths do not name",
+       worktree_side,
+       "f[1]",
+       {"f[1]/a.txt", "f[1]/sub/c.txt"},
+       "file Modified old=f[1]/a.txt new=f[1]/a.txt",
+       {{"f[1]"}}},
+      {"untracked files only", worktree_side, "f[1]", {"f[1]/u", "f[1]/u2"}, "patch_bytes=0 identity=yes\n", {}},
+      {"a staged rename whose source is not asked for",
+       index_side,
+       "f[1]",
+       {"f[1]/moved.txt"},
+       "file Added old=- new=f[1]/moved.txt",
+       {{"f[1]"}, {"f[1]/moved.txt"}}},
+  };
+  Repo repo;
+  repo.sh(
+      "mkdir -p 'f[1]/sub' f1 && printf 'a\\n' > 'f[1]/a.txt' && printf 'e\\n' > 'f[1]/e.txt' && "
+      "printf 'c\\n' > 'f[1]/sub/c.txt' && printf 'x\\n' > f1/x.txt && "
+      "printf 'one\\ntwo\\nthree\\nfour\\nfive\\n' > 'f[1]/b.txt' && git add -A && git commit -qm f && "
+      "printf 'a2\\n' >> 'f[1]/a.txt' && printf 'e2\\n' >> 'f[1]/e.txt' && printf 'c2\\n' >> 'f[1]/sub/c.txt' && "
+      "printf 'x2\\n' >> f1/x.txt && printf 'u\\n' > 'f[1]/u' && printf 'u\\n' > 'f[1]/u2' && "
+      "git mv 'f[1]/b.txt' 'f[1]/moved.txt'");
+  for (const Case& c : cases) {
+    const DiffRequest request{c.paths, c.target, 3, false};
+    test::RecordingGit recording;
+    GitSettings settings = diff_job_settings();
+    settings.program = recording.program();
+    auto folder = acquire_exact_diff(repo.path(), request, settings, platform::CancelToken(), {}, c.folder);
+    ASSERT_TRUE(folder.has_value()) << c.what << ": " << folder.error().display();
+    const std::string result = summary(*folder);
+    EXPECT_TRUE(result.starts_with(c.expected_start)) << c.what << ": " << result;
+    EXPECT_EQ(result, acquired(repo, request)) << c.what;
+    EXPECT_EQ(folder->request, request) << c.what;
+    std::vector<std::vector<std::string>> diffed;
+    for (const auto& call : recording.calls()) {
+      auto sub = std::ranges::find(call, "diff");
+      auto dashes = std::ranges::find(call, "--");
+      if (sub != call.end() && dashes != call.end()) diffed.emplace_back(dashes + 1, call.end());
+    }
+    EXPECT_EQ(diffed, c.diffed) << c.what;
+  }
+}
+
 TEST(AcquireExactDiff, CancelledWhileThePatchRuns) {
   Repo repo;
   repo.sh("printf 'one\\n2\\nthree\\n' > a.txt");
