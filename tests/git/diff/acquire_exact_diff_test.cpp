@@ -272,6 +272,17 @@ TEST(AcquireExactDiff, TwoProcessesFetchEveryBlob) {
             std::get<ContentState::Text>(shared->contents[1].new_side.value).bytes);
 }
 
+// The paths after "--" of each recorded `git diff`, in order.
+std::vector<std::vector<std::string>> diffed_paths(const test::RecordingGit& recording) {
+  std::vector<std::vector<std::string>> diffed;
+  for (const auto& call : recording.calls()) {
+    auto sub = std::ranges::find(call, "diff");
+    auto dashes = std::ranges::find(call, "--");
+    if (sub != call.end() && dashes != call.end()) diffed.emplace_back(dashes + 1, call.end());
+  }
+  return diffed;
+}
+
 // The working tree's diff compares index entries only: paths without one are left out of Git's
 // pathspec, and a request of untracked paths alone runs no diff at all, with the same outcome.
 TEST(AcquireExactDiff, PathsWithoutAnIndexEntryReachNoDiff) {
@@ -310,13 +321,7 @@ TEST(AcquireExactDiff, PathsWithoutAnIndexEntryReachNoDiff) {
     settings.program = recording.program();
     const std::string result = acquired(repo, {c.paths, {DiffTarget::Worktree{}}, 3, c.ignore_whitespace}, settings);
     EXPECT_TRUE(result.starts_with(c.expected_start)) << c.what << ": " << result;
-    std::vector<std::vector<std::string>> diffed;
-    for (const auto& call : recording.calls()) {
-      auto sub = std::ranges::find(call, "diff");
-      auto dashes = std::ranges::find(call, "--");
-      if (sub != call.end() && dashes != call.end()) diffed.emplace_back(dashes + 1, call.end());
-    }
-    EXPECT_EQ(diffed, c.diffed) << c.what;
+    EXPECT_EQ(diffed_paths(recording), c.diffed) << c.what;
   }
 }
 
@@ -386,13 +391,7 @@ TEST(AcquireExactDiff, AFolderReachesGitAsOnePathspecWithThePathsOwnDiff) {
     EXPECT_TRUE(result.starts_with(c.expected_start)) << c.what << ": " << result;
     EXPECT_EQ(result, acquired(repo, request)) << c.what;
     EXPECT_EQ(folder->request, request) << c.what;
-    std::vector<std::vector<std::string>> diffed;
-    for (const auto& call : recording.calls()) {
-      auto sub = std::ranges::find(call, "diff");
-      auto dashes = std::ranges::find(call, "--");
-      if (sub != call.end() && dashes != call.end()) diffed.emplace_back(dashes + 1, call.end());
-    }
-    EXPECT_EQ(diffed, c.diffed) << c.what;
+    EXPECT_EQ(diffed_paths(recording), c.diffed) << c.what;
   }
 }
 
