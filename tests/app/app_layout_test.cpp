@@ -12,7 +12,6 @@
 #include "app/app.hpp"
 #include "app/frame_commands.hpp"
 #include "app/natural_width.hpp"
-#include "model/path_tree/row_prefix.hpp"
 #include "support/app_harness.hpp"
 #include "support/git_repo.hpp"
 #include "support/loaded_context.hpp"
@@ -168,12 +167,6 @@ TEST(RepositoryMemo, BuiltOncePerContextAndCollapsedSetAndShared) {
   ASSERT_NE(first, nullptr);
   ASSERT_TRUE(first->built_from(app.repository, app.view.changes_pane.collapsed));
   EXPECT_EQ(first->tree_rows, app.repository.ready()->tree_rows({}));
-  ASSERT_EQ(first->tree_prefixes.size(), first->tree_rows.size());
-  for (std::size_t i = 0; i < first->tree_rows.size(); ++i) {
-    const auto& row = first->tree_rows[i];
-    EXPECT_EQ(first->tree_prefixes[i], model::path_tree::row_prefix(first->tree_rows, i, row.path,
-                                                                    git::split_path(row.path.native()).size()));
-  }
 
   // Actions that change neither input keep it, and every snapshot shares it.
   harness.apply({"SetStatus(\"x\")", "Hover(\"Fetch\")", "Resize(100, 30)", "Motion(down)"});
