@@ -4,7 +4,6 @@
 
 #include "app/changes_row.hpp"
 #include "app/context_summary.hpp"
-#include "model/path_tree/row_prefix.hpp"
 
 namespace ovix::app {
 
@@ -76,7 +75,6 @@ std::shared_ptr<const RepositoryMemo> build_repository_memo(const RepositoryCont
   memo->collapsed = collapsed;
   if (const auto* context = repository.ready()) {
     memo->tree_rows = context->tree_rows(collapsed);
-    memo->tree_prefixes = model::path_tree::row_prefixes(memo->tree_rows);
     memo->widest_tree_row = measure_changes_rows(*context, memo->tree_rows, collapsed);
     memo->tree_covered = covered_entries(context->status_map, memo->tree_rows);
   }

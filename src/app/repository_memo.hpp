@@ -1,11 +1,11 @@
 #pragma once
 
 // What the panes show of one repository context state and one collapsed set, worked out once:
-// the visible Changes tree rows with their drawing prefixes, the widest of those rows, and the
-// Context summary lines that follow from the context. Each of them walks every changed path
-// (over 100,000 paths, tens of milliseconds), far too slow for a frame or a key, so the
-// application builds the memo when one of the two inputs changes and shares it, never changed,
-// with every snapshot.
+// the visible Changes tree rows (drawn indented by depth, so no drawing prefixes are kept), the
+// widest of those rows, and the Context summary lines that follow from the context. Each of them
+// walks every changed path (over 100,000 paths, tens of milliseconds), far too slow for a frame
+// or a key, so the application builds the memo when one of the two inputs changes and shares
+// it, never changed, with every snapshot.
 
 #include <cstdint>
 #include <memory>
@@ -25,8 +25,7 @@ struct RepositoryMemo {
   RepositoryContextState repository;
   git::PathSet collapsed;
 
-  std::vector<model::path_tree::TreeRow> tree_rows;  // RepositoryContext::tree_rows(collapsed)
-  std::vector<std::string> tree_prefixes;             // path_tree::row_prefix of each row
+  std::vector<model::path_tree::TreeRow> tree_rows;   // RepositoryContext::tree_rows(collapsed)
   std::uint16_t widest_tree_row = 0;                  // measure_changes_rows of tree_rows
   // For each row, how many status entries it stands for: 1 or 0 for a file, every entry below
   // it for a folder (they follow one another in the status map from the folder's lower bound).

@@ -10,6 +10,7 @@
 #include "git/diff/acquire_exact_diff.hpp"
 #include "git/diff/patch_parse_error.hpp"
 #include "platform/log.hpp"
+#include "tasks/diff_cache_bytes.hpp"
 
 namespace ovix::tasks {
 namespace {
@@ -113,8 +114,9 @@ DiffJobOutcome prepare_listed(const DiffJobRequest& request, const std::filesyst
         git::diff::acquire_exact_diff(request.repository, request.request, settings, cancel, request.held_back, folder);
     if (!acquired) return std::unexpected(acquisition_failure(acquired.error()));
     exact = std::make_shared<const git::diff::ExactDiff>(std::move(*acquired));
+    const std::size_t bytes = cached_bytes(*exact);
     auto stored = with_caches(caches, [&](DiffCaches& held) {
-      held.diffs.insert(diff_key, exact);
+      held.diffs.insert(diff_key, exact, bytes);
       return true;
     });
     if (!stored) return std::unexpected(std::move(stored.error()));
@@ -141,8 +143,9 @@ DiffJobOutcome prepare_listed(const DiffJobRequest& request, const std::filesyst
     }
     diff::intraline::compute_intraline(syntax->diff);
     prepared = std::make_shared<const diff::PreparedDiff>(std::move(*syntax));
+    const std::size_t bytes = cached_bytes(*prepared);
     auto stored = with_caches(caches, [&](DiffCaches& held) {
-      held.syntax.insert(syntax_key, prepared);
+      held.syntax.insert(syntax_key, prepared, bytes);
       return true;
     });
     if (!stored) return std::unexpected(std::move(stored.error()));
@@ -163,8 +166,9 @@ DiffJobOutcome prepare_listed(const DiffJobRequest& request, const std::filesyst
   } else {
     presentation =
         std::make_shared<const diff::DiffPresentation>(diff::render::build_diff_rows(prepared->diff, options));
+    const std::size_t bytes = cached_bytes(*presentation);
     auto stored = with_caches(caches, [&](DiffCaches& held) {
-      held.presentations.insert(options, presentation);
+      held.presentations.insert(options, presentation, bytes);
       return true;
     });
     if (!stored) return std::unexpected(std::move(stored.error()));

@@ -12,7 +12,6 @@
 #include "app/app.hpp"
 #include "app/frame_commands.hpp"
 #include "app/natural_width.hpp"
-#include "model/path_tree/row_prefix.hpp"
 #include "support/app_harness.hpp"
 #include "support/git_repo.hpp"
 #include "support/loaded_context.hpp"
@@ -157,6 +156,31 @@ TEST(AppLayout, NaturalWidthAndHeaderLinesOfRealRepositories) {
   EXPECT_EQ(fresh.layout_inputs().context_header_lines, 2);  // nothing loaded yet
 }
 
+// A refresh replaces the load: once the last snapshot taken before it is gone, the old context
+// and the memo built from it are freed, however many keys moved the cursor in between.
+TEST(RepositoryMemo, ARefreshFreesTheOldLoadOnceNoSnapshotHoldsIt) {
+  GitRepo repo;
+  repo.commit_file("src/a/one.rs", "1\n", "init");
+  repo.sh("echo x >> src/a/one.rs && mkdir -p new && echo y > new/two.txt && echo z > top.txt");
+  AppHarness harness(repo, 120, 40);
+  App& app = harness.app();
+  ASSERT_NE(app.repository.ready(), nullptr);
+  const std::weak_ptr<const model::RepositoryContext> old_context =
+      std::get<RepositoryContextState::Ready>(app.repository.value).context;
+  const std::weak_ptr<const RepositoryMemo> old_memo = app.repository_memo;
+  std::optional<AppSnapshot> held = app.snapshot();
+
+  harness.apply({"Motion(down)", "Motion(down)", "Refresh", "!perform", "Motion(down)", "Motion(up)"});
+  ASSERT_NE(app.repository.ready(), nullptr);
+  EXPECT_NE(app.repository.ready(), old_context.lock().get());
+  EXPECT_TRUE(app.repository_memo->built_from(app.repository, app.view.changes_pane.collapsed));
+  EXPECT_FALSE(old_context.expired());  // the held snapshot still draws from it
+
+  held.reset();
+  EXPECT_TRUE(old_context.expired());
+  EXPECT_TRUE(old_memo.expired());
+}
+
 TEST(RepositoryMemo, BuiltOncePerContextAndCollapsedSetAndShared) {
   GitRepo repo;
   repo.commit_file("src/a/one.rs", "1\n", "init");
@@ -168,12 +192,6 @@ TEST(RepositoryMemo, BuiltOncePerContextAndCollapsedSetAndShared) {
   ASSERT_NE(first, nullptr);
   ASSERT_TRUE(first->built_from(app.repository, app.view.changes_pane.collapsed));
   EXPECT_EQ(first->tree_rows, app.repository.ready()->tree_rows({}));
-  ASSERT_EQ(first->tree_prefixes.size(), first->tree_rows.size());
-  for (std::size_t i = 0; i < first->tree_rows.size(); ++i) {
-    const auto& row = first->tree_rows[i];
-    EXPECT_EQ(first->tree_prefixes[i], model::path_tree::row_prefix(first->tree_rows, i, row.path,
-                                                                    git::split_path(row.path.native()).size()));
-  }
 
   // Actions that change neither input keep it, and every snapshot shares it.
   harness.apply({"SetStatus(\"x\")", "Hover(\"Fetch\")", "Resize(100, 30)", "Motion(down)"});

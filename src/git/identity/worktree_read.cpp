@@ -93,7 +93,11 @@ std::expected<std::string, WorktreePathError> read_capped(int fd, const std::fil
       return inspect_error(path, code);
     }
     content.resize(kept + static_cast<std::size_t>(n));
-    if (n == 0) return content;
+    if (n == 0) {
+      // A folder's identity keeps one of these per file: a small file must not keep a whole chunk.
+      content.shrink_to_fit();
+      return content;
+    }
     if (static_cast<std::size_t>(n) > room) {
       return std::unexpected(WorktreePathError{WorktreePathError::TooLarge{path, cap}});
     }

@@ -135,11 +135,12 @@ TEST_F(WorktreeRead, CapAcceptsExactlyTheCap) {
     std::size_t cap;
     bool fits;
   };
-  // Around zero and around the 16 KiB read size, where the last read can end exactly at the cap.
+  // Around zero and around the 16 KiB read size, where the last read can end exactly at the cap;
+  // a small file under a large cap.
   const Case cases[] = {
-      {0, 0, true},        {1, 0, false},       {5, 5, true},        {6, 5, false},
-      {16384, 16384, true}, {16385, 16384, false}, {16385, 16385, true}, {16386, 16385, false},
-      {40000, 20000, false}, {40000, 40000, true},
+      {0, 0, true},          {1, 0, false},         {5, 5, true},         {6, 5, false},
+      {16384, 16384, true},  {16385, 16384, false}, {16385, 16385, true}, {16386, 16385, false},
+      {40000, 20000, false}, {40000, 40000, true},  {100, 1048576, true},
   };
   for (const auto& c : cases) {
     std::string bytes(c.size, 'b');
@@ -149,6 +150,8 @@ TEST_F(WorktreeRead, CapAcceptsExactlyTheCap) {
     if (c.fits) {
       ASSERT_TRUE(got.has_value()) << c.size << "/" << c.cap << ": " << got.error().display();
       EXPECT_EQ(got->content, bytes);
+      // A folder's identity keeps one of these per file: no spare read block may stay with it.
+      EXPECT_LT(got->content.capacity(), c.size + 64) << c.size << "/" << c.cap;
     } else {
       ASSERT_FALSE(got.has_value()) << c.size << "/" << c.cap;
       EXPECT_EQ(got.error().display(),
