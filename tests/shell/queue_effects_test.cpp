@@ -1,7 +1,8 @@
-// The queue effects and drain steps of the shell, the terminal hand-off around an interactive
+// The queue effects of the shell and the inbox draining their answers, the terminal hand-off around an interactive
 // synchronisation, pane commands and the clipboard, on a recording terminal.
 
-#include "shell/queue_effects.hpp"
+#include "shell/execute_effects.hpp"
+#include "shell/result_inbox.hpp"
 
 #include <gtest/gtest.h>
 
@@ -158,12 +159,14 @@ struct QueueEffects : testing::Test {
     return perform_effects(effects, *shell, *workers, needs_redraw);
   }
   std::expected<Flow, platform::IoError> perform_with_app(const Effect& effect) {
-    return perform_queue_effect(&app, effect, *shell, *workers, needs_redraw);
+    return perform_effects({effect}, *shell, *workers, needs_redraw, &app);
   }
   // Drains as the event loop does until `done` holds.
   bool drain_until(const std::function<bool()>& done) {
     for (int i = 0; i < 4000; ++i) {
-      auto flow = drain_queues(app, *shell, *workers, needs_redraw);
+      input::PendingKeys keys;
+      input::PointerCapture pointer;
+      auto flow = ResultInbox(*workers).drain(app, *shell, needs_redraw, keys, pointer);
       EXPECT_TRUE(flow.has_value());
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -277,7 +280,7 @@ TEST_F(QueueEffects, TheRunsHandOffRunsGitWithTheInterruptKeysAtTheirDefaults) {
   struct sigaction before {};
   ASSERT_EQ(::sigaction(SIGINT, nullptr, &before), 0);
   Workers run_workers(std::nullopt, theme::ColorDepth::TrueColor, Queues());
-  auto flow = perform_queue_effect(&app, Effect{Effect::InteractiveSync{request}}, *shell, run_workers, needs_redraw);
+  auto flow = perform_effects({Effect{Effect::InteractiveSync{request}}}, *shell, run_workers, needs_redraw, &app);
   ASSERT_TRUE(flow.has_value()) << flow.error().display_with_step();
   EXPECT_TRUE(needs_redraw);
   EXPECT_EQ(rev_parse(a, "refs/remotes/origin/main"), rev_parse(a, "HEAD"));
