@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -205,6 +206,34 @@ TEST_F(QueueEffects, ChangesOfOneRepositoryRunInOrderAndOthersAtOnce) {
   EXPECT_EQ(first.git("log -3 --format=%s"), "two\none\nbase\n");
   ASSERT_EQ(gate->calls().size(), 3U);
   EXPECT_EQ(gate->calls().back(), 2U);
+}
+
+bool bell_rung(int fd) {
+  pollfd poll_fd{fd, POLLIN, 0};
+  return ::poll(&poll_fd, 1, 0) == 1;
+}
+
+// A job's answers ring the bell the loop waits on; a drain that finds nothing more leaves it quiet,
+// and the next answer rings it again.
+TEST_F(QueueEffects, TheInboxIsWhereTheBellRingsAndFallsQuiet) {
+  test::GitRepo repo;
+  repo.commit_file("f", "1\n", "base");
+  auto& queue = workers->queues.mutations;
+  ResultInbox inbox(*workers);
+  ASSERT_GE(inbox.bell_fd(), 0);
+  for (std::uint64_t id : {1, 2}) {
+    ASSERT_TRUE(perform({Effect{Effect::RunMutation{mutation(repo.path(), id, "change")}}}).has_value());
+    ASSERT_TRUE(gate->called(id));
+    gate->open(id);
+    ASSERT_TRUE(eventually([&] { return bell_rung(inbox.bell_fd()); })) << id;
+    ASSERT_TRUE(drain_until([&] { return !queue.is_running(repo.path()); })) << id;
+    // The last answer may have rung after the drain silenced the bell but before it read the answer.
+    input::PendingKeys keys;
+    input::PointerCapture pointer;
+    ASSERT_TRUE(inbox.drain(app, *shell, needs_redraw, keys, pointer).has_value());
+    EXPECT_FALSE(bell_rung(inbox.bell_fd())) << id;
+  }
+  EXPECT_EQ(repo.git("log -2 --format=%s"), "change\nchange\n");
 }
 
 TEST_F(QueueEffects, CancelFetchStopsOnlyTheRunningFetchItNames) {
