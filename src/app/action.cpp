@@ -24,10 +24,10 @@ constexpr std::array<std::string_view, Action::kCount> kNames = {
     "RefsLoaded", "RemotesLoaded", "DiffPrepared", "MutationFinished", "SyncFinished", "ConfigLoaded",
     "PreviewPreferencesSaved", "PathIdentityRead",
 };
-static_assert(kNames[Action::Tick::kTag] == "Tick");
-static_assert(kNames[Action::RepositoryLoaded::kTag] == "RepositoryLoaded");
-static_assert(kNames[Action::PreviewPreferencesSaved::kTag] == "PreviewPreferencesSaved");
-static_assert(kNames[Action::PathIdentityRead::kTag] == "PathIdentityRead");
+static_assert(kNames[tag_of<Action::Tick>] == "Tick");
+static_assert(kNames[tag_of<Action::RepositoryLoaded>] == "RepositoryLoaded");
+static_assert(kNames[tag_of<Action::PreviewPreferencesSaved>] == "PreviewPreferencesSaved");
+static_assert(kNames[tag_of<Action::PathIdentityRead>] == "PathIdentityRead");
 
 bool same_load(const model::RepositoryLoad& a, const model::RepositoryLoad& b) {
   if (a.value.index() != b.value.index()) return false;

@@ -1,9 +1,9 @@
 #pragma once
 
 // Everything that can change the application, as one value: keys, clicks, ticks, resizes, status
-// texts produced while drawing, and the results of background work. The variant index is the
-// action's tag (tags 0 to 66 are user input and interface events, 67 to 78 results); each payload
-// names its tag and a compile-time check keeps the two in step.
+// texts produced while drawing, and the results of background work. An action's tag is its
+// payload's index in the variant (`tag_of`): user input and interface events up to Tick, then the
+// results. Palette rows and the key tables store tags, so the order of the payloads stays.
 
 #include <cstdint>
 #include <expected>
@@ -82,248 +82,210 @@ inline constexpr std::uint32_t kInputEscape = 0x110002;
 // Which half of a refs-and-stashes load a result answers.
 enum class RefsHalf : std::uint8_t { BranchesAndTags = 0, Stashes = 1 };
 
-// A payload-less action; the tag alone tells them apart.
-template <std::uint8_t N>
+// The base of a payload-less action; its type alone tells it apart.
+template <class Self>
 struct PlainAction {
-  static constexpr std::uint8_t kTag = N;
-  friend bool operator==(const PlainAction&, const PlainAction&) = default;
+  friend bool operator==(const Self&, const Self&) { return true; }
 };
 
-// The payloads, one per tag; `Action` names each of them.
+// The payloads; `Action` names each of them.
 namespace actions {
 
 struct Digit {
-  static constexpr std::uint8_t kTag = 0;
   std::uint8_t digit = 0;  // 0 to 9
   friend bool operator==(const Digit&, const Digit&) = default;
 };
 struct Motion {
-  static constexpr std::uint8_t kTag = 1;
   MotionKind kind = MotionKind::Up;
   friend bool operator==(const Motion&, const Motion&) = default;
 };
-using GotoPrefix = PlainAction<2>;
-using PreviousRouteChord = PlainAction<3>;
+struct GotoPrefix : PlainAction<GotoPrefix> {};
+struct PreviousRouteChord : PlainAction<PreviousRouteChord> {};
 struct CycleRoute {
-  static constexpr std::uint8_t kTag = 4;
   Step step = Step::Next;
   friend bool operator==(const CycleRoute&, const CycleRoute&) = default;
 };
 struct FocusPane {
-  static constexpr std::uint8_t kTag = 5;
   Pane pane = Pane::Changes;
   friend bool operator==(const FocusPane&, const FocusPane&) = default;
 };
 struct NavigatePane {
-  static constexpr std::uint8_t kTag = 6;
   Direction direction = Direction::Left;
   friend bool operator==(const NavigatePane&, const NavigatePane&) = default;
 };
 // h (Left) and l (Right).
 struct CollapseOrExpand {
-  static constexpr std::uint8_t kTag = 7;
   Direction direction = Direction::Left;
   friend bool operator==(const CollapseOrExpand&, const CollapseOrExpand&) = default;
 };
 struct ResizePane {
-  static constexpr std::uint8_t kTag = 8;
   Direction direction = Direction::Left;
   friend bool operator==(const ResizePane&, const ResizePane&) = default;
 };
 // Shift-Left and Shift-Right.
 struct StepDivider {
-  static constexpr std::uint8_t kTag = 9;
   Direction direction = Direction::Left;
   friend bool operator==(const StepDivider&, const StepDivider&) = default;
 };
 struct DragDivider {
-  static constexpr std::uint8_t kTag = 10;
   std::uint16_t column = 0;
   friend bool operator==(const DragDivider&, const DragDivider&) = default;
 };
 struct SelectChange {
-  static constexpr std::uint8_t kTag = 11;
   SelectionMode mode = SelectionMode::Single;
   model::path_tree::TreeRow row;
   friend bool operator==(const SelectChange&, const SelectChange&) = default;
 };
 struct SelectHunk {
-  static constexpr std::uint8_t kTag = 12;
   SelectionMode mode = SelectionMode::Single;
   std::uint64_t hunk = 0;
   friend bool operator==(const SelectHunk&, const SelectHunk&) = default;
 };
 struct SelectCommit {
-  static constexpr std::uint8_t kTag = 13;
   bool extend = false;  // Shift: extend a range from the anchor
   std::string commit;
   friend bool operator==(const SelectCommit&, const SelectCommit&) = default;
 };
 // A folder or file row under an expanded commit, as the hit map recorded it.
 struct SelectCommitFile {
-  static constexpr std::uint8_t kTag = 14;
   model::path_tree::TreeRow row;
   std::uint8_t file_value = 0;
   std::string commit;
   friend bool operator==(const SelectCommitFile&, const SelectCommitFile&) = default;
 };
 struct ToggleCommitFiles {
-  static constexpr std::uint8_t kTag = 15;
   std::string commit;
   friend bool operator==(const ToggleCommitFiles&, const ToggleCommitFiles&) = default;
 };
 struct SelectBranch {
-  static constexpr std::uint8_t kTag = 16;
   std::string name;
   friend bool operator==(const SelectBranch&, const SelectBranch&) = default;
 };
 struct SelectTag {
-  static constexpr std::uint8_t kTag = 17;
   std::string name;
   friend bool operator==(const SelectTag&, const SelectTag&) = default;
 };
 struct SelectStash {
-  static constexpr std::uint8_t kTag = 18;
   git::stash::StashKey stash;
   friend bool operator==(const SelectStash&, const SelectStash&) = default;
 };
 // A folder or file row under an expanded stash, as the hit map recorded it.
 struct SelectStashFile {
-  static constexpr std::uint8_t kTag = 19;
   model::path_tree::TreeRow row;
   std::uint8_t file_value = 0;
   git::stash::StashKey stash;
   friend bool operator==(const SelectStashFile&, const SelectStashFile&) = default;
 };
 struct ToggleStashFiles {
-  static constexpr std::uint8_t kTag = 20;
   git::stash::StashKey stash;
   friend bool operator==(const ToggleStashFiles&, const ToggleStashFiles&) = default;
 };
 struct SelectRemote {
-  static constexpr std::uint8_t kTag = 21;
   std::string name;
   friend bool operator==(const SelectRemote&, const SelectRemote&) = default;
 };
 struct ChooseRemote {
-  static constexpr std::uint8_t kTag = 22;
   std::string name;
   friend bool operator==(const ChooseRemote&, const ChooseRemote&) = default;
 };
 struct ChoosePushDestination {
-  static constexpr std::uint8_t kTag = 23;
   std::string remote;
   std::string branch;
   friend bool operator==(const ChoosePushDestination&, const ChoosePushDestination&) = default;
 };
-using ToggleVisual = PlainAction<24>;
-using ToggleSelectionItem = PlainAction<25>;
-using Stage = PlainAction<26>;
-using Discard = PlainAction<27>;
-using Commit = PlainAction<28>;
-using Amend = PlainAction<29>;
-using Fetch = PlainAction<30>;
-using Pull = PlainAction<31>;
-using Push = PlainAction<32>;
-using ForceWithLease = PlainAction<33>;
-using InteractiveCredentials = PlainAction<34>;
+struct ToggleVisual : PlainAction<ToggleVisual> {};
+struct ToggleSelectionItem : PlainAction<ToggleSelectionItem> {};
+struct Stage : PlainAction<Stage> {};
+struct Discard : PlainAction<Discard> {};
+struct Commit : PlainAction<Commit> {};
+struct Amend : PlainAction<Amend> {};
+struct Fetch : PlainAction<Fetch> {};
+struct Pull : PlainAction<Pull> {};
+struct Push : PlainAction<Push> {};
+struct ForceWithLease : PlainAction<ForceWithLease> {};
+struct InteractiveCredentials : PlainAction<InteractiveCredentials> {};
 struct Operation {
-  static constexpr std::uint8_t kTag = 35;
   git::repository::OperationAction action = git::repository::OperationAction::Continue;
   friend bool operator==(const Operation&, const Operation&) = default;
 };
 struct Context {
-  static constexpr std::uint8_t kTag = 36;
   ContextCommand command = ContextCommand::ShowBranches;
   friend bool operator==(const Context&, const Context&) = default;
 };
 struct TextInput {
-  static constexpr std::uint8_t kTag = 37;
   std::uint32_t code = 0;  // a character, or kInputBackspace, kInputEnter, kInputEscape
   friend bool operator==(const TextInput&, const TextInput&) = default;
 };
 struct Composer {
-  static constexpr std::uint8_t kTag = 38;
   composer::ComposerCommand command;
   friend bool operator==(const Composer&, const Composer&) = default;
 };
-using Confirm = PlainAction<39>;
-using Activate = PlainAction<40>;
-using OpenDiffTarget = PlainAction<41>;
-using ToggleDiffLayout = PlainAction<42>;
-using ToggleWholeFile = PlainAction<43>;
-using ToggleWhitespace = PlainAction<44>;
-using ToggleWordWrap = PlainAction<45>;
+struct Confirm : PlainAction<Confirm> {};
+struct Activate : PlainAction<Activate> {};
+struct OpenDiffTarget : PlainAction<OpenDiffTarget> {};
+struct ToggleDiffLayout : PlainAction<ToggleDiffLayout> {};
+struct ToggleWholeFile : PlainAction<ToggleWholeFile> {};
+struct ToggleWhitespace : PlainAction<ToggleWhitespace> {};
+struct ToggleWordWrap : PlainAction<ToggleWordWrap> {};
 struct Hunk {
-  static constexpr std::uint8_t kTag = 46;
   Step step = Step::Next;
   friend bool operator==(const Hunk&, const Hunk&) = default;
 };
-using Refresh = PlainAction<47>;
-using SearchOpen = PlainAction<48>;
+struct Refresh : PlainAction<Refresh> {};
+struct SearchOpen : PlainAction<SearchOpen> {};
 struct SearchChar {
-  static constexpr std::uint8_t kTag = 49;
   std::uint32_t character = 0;
   friend bool operator==(const SearchChar&, const SearchChar&) = default;
 };
-using SearchBackspace = PlainAction<50>;
-using SearchSubmit = PlainAction<51>;
+struct SearchBackspace : PlainAction<SearchBackspace> {};
+struct SearchSubmit : PlainAction<SearchSubmit> {};
 struct SearchStep {
-  static constexpr std::uint8_t kTag = 52;
   Step step = Step::Next;
   friend bool operator==(const SearchStep&, const SearchStep&) = default;
 };
-using TogglePalette = PlainAction<53>;
+struct TogglePalette : PlainAction<TogglePalette> {};
 struct OpenPaneCommands {
-  static constexpr std::uint8_t kTag = 54;
   std::uint8_t tab = kNoContextTab;  // a ContextTab value or kNoContextTab, kept as given
   Pane pane = Pane::Changes;
   friend bool operator==(const OpenPaneCommands&, const OpenPaneCommands&) = default;
 };
 struct RunCommand {
-  static constexpr std::uint8_t kTag = 55;
   std::uint8_t command = 0;  // a palette command id
   friend bool operator==(const RunCommand&, const RunCommand&) = default;
 };
 struct Hover {
-  static constexpr std::uint8_t kTag = 56;
   std::optional<std::string> hint;  // none when nothing with a hint is under the pointer
   friend bool operator==(const Hover&, const Hover&) = default;
 };
-using Trust = PlainAction<57>;
-using CopyIdentity = PlainAction<58>;
+struct Trust : PlainAction<Trust> {};
+struct CopyIdentity : PlainAction<CopyIdentity> {};
 struct SetStatus {
-  static constexpr std::uint8_t kTag = 59;
   std::string text;
   friend bool operator==(const SetStatus&, const SetStatus&) = default;
 };
-using Escape = PlainAction<60>;
-using Quit = PlainAction<61>;
-using Suspend = PlainAction<62>;
+struct Escape : PlainAction<Escape> {};
+struct Quit : PlainAction<Quit> {};
+struct Suspend : PlainAction<Suspend> {};
 struct Resize {
-  static constexpr std::uint8_t kTag = 63;
   std::uint16_t width = 0;
   std::uint16_t height = 0;
   friend bool operator==(const Resize&, const Resize&) = default;
 };
 struct Wheel {
-  static constexpr std::uint8_t kTag = 64;
   Pane pane = Pane::Changes;
   ScrollAxis axis = ScrollAxis::Vertical;
   std::int16_t delta = 0;
   friend bool operator==(const Wheel&, const Wheel&) = default;
 };
 struct ScrollTo {
-  static constexpr std::uint8_t kTag = 65;
   Pane pane = Pane::Changes;
   ScrollAxis axis = ScrollAxis::Vertical;
   std::uint16_t offset = 0;
   friend bool operator==(const ScrollTo&, const ScrollTo&) = default;
 };
-using Tick = PlainAction<66>;
+struct Tick : PlainAction<Tick> {};
 
 struct RepositoryLoaded {
-  static constexpr std::uint8_t kTag = 67;
   std::filesystem::path worktree;
   std::expected<model::RepositoryLoad, git::LoadFailure> outcome;
   std::uint64_t request_id = 0;
@@ -333,7 +295,6 @@ struct RepositoryLoaded {
 // What a load's discovery found about a working tree while its status is still read: where the
 // list loads run and the generation the load's context will have.
 struct RepositoryDiscovered {
-  static constexpr std::uint8_t kTag = 68;
   std::filesystem::path worktree;
   std::filesystem::path root;  // the working-tree root
   git::repository::HeadState head;
@@ -342,7 +303,6 @@ struct RepositoryDiscovered {
   friend bool operator==(const RepositoryDiscovered&, const RepositoryDiscovered&) = default;
 };
 struct HistoryPageLoaded {
-  static constexpr std::uint8_t kTag = 69;
   std::filesystem::path worktree;
   std::expected<git::history::HistoryPage, git::LoadFailure> outcome;
   model::DiscoveryGeneration context_generation;  // of the context the request was made from
@@ -350,7 +310,6 @@ struct HistoryPageLoaded {
   friend bool operator==(const HistoryPageLoaded&, const HistoryPageLoaded&) = default;
 };
 struct CommitDetailsLoaded {
-  static constexpr std::uint8_t kTag = 70;
   std::filesystem::path worktree;
   std::string commit;
   std::expected<git::history::CommitDetails, git::LoadFailure> outcome;
@@ -359,7 +318,6 @@ struct CommitDetailsLoaded {
   friend bool operator==(const CommitDetailsLoaded&, const CommitDetailsLoaded&) = default;
 };
 struct CommitFilesLoaded {
-  static constexpr std::uint8_t kTag = 71;
   std::filesystem::path worktree;
   std::string commit;
   std::expected<git::history::ChangedPaths, git::LoadFailure> outcome;
@@ -368,7 +326,6 @@ struct CommitFilesLoaded {
   friend bool operator==(const CommitFilesLoaded&, const CommitFilesLoaded&) = default;
 };
 struct RefsLoaded {
-  static constexpr std::uint8_t kTag = 72;
   using Lists = std::variant<git::RefLists, std::vector<git::stash::StashEntry>>;
   RefsHalf half = RefsHalf::BranchesAndTags;
   std::expected<Lists, git::LoadFailure> outcome;  // the half's own lists
@@ -378,7 +335,6 @@ struct RefsLoaded {
   friend bool operator==(const RefsLoaded&, const RefsLoaded&) = default;
 };
 struct RemotesLoaded {
-  static constexpr std::uint8_t kTag = 73;
   std::filesystem::path worktree;
   std::expected<git::remote::RemoteList, git::LoadFailure> outcome;
   model::DiscoveryGeneration context_generation;  // of the context the request was made from
@@ -386,7 +342,6 @@ struct RemotesLoaded {
   friend bool operator==(const RemotesLoaded&, const RemotesLoaded&) = default;
 };
 struct DiffPrepared {
-  static constexpr std::uint8_t kTag = 74;
   std::filesystem::path worktree;
   std::expected<PreviewPresentation, DiffFailure> outcome;
   model::DiscoveryGeneration context_generation;  // of the context the request was made from
@@ -394,30 +349,25 @@ struct DiffPrepared {
   friend bool operator==(const DiffPrepared&, const DiffPrepared&) = default;
 };
 struct MutationFinished {
-  static constexpr std::uint8_t kTag = 75;
   git::mutation::MutationTaskEvent event;
   friend bool operator==(const MutationFinished&, const MutationFinished&) = default;
 };
 struct SyncFinished {
-  static constexpr std::uint8_t kTag = 76;
   SyncTaskEvent event;
   friend bool operator==(const SyncFinished&, const SyncFinished&) = default;
 };
 struct ConfigLoaded {
-  static constexpr std::uint8_t kTag = 77;
   std::filesystem::path repository;  // the worktree root of a reload, the trusted path of a trust write
   std::uint64_t request_id = 0;
   config::ConfigState config;
   friend bool operator==(const ConfigLoaded&, const ConfigLoaded&) = default;
 };
 struct PreviewPreferencesSaved {
-  static constexpr std::uint8_t kTag = 78;
   std::optional<std::string> error;  // none when the save succeeded
   friend bool operator==(const PreviewPreferencesSaved&, const PreviewPreferencesSaved&) = default;
 };
 // The identity a path discard is confirmed on, or why it could not be read.
 struct PathIdentityRead {
-  static constexpr std::uint8_t kTag = 79;
   std::filesystem::path worktree;
   std::expected<git::identity::IndexIdentity, git::LoadFailure> outcome;
   std::uint64_t request_id = 0;  // the parked discard's
@@ -530,24 +480,18 @@ struct Action {
   Value value;
 
   std::uint8_t tag() const { return static_cast<std::uint8_t>(value.index()); }
-  // Tags 0 to 66.
+  // User input and interface events: Tick and every tag before it.
   bool is_user_input() const { return tag() <= kLastUserTag; }
 
   friend bool operator==(const Action&, const Action&) = default;
 
-  static constexpr std::uint8_t kCount = 80;
-  static constexpr std::uint8_t kLastUserTag = 66;
+  static constexpr std::uint8_t kCount = std::variant_size_v<actions::Payloads>;
+  static constexpr std::uint8_t kLastUserTag = kIndexOf<Tick, actions::Payloads>;
 };
 
-namespace detail {
-template <std::size_t... I>
-constexpr bool tags_follow_indexes(std::index_sequence<I...>) {
-  return ((std::variant_alternative_t<I, ActionValue::Variant>::kTag == I) && ...);
-}
-}  // namespace detail
-static_assert(std::variant_size_v<ActionValue::Variant> == Action::kCount);
-static_assert(detail::tags_follow_indexes(std::make_index_sequence<Action::kCount>{}),
-              "every action's variant index must equal its tag");
+// The tag of payload `T`: its index in the variant.
+template <class T>
+inline constexpr std::uint8_t tag_of = static_cast<std::uint8_t>(kIndexOf<T, actions::Payloads>);
 
 // The action's name as written by `describe`: "Digit", "Motion", ..., "PreviewPreferencesSaved".
 std::string_view action_name(std::uint8_t tag);

@@ -84,8 +84,8 @@ std::string sync_event(const SyncTaskEvent& event) {
                      quote_text(outcome.message));
 }
 
-template <std::uint8_t N>
-Args args(const PlainAction<N>&, Stashes) {
+template <class Self>
+Args args(const PlainAction<Self>&, Stashes) {
   return {};
 }
 Args args(const Action::Digit& a, Stashes) { return {std::to_string(a.digit)}; }

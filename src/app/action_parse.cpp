@@ -183,42 +183,42 @@ Action build(std::uint8_t tag, Reader& r, const Value& call) {
   auto mode = [&](std::size_t i) { return r.word<SelectionMode>(i, words::kSelectionMode, "a selection mode"); };
   auto one = [&] { return r.count(1, 1); };
   switch (tag) {
-    case A::Digit::kTag: one(); return {A::Digit{r.number<std::uint8_t>(0)}};
-    case A::Motion::kTag: one(); return {A::Motion{r.word<MotionKind>(0, words::kMotion, "a motion")}};
-    case A::CycleRoute::kTag: one(); return {A::CycleRoute{step(0)}};
-    case A::FocusPane::kTag: one(); return {A::FocusPane{pane(0)}};
-    case A::NavigatePane::kTag: one(); return {A::NavigatePane{dir(0)}};
-    case A::CollapseOrExpand::kTag: one(); return {A::CollapseOrExpand{dir(0)}};
-    case A::ResizePane::kTag: one(); return {A::ResizePane{dir(0)}};
-    case A::StepDivider::kTag: one(); return {A::StepDivider{dir(0)}};
-    case A::DragDivider::kTag: one(); return {A::DragDivider{r.number<std::uint16_t>(0)}};
-    case A::SelectChange::kTag: r.count(3, 3); return {A::SelectChange{mode(0), r.row(1)}};
-    case A::SelectHunk::kTag: r.count(2, 2); return {A::SelectHunk{mode(0), r.number<std::uint64_t>(1)}};
-    case A::SelectCommit::kTag:
+    case tag_of<A::Digit>: one(); return {A::Digit{r.number<std::uint8_t>(0)}};
+    case tag_of<A::Motion>: one(); return {A::Motion{r.word<MotionKind>(0, words::kMotion, "a motion")}};
+    case tag_of<A::CycleRoute>: one(); return {A::CycleRoute{step(0)}};
+    case tag_of<A::FocusPane>: one(); return {A::FocusPane{pane(0)}};
+    case tag_of<A::NavigatePane>: one(); return {A::NavigatePane{dir(0)}};
+    case tag_of<A::CollapseOrExpand>: one(); return {A::CollapseOrExpand{dir(0)}};
+    case tag_of<A::ResizePane>: one(); return {A::ResizePane{dir(0)}};
+    case tag_of<A::StepDivider>: one(); return {A::StepDivider{dir(0)}};
+    case tag_of<A::DragDivider>: one(); return {A::DragDivider{r.number<std::uint16_t>(0)}};
+    case tag_of<A::SelectChange>: r.count(3, 3); return {A::SelectChange{mode(0), r.row(1)}};
+    case tag_of<A::SelectHunk>: r.count(2, 2); return {A::SelectHunk{mode(0), r.number<std::uint64_t>(1)}};
+    case tag_of<A::SelectCommit>:
       r.count(2, 2);
       return {A::SelectCommit{r.word<bool>(0, words::kExtend, "single or extend"), r.text(1)}};
-    case A::SelectCommitFile::kTag:
+    case tag_of<A::SelectCommitFile>:
       r.count(4, 4);
       return {A::SelectCommitFile{r.row(0), r.number<std::uint8_t>(2), r.text(3)}};
-    case A::ToggleCommitFiles::kTag: one(); return {A::ToggleCommitFiles{r.text(0)}};
-    case A::SelectBranch::kTag: one(); return {A::SelectBranch{r.text(0)}};
-    case A::SelectTag::kTag: one(); return {A::SelectTag{r.text(0)}};
-    case A::SelectStash::kTag: one(); return {A::SelectStash{r.stash(0)}};
-    case A::SelectStashFile::kTag:
+    case tag_of<A::ToggleCommitFiles>: one(); return {A::ToggleCommitFiles{r.text(0)}};
+    case tag_of<A::SelectBranch>: one(); return {A::SelectBranch{r.text(0)}};
+    case tag_of<A::SelectTag>: one(); return {A::SelectTag{r.text(0)}};
+    case tag_of<A::SelectStash>: one(); return {A::SelectStash{r.stash(0)}};
+    case tag_of<A::SelectStashFile>:
       r.count(4, 4);
       return {A::SelectStashFile{r.row(0), r.number<std::uint8_t>(2), r.stash(3)}};
-    case A::ToggleStashFiles::kTag: one(); return {A::ToggleStashFiles{r.stash(0)}};
-    case A::SelectRemote::kTag: one(); return {A::SelectRemote{r.text(0)}};
-    case A::ChooseRemote::kTag: one(); return {A::ChooseRemote{r.text(0)}};
-    case A::ChoosePushDestination::kTag: r.count(2, 2); return {A::ChoosePushDestination{r.text(0), r.text(1)}};
-    case A::Operation::kTag:
+    case tag_of<A::ToggleStashFiles>: one(); return {A::ToggleStashFiles{r.stash(0)}};
+    case tag_of<A::SelectRemote>: one(); return {A::SelectRemote{r.text(0)}};
+    case tag_of<A::ChooseRemote>: one(); return {A::ChooseRemote{r.text(0)}};
+    case tag_of<A::ChoosePushDestination>: r.count(2, 2); return {A::ChoosePushDestination{r.text(0), r.text(1)}};
+    case tag_of<A::Operation>:
       one();
       return {A::Operation{
           r.word<git::repository::OperationAction>(0, words::kOperationAction, "continue, abort or skip")}};
-    case A::Context::kTag:
+    case tag_of<A::Context>:
       one();
       return {A::Context{r.word<ContextCommand>(0, words::kContextCommand, "a context command")}};
-    case A::TextInput::kTag: {
+    case tag_of<A::TextInput>: {
       one();
       if (!r.error() && call.args[0].kind == Value::Kind::Word) {
         for (std::size_t i = 0; i < words::kInputCode.size(); ++i) {
@@ -229,7 +229,7 @@ Action build(std::uint8_t tag, Reader& r, const Value& call) {
       }
       return {A::TextInput{r.character(0)}};
     }
-    case A::Composer::kTag: {
+    case tag_of<A::Composer>: {
       composer::ComposerCommand command;
       if (!r.count(1, 3)) return {A::Composer{command}};
       command.operation = r.word<composer::ComposerOperation>(0, words::kComposerOperation, "a composer operation");
@@ -248,25 +248,23 @@ Action build(std::uint8_t tag, Reader& r, const Value& call) {
       if (r.size() > 2) command.character = r.character(2);
       return {A::Composer{command}};
     }
-    case A::Hunk::kTag: one(); return {A::Hunk{step(0)}};
-    case A::SearchChar::kTag: one(); return {A::SearchChar{r.character(0)}};
-    case A::SearchStep::kTag: one(); return {A::SearchStep{step(0)}};
-    case A::OpenPaneCommands::kTag: {
+    case tag_of<A::Hunk>: one(); return {A::Hunk{step(0)}};
+    case tag_of<A::SearchChar>: one(); return {A::SearchChar{r.character(0)}};
+    case tag_of<A::SearchStep>: one(); return {A::SearchStep{step(0)}};
+    case tag_of<A::OpenPaneCommands>: {
       r.count(2, 2);
       const bool none = !r.error() && call.args[0].kind == Value::Kind::Word && call.args[0].text == "none";
       const std::uint8_t tab =
           none ? kNoContextTab : r.word<std::uint8_t>(0, words::kContextTab, "a context tab or none");
       return {A::OpenPaneCommands{tab, pane(1)}};
     }
-    case A::RunCommand::kTag: one(); return {A::RunCommand{r.number<std::uint8_t>(0)}};
-    case A::Hover::kTag: one(); return {A::Hover{r.optional_text(0)}};
-    case A::SetStatus::kTag: one(); return {A::SetStatus{r.text(0)}};
-    case A::Resize::kTag:
-      r.count(2, 2);
-      return {A::Resize{r.number<std::uint16_t>(0), r.number<std::uint16_t>(1)}};
-    case A::Wheel::kTag: r.count(3, 3); return {A::Wheel{pane(0), axis(1), r.number<std::int16_t>(2)}};
-    case A::ScrollTo::kTag: r.count(3, 3); return {A::ScrollTo{pane(0), axis(1), r.number<std::uint16_t>(2)}};
-    case A::PreviewPreferencesSaved::kTag:
+    case tag_of<A::RunCommand>: one(); return {A::RunCommand{r.number<std::uint8_t>(0)}};
+    case tag_of<A::Hover>: one(); return {A::Hover{r.optional_text(0)}};
+    case tag_of<A::SetStatus>: one(); return {A::SetStatus{r.text(0)}};
+    case tag_of<A::Resize>: r.count(2, 2); return {A::Resize{r.number<std::uint16_t>(0), r.number<std::uint16_t>(1)}};
+    case tag_of<A::Wheel>: r.count(3, 3); return {A::Wheel{pane(0), axis(1), r.number<std::int16_t>(2)}};
+    case tag_of<A::ScrollTo>: r.count(3, 3); return {A::ScrollTo{pane(0), axis(1), r.number<std::uint16_t>(2)}};
+    case tag_of<A::PreviewPreferencesSaved>:
       if (!call.has_parentheses) return {A::PreviewPreferencesSaved{}};
       one();
       return {A::PreviewPreferencesSaved{r.text(0)}};
@@ -295,14 +293,14 @@ std::expected<Action, std::string> parse_action(std::string_view line, Stashes s
   }
   const auto tag = tag_named(call.text);
   if (!tag) return std::unexpected(fmt::format("unknown action {}", call.text));
-  if (*tag > Action::kLastUserTag && *tag != Action::PreviewPreferencesSaved::kTag) {
+  if (*tag > Action::kLastUserTag && *tag != tag_of<Action::PreviewPreferencesSaved>) {
     return std::unexpected(fmt::format("{} is a background result and cannot be read", call.text));
   }
   if (is_plain(*tag)) {
     if (!call.args.empty()) return std::unexpected(fmt::format("{} takes no arguments", call.text));
     return plain_action(*tag, std::make_index_sequence<Action::kCount>{});
   }
-  if (!call.has_parentheses && *tag != Action::PreviewPreferencesSaved::kTag) {
+  if (!call.has_parentheses && *tag != tag_of<Action::PreviewPreferencesSaved>) {
     return std::unexpected(fmt::format("{} needs its arguments in parentheses", call.text));
   }
   Reader reader(call, stashes);

@@ -236,8 +236,7 @@ struct App {
   // Requests the first history page and the Context lists from `target`.
   void request_lists(const ListTarget& target, Effects& effects);
 
-  // The other handlers, each in the update_*.cpp file of its concern; those still to be written
-  // decline in pending_handlers.cpp.
+  // The other handlers, each in the update_*.cpp file of its concern.
   Effects toggle_stage();
   Effects discard_selection();
   Effects request_commit();
@@ -350,9 +349,8 @@ struct App {
                                                                          bool set_upstream);
 
  private:
+  friend struct UpdateDispatch;  // the handler of each action (update_dispatch.cpp)
   Effects update(Action action);
-  Effects first_dispatch(Action& action, bool& done);
-  Effects view_path(Action action);
   bool hover(std::optional<std::string> hint);
   bool resize(std::uint16_t width, std::uint16_t height);
 };

@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, Effect::kCount> kNames = {
     "CancelFetch", "InteractiveSync",    "LoadConfig",             "PersistTrust",          "SavePreviewPreferences",
     "ApplyTerminalSettings", "PaneCommand", "CopyToClipboard",     "CancelDiff",            "Quit",
     "Suspend",     "ReadPathIdentity"};
-static_assert(kNames[Effect::ReadPathIdentity::kKind] == "ReadPathIdentity");
+static_assert(kNames[kind_of<Effect::ReadPathIdentity>] == "ReadPathIdentity");
 
 constexpr std::array<std::string_view, 2> kPaneCommand = {"navigate", "resize"};
 

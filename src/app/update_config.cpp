@@ -87,11 +87,11 @@ Effects App::copy_identity() {
 void App::toggle_preference(std::uint8_t tag) {
   auto& preferences = view.preview_pane.preferences;
   switch (tag) {
-    case Action::ToggleDiffLayout::kTag:
+    case tag_of<Action::ToggleDiffLayout>:
       preferences.layout = preferences.layout == config::PreviewLayout::Unified ? config::PreviewLayout::Intraline
                                                                                 : config::PreviewLayout::Unified;
       break;
-    case Action::ToggleWholeFile::kTag:
+    case tag_of<Action::ToggleWholeFile>:
       if (preferences.scope == config::PreviewScope::Patch) {
         preferences.scope = config::PreviewScope::WholeFile;
         view.preview_pane.hunk_cursor.reset();
@@ -99,12 +99,12 @@ void App::toggle_preference(std::uint8_t tag) {
         preferences.scope = config::PreviewScope::Patch;
       }
       break;
-    case Action::ToggleWhitespace::kTag:
+    case tag_of<Action::ToggleWhitespace>:
       preferences.whitespace = preferences.whitespace == config::WhitespaceMode::Exact
                                    ? config::WhitespaceMode::IgnoreAllSpace
                                    : config::WhitespaceMode::Exact;
       break;
-    case Action::ToggleWordWrap::kTag:
+    case tag_of<Action::ToggleWordWrap>:
       preferences.word_wrap = !preferences.word_wrap;
       view.scroll_offsets[Pane::Preview] = {};
       break;

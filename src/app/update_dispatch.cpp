@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "app/app.hpp"
 #include "app/preview_request.hpp"
@@ -18,32 +19,43 @@ using A = Action;
 // Actions that never move the geometry by themselves: apply takes no layout around them. A
 // resize and a divider drag raise the layout generation inside the update instead.
 constexpr std::array<std::uint8_t, 20> kNoLayoutTags = {
-    A::Digit::kTag,           A::GotoPrefix::kTag,       A::DragDivider::kTag,
-    A::SelectHunk::kTag,      A::ToggleVisual::kTag,     A::ToggleSelectionItem::kTag,
-    A::OpenDiffTarget::kTag,  A::ToggleDiffLayout::kTag, A::ToggleWholeFile::kTag,
-    A::ToggleWhitespace::kTag, A::ToggleWordWrap::kTag,  A::Hover::kTag,
-    A::CopyIdentity::kTag,    A::SetStatus::kTag,        A::Resize::kTag,
-    A::Wheel::kTag,           A::ScrollTo::kTag,         A::Tick::kTag,
-    A::DiffPrepared::kTag,    A::PreviewPreferencesSaved::kTag,
+    tag_of<A::Digit>,           tag_of<A::GotoPrefix>,
+    tag_of<A::DragDivider>,     tag_of<A::SelectHunk>,
+    tag_of<A::ToggleVisual>,    tag_of<A::ToggleSelectionItem>,
+    tag_of<A::OpenDiffTarget>,  tag_of<A::ToggleDiffLayout>,
+    tag_of<A::ToggleWholeFile>, tag_of<A::ToggleWhitespace>,
+    tag_of<A::ToggleWordWrap>,  tag_of<A::Hover>,
+    tag_of<A::CopyIdentity>,    tag_of<A::SetStatus>,
+    tag_of<A::Resize>,          tag_of<A::Wheel>,
+    tag_of<A::ScrollTo>,        tag_of<A::Tick>,
+    tag_of<A::DiffPrepared>,    tag_of<A::PreviewPreferencesSaved>,
 };
 static_assert(std::ranges::is_sorted(kNoLayoutTags));
 static_assert(std::ranges::adjacent_find(kNoLayoutTags) == kNoLayoutTags.end());
 
 // The actions a pending g survives: a second g, T, t, and the idle tick.
 constexpr bool keeps_pending_g(std::uint8_t tag) {
-  return tag == A::GotoPrefix::kTag || tag == A::PreviousRouteChord::kTag || tag == A::Trust::kTag ||
-         tag == A::Tick::kTag;
+  return tag == tag_of<A::GotoPrefix> || tag == tag_of<A::PreviousRouteChord> || tag == tag_of<A::Trust> ||
+         tag == tag_of<A::Tick>;
 }
 
-// What an open palette lets through to the rest of the update: the hover, the resize, the tick
-// and the background results.
-constexpr bool passes_open_palette(std::uint8_t tag) {
-  return tag == A::Hover::kTag || tag == A::Resize::kTag || tag == A::Tick::kTag ||
-         (tag >= A::RepositoryLoaded::kTag && tag <= A::SyncFinished::kTag);
+// What an open palette never sees: status texts drawn meanwhile, configuration answers, t, and
+// the palette's own commands (its pane command lists, running a command, copying the identity).
+constexpr bool bypasses_palette(std::uint8_t tag) {
+  return tag == tag_of<A::SetStatus> || tag == tag_of<A::ConfigLoaded> || tag == tag_of<A::PreviewPreferencesSaved> ||
+         tag == tag_of<A::Trust> || tag == tag_of<A::OpenPaneCommands> || tag == tag_of<A::RunCommand> ||
+         tag == tag_of<A::CopyIdentity>;
 }
+// What an open palette lets through to the handlers: the hover, the resize, the tick and the
+// background results from RepositoryLoaded to SyncFinished.
+constexpr bool passes_open_palette(std::uint8_t tag) {
+  return tag == tag_of<A::Hover> || tag == tag_of<A::Resize> || tag == tag_of<A::Tick> ||
+         (tag >= tag_of<A::RepositoryLoaded> && tag <= tag_of<A::SyncFinished>);
+}
+// The keys an open palette takes for itself.
 constexpr bool palette_key(std::uint8_t tag) {
-  return tag == A::Motion::kTag || tag == A::Activate::kTag || tag == A::TogglePalette::kTag ||
-         tag == A::Escape::kTag || tag == A::Quit::kTag;
+  return tag == tag_of<A::Motion> || tag == tag_of<A::Activate> || tag == tag_of<A::TogglePalette> ||
+         tag == tag_of<A::Escape> || tag == tag_of<A::Quit>;
 }
 
 bool same_cursor(const std::optional<model::path_tree::TreeRow>& a, const std::optional<model::path_tree::TreeRow>& b) {
@@ -66,6 +78,277 @@ bool editing(const PaneSearch<Match>& search) {
 
 }  // namespace
 
+// One handler per payload and no catch-all, so that a payload nobody takes does not compile.
+// A handler either returns its effects itself, or goes through `view`: the handler says whether
+// anything changed, and the common tail re-requests what the change moved.
+struct UpdateDispatch {
+  App& app;
+  const Action& action;  // for the handlers that read the whole action
+
+  // The common tail of the view actions: a redraw, and the preview, the commit details and the
+  // history selection requested again when the handler moved them. `handler` returns false when
+  // nothing changed, and then nothing is asked for.
+  template <class Handler>
+  Effects view(Handler&& handler) {
+    const std::optional<PreviewPlan> request_before = app.preview_plan();
+    const auto cursor_before = app.view.changes_pane.cursor;
+    const auto commit_before = app.view.history_pane.selected_commit;
+    if (!handler()) return {};
+    auto& v = app.view;
+    if (!same_cursor(cursor_before, v.changes_pane.cursor)) v.preview_pane.staged_side = false;
+    Effects effects{{Effect::Redraw{}}};
+    if (const std::uint8_t tag = action.tag(); tag >= tag_of<A::ToggleDiffLayout> && tag <= tag_of<A::ToggleWordWrap>) {
+      // The toggled preferences are the configuration's now, and are saved for the next run.
+      app.config.settings.preview = v.preview_pane.preferences;
+      push_effect(effects, {Effect::SavePreviewPreferences{v.preview_pane.preferences}});
+    }
+    if (!preview_plan_eq(request_before, app.preview_plan())) app.request_preview(effects);
+    if (commit_before != v.history_pane.selected_commit) app.request_commit_details(effects);
+    app.restore_history_selection(effects);
+    return effects;
+  }
+  template <class Handler>
+  Effects view_always(Handler&& handler) {
+    return view([&] {
+      handler();
+      return true;
+    });
+  }
+
+  // Keys, counts and routes.
+  Effects operator()(const A::Digit& a) {
+    return view([&] { return app.handle_digit(a.digit); });
+  }
+  Effects operator()(const A::Motion& a) {
+    return view_always([&] { app.scroll(a.kind); });
+  }
+  Effects operator()(const A::GotoPrefix&) {
+    return view_always([&] {
+      if (app.view.pending_g) {
+        app.clear_key_state();
+        app.scroll(MotionKind::Top);
+      } else {
+        app.view.pending_g = true;
+        app.view.idle_ticks = 0;
+      }
+    });
+  }
+  Effects operator()(const A::PreviousRouteChord&) {
+    if (!app.view.pending_g) return {};
+    return view_always([&] { app.cycle_route(true); });
+  }
+  Effects operator()(const A::CycleRoute& a) {
+    return view_always([&] { app.cycle_route(a.step == Step::Previous); });
+  }
+  Effects operator()(const A::FocusPane& a) {
+    return view([&] {
+      app.clear_key_state();
+      return app.focus_pane(a.pane);
+    });
+  }
+  Effects operator()(const A::NavigatePane& a) { return app.navigate_pane(a.direction); }
+  Effects operator()(const A::CollapseOrExpand& a) { return app.collapse_or_expand(a.direction); }
+  Effects operator()(const A::ResizePane& a) { return app.resize_pane(a.direction); }
+  Effects operator()(const A::StepDivider& a) { return app.step_divider(a.direction); }
+  Effects operator()(const A::DragDivider& a) { return app.resize_divider_to(a.column); }
+  Effects operator()(const A::Trust&) {
+    if (!app.view.pending_g) return app.trust();
+    // gt: the next route, without the tail, so the Preview keeps its diff until re-requested.
+    app.clear_key_state();
+    const auto next = static_cast<std::uint8_t>((static_cast<std::uint8_t>(app.focused_route()) + 1) % kRouteCount);
+    app.go_to_route(static_cast<Route>(next));
+    return {{Effect::Redraw{}}};
+  }
+
+  // Selections in the lists.
+  Effects operator()(const A::SelectChange& a) {
+    return view([&] { return app.select_change(a.mode, a.row); });
+  }
+  Effects operator()(const A::SelectHunk& a) {
+    return view([&] { return app.select_hunk(a.mode, a.hunk); });
+  }
+  Effects operator()(const A::SelectCommit& a) {
+    return view([&] { return app.select_commit(a.extend, a.commit); });
+  }
+  Effects operator()(const A::SelectCommitFile& a) {
+    return view([&] { return app.select_commit_file(a.commit, a.row); });
+  }
+  Effects operator()(const A::ToggleCommitFiles& a) { return app.toggle_commit_files(a.commit); }
+  Effects operator()(const A::SelectBranch& a) {
+    return view([&] { return app.select_branch(a.name); });
+  }
+  Effects operator()(const A::SelectTag& a) {
+    return view([&] { return app.select_tag(a.name); });
+  }
+  Effects operator()(const A::SelectStash& a) {
+    return view([&] { return app.select_stash(a.stash); });
+  }
+  Effects operator()(const A::SelectStashFile& a) {
+    return view([&] { return app.select_stash_file(a.stash, a.row); });
+  }
+  Effects operator()(const A::ToggleStashFiles& a) {
+    return view([&] { return app.toggle_stash_files(a.stash); });
+  }
+  Effects operator()(const A::SelectRemote& a) {
+    return view([&] { return app.select_remote_entry(a.name); });
+  }
+  Effects operator()(const A::ChooseRemote& a) {
+    return view([&] { return app.choose_remote_row(a.name); });
+  }
+  Effects operator()(const A::ChoosePushDestination& a) {
+    return view([&] { return app.choose_push_destination_row(a.remote, a.branch); });
+  }
+  Effects operator()(const A::ToggleVisual&) {
+    return view([&] { return app.toggle_visual_selection(); });
+  }
+  Effects operator()(const A::ToggleSelectionItem&) {
+    return view([&] { return app.toggle_selection_item(); });
+  }
+
+  // Repository changes and synchronisation; their handlers write the whole list.
+  Effects operator()(const A::Stage&) { return app.toggle_stage(); }
+  Effects operator()(const A::Discard&) { return app.discard_selection(); }
+  Effects operator()(const A::Commit&) { return app.request_commit(); }
+  Effects operator()(const A::Amend&) { return app.request_amend(); }
+  Effects operator()(const A::Fetch&) { return app.request_fetch(); }
+  Effects operator()(const A::Pull&) { return app.request_pull(); }
+  Effects operator()(const A::Push&) { return app.open_push_destination_picker(); }
+  Effects operator()(const A::ForceWithLease&) { return app.request_force_with_lease(); }
+  Effects operator()(const A::InteractiveCredentials&) { return app.request_interactive_handoff(); }
+  Effects operator()(const A::Operation& a) { return app.repository_operation_action(a.action); }
+  Effects operator()(const A::Context& a) { return app.context_pane_action(a.command); }
+  Effects operator()(const A::TextInput& a) { return app.submit_name_prompt(a.code); }
+  Effects operator()(const A::Composer& a) { return app.submit_commit_composer(a.command); }
+  Effects operator()(const A::Confirm&) { return app.confirm(); }
+  Effects operator()(const A::Refresh&) { return app.refresh_repository(); }
+  Effects operator()(const A::Activate&) {
+    if (app.view.remote_picker) return app.select_remote();
+    if (app.view.push_picker) return app.choose_push_destination();
+    if (app.view.focused_pane == Pane::Context) return app.activate_context_item();
+    return view([&] { return app.activate(); });
+  }
+
+  // The Preview.
+  Effects operator()(const A::OpenDiffTarget&) {
+    return view([&] { return app.open_diff_target(); });
+  }
+  Effects operator()(const A::ToggleDiffLayout&) { return toggle(tag_of<A::ToggleDiffLayout>); }
+  Effects operator()(const A::ToggleWholeFile&) { return toggle(tag_of<A::ToggleWholeFile>); }
+  Effects operator()(const A::ToggleWhitespace&) { return toggle(tag_of<A::ToggleWhitespace>); }
+  Effects operator()(const A::ToggleWordWrap&) { return toggle(tag_of<A::ToggleWordWrap>); }
+  Effects operator()(const A::Hunk& a) {
+    return view([&] {
+      const bool context_route = app.focused_route() >= Route::Branches;
+      if (context_route && app.view.focused_pane != Pane::Preview) {
+        app.cycle_context_tab(a.step);
+        return true;
+      }
+      return app.step_hunk(a.step);
+    });
+  }
+
+  // Search, the palette, hints.
+  Effects operator()(const A::SearchOpen&) { return search(); }
+  Effects operator()(const A::SearchChar&) { return search(); }
+  Effects operator()(const A::SearchBackspace&) { return search(); }
+  Effects operator()(const A::SearchSubmit&) { return search(); }
+  Effects operator()(const A::SearchStep&) { return search(); }
+  Effects operator()(const A::TogglePalette&) {
+    return view_always([&] { app.toggle_palette(); });
+  }
+  Effects operator()(const A::OpenPaneCommands& a) { return app.pane_commands_action(a); }
+  Effects operator()(const A::RunCommand& a) { return app.run_command(a.command); }
+  Effects operator()(A::Hover&& a) {
+    return view([&] { return app.hover(std::move(a.hint)); });
+  }
+  Effects operator()(const A::CopyIdentity&) { return app.copy_identity(); }
+  Effects operator()(A::SetStatus&& a) {
+    app.view.status = std::move(a.text);
+    return {{Effect::Redraw{}}};
+  }
+
+  // Leaving.
+  Effects operator()(const A::Escape&) {
+    if (fetch_running(app.sync)) return app.cancel_fetch();
+    if (app.escape_quits()) return {{Effect::Quit{}}};
+    return view([&] { return app.escape_generic(); });
+  }
+  Effects operator()(const A::Quit&) {
+    if (quit_ends_run()) return {{Effect::Quit{}}};
+    return view_always([&] {
+      app.view.palette_open = false;
+      app.view.changes_pane.search.input_active = false;
+      app.view.preview_pane.search.input_active = false;
+      app.view.history_pane.search.input_active = false;
+      app.view.context_pane.search.input_active = false;
+    });
+  }
+  Effects operator()(const A::Suspend&) { return {{Effect::Suspend{}}}; }
+
+  // The terminal and the clock.
+  Effects operator()(const A::Resize& a) {
+    return view([&] { return app.resize(a.width, a.height); });
+  }
+  Effects operator()(const A::Wheel& a) {
+    return view_always([&] { app.wheel_scroll(a.pane, a.axis, a.delta); });
+  }
+  Effects operator()(const A::ScrollTo& a) {
+    return view_always([&] { app.scroll_to(a.pane, a.axis, a.offset); });
+  }
+  Effects operator()(const A::Tick&) {
+    return view([&] { return app.tick(); });
+  }
+
+  // The results of background work.
+  Effects operator()(A::RepositoryLoaded&& a) { return app.repository_loaded(std::move(a)); }
+  Effects operator()(A::RepositoryDiscovered&& a) { return app.repository_discovered(std::move(a)); }
+  Effects operator()(A::HistoryPageLoaded&& a) { return app.history_page_loaded(std::move(a)); }
+  Effects operator()(A::CommitDetailsLoaded&& a) { return app.commit_details_loaded(std::move(a)); }
+  Effects operator()(A::CommitFilesLoaded&& a) { return app.commit_files_loaded(std::move(a)); }
+  Effects operator()(A::RefsLoaded&& a) { return app.refs_loaded(std::move(a)); }
+  Effects operator()(A::RemotesLoaded&& a) { return app.remotes_loaded(std::move(a)); }
+  Effects operator()(A::DiffPrepared&& a) { return app.diff_prepared(std::move(a)); }
+  Effects operator()(A::MutationFinished&& a) { return app.apply_mutation_result(std::move(a.event)); }
+  Effects operator()(A::SyncFinished&& a) { return app.apply_synchronization_result(std::move(a.event)); }
+  Effects operator()(A::ConfigLoaded&& a) { return app.config_loaded(std::move(a)); }
+  Effects operator()(A::PreviewPreferencesSaved&& a) { return app.preview_preferences_saved(std::move(a)); }
+  Effects operator()(A::PathIdentityRead&& a) { return app.path_identity_read(std::move(a)); }
+
+ private:
+  Effects toggle(std::uint8_t tag) {
+    return view_always([&] { app.toggle_preference(tag); });
+  }
+  Effects search() {
+    return view([&] { return app.search_action(action); });
+  }
+
+  // Whether a quit key ends the run now. It does not while the palette, a dialog or a search
+  // input has the keys (the key closes those instead), nor while a repository change or a
+  // synchronisation runs: leaving would abandon a change half made or a push of unknown outcome,
+  // so the refusal says so instead of ignoring the key.
+  bool quit_ends_run() {
+    auto& v = app.view;
+    const bool dialog = v.confirmation || v.remote_picker || v.push_picker || v.composer || v.name_prompt;
+    bool searching = false;
+    switch (v.focused_pane) {
+      case Pane::Changes: searching = editing(v.changes_pane.search); break;
+      case Pane::Preview: searching = editing(v.preview_pane.search); break;
+      case Pane::History: searching = editing(v.history_pane.search); break;
+      case Pane::Context: searching = editing(v.context_pane.search); break;
+    }
+    if (v.palette_open || dialog || searching) return false;
+    if (!app.mutation.is_busy() && !app.sync.is_busy()) return true;
+    if (app.mutation.is_busy()) {
+      v.quit_refusal = std::string(kQuitWaitsForChange);
+    } else if (fetch_running(app.sync)) {
+      v.quit_refusal = std::string(kQuitWaitsForFetch);
+    } else {
+      v.quit_refusal = std::string(kQuitWaitsForSync);
+    }
+    return false;
+  }
+};
+
 bool action_takes_layout(std::uint8_t tag) { return !std::ranges::binary_search(kNoLayoutTags, tag); }
 
 Effects App::apply(Action action) {
@@ -83,257 +366,20 @@ Effects App::apply(Action action) {
   return effects;
 }
 
+// The gates every action passes before its handler, in this order: a pending g ends with any
+// action it does not survive; an open palette takes its own keys and swallows what it does not
+// let through. Then the action goes to its one handler.
 Effects App::update(Action action) {
   const std::uint8_t tag = action.tag();
   if (view.pending_g && !keeps_pending_g(tag)) {
     view.pending_g = false;
     view.idle_ticks = 0;
   }
-  if (auto* status = std::get_if<A::SetStatus>(&action.value)) {
-    view.status = std::move(status->text);
-    return {{Effect::Redraw{}}};
-  }
-  if (auto* loaded = std::get_if<A::ConfigLoaded>(&action.value)) return config_loaded(std::move(*loaded));
-  if (auto* saved = std::get_if<A::PreviewPreferencesSaved>(&action.value)) {
-    return preview_preferences_saved(std::move(*saved));
-  }
-  if (tag == A::Trust::kTag) {
-    if (!view.pending_g) return trust();
-    // gt: the next route, without the tail, so the Preview keeps its diff until re-requested.
-    clear_key_state();
-    const auto next = static_cast<std::uint8_t>((static_cast<std::uint8_t>(focused_route()) + 1) % kRouteCount);
-    go_to_route(static_cast<Route>(next));
-    return {{Effect::Redraw{}}};
-  }
-  if (auto* open = std::get_if<A::OpenPaneCommands>(&action.value)) return pane_commands_action(*open);
-  if (const auto* run = std::get_if<A::RunCommand>(&action.value)) return run_command(run->command);
-  if (tag == A::CopyIdentity::kTag) return copy_identity();
-
-  if (view.palette_open) {
+  if (view.palette_open && !bypasses_palette(tag)) {
     if (palette_key(tag)) return palette_action(action);
     if (!passes_open_palette(tag)) return {};
   }
-  bool done = false;
-  Effects effects = first_dispatch(action, done);
-  if (done) return effects;
-  return view_path(std::move(action));
-}
-
-// The actions whose handlers write the whole list, and the results; `done` false sends the
-// action on to the view path.
-Effects App::first_dispatch(Action& action, bool& done) {
-  done = true;
-  switch (action.tag()) {
-    case A::Stage::kTag: return toggle_stage();
-    case A::Discard::kTag: return discard_selection();
-    case A::Commit::kTag: return request_commit();
-    case A::Amend::kTag: return request_amend();
-    case A::Fetch::kTag: return request_fetch();
-    case A::Pull::kTag: return request_pull();
-    case A::Push::kTag: return open_push_destination_picker();
-    case A::ForceWithLease::kTag: return request_force_with_lease();
-    case A::InteractiveCredentials::kTag: return request_interactive_handoff();
-    case A::Operation::kTag: return repository_operation_action(std::get<A::Operation>(action.value).action);
-    case A::Context::kTag: return context_pane_action(std::get<A::Context>(action.value).command);
-    case A::TextInput::kTag: return submit_name_prompt(std::get<A::TextInput>(action.value).code);
-    case A::Composer::kTag: return submit_commit_composer(std::get<A::Composer>(action.value).command);
-    case A::Confirm::kTag: return confirm();
-    case A::Activate::kTag:
-      if (view.remote_picker) return select_remote();
-      if (view.push_picker) return choose_push_destination();
-      if (view.focused_pane == Pane::Context) return activate_context_item();
-      break;
-    case A::Refresh::kTag: return refresh_repository();
-    case A::Escape::kTag:
-      if (fetch_running(sync)) return cancel_fetch();
-      if (escape_quits()) return {{Effect::Quit{}}};
-      break;
-    case A::Quit::kTag: {
-      const bool dialog = view.confirmation || view.remote_picker || view.push_picker || view.composer ||
-                          view.name_prompt;
-      bool searching = false;
-      switch (view.focused_pane) {
-        case Pane::Changes: searching = editing(view.changes_pane.search); break;
-        case Pane::Preview: searching = editing(view.preview_pane.search); break;
-        case Pane::History: searching = editing(view.history_pane.search); break;
-        case Pane::Context: searching = editing(view.context_pane.search); break;
-      }
-      if (view.palette_open || dialog || searching) break;
-      if (!mutation.is_busy() && !sync.is_busy()) return {{Effect::Quit{}}};
-      // Leaving would abandon a change half made or a push of unknown outcome; say so instead of
-      // ignoring the key.
-      if (mutation.is_busy()) {
-        view.quit_refusal = std::string(kQuitWaitsForChange);
-      } else if (fetch_running(sync)) {
-        view.quit_refusal = std::string(kQuitWaitsForFetch);
-      } else {
-        view.quit_refusal = std::string(kQuitWaitsForSync);
-      }
-      break;
-    }
-    case A::Suspend::kTag: return {{Effect::Suspend{}}};
-    case A::RepositoryLoaded::kTag: return repository_loaded(std::move(std::get<A::RepositoryLoaded>(action.value)));
-    case A::RepositoryDiscovered::kTag:
-      return repository_discovered(std::move(std::get<A::RepositoryDiscovered>(action.value)));
-    case A::HistoryPageLoaded::kTag:
-      return history_page_loaded(std::move(std::get<A::HistoryPageLoaded>(action.value)));
-    case A::CommitDetailsLoaded::kTag:
-      return commit_details_loaded(std::move(std::get<A::CommitDetailsLoaded>(action.value)));
-    case A::CommitFilesLoaded::kTag:
-      return commit_files_loaded(std::move(std::get<A::CommitFilesLoaded>(action.value)));
-    case A::RefsLoaded::kTag: return refs_loaded(std::move(std::get<A::RefsLoaded>(action.value)));
-    case A::RemotesLoaded::kTag: return remotes_loaded(std::move(std::get<A::RemotesLoaded>(action.value)));
-    case A::DiffPrepared::kTag: return diff_prepared(std::move(std::get<A::DiffPrepared>(action.value)));
-    case A::MutationFinished::kTag:
-      return apply_mutation_result(std::move(std::get<A::MutationFinished>(action.value).event));
-    case A::SyncFinished::kTag:
-      return apply_synchronization_result(std::move(std::get<A::SyncFinished>(action.value).event));
-    case A::PathIdentityRead::kTag: return path_identity_read(std::move(std::get<A::PathIdentityRead>(action.value)));
-    default:
-      break;
-  }
-  done = false;
-  return {};
-}
-
-Effects App::view_path(Action action) {
-  const std::optional<PreviewPlan> request_before = preview_plan();
-  const auto cursor_before = view.changes_pane.cursor;
-  const auto commit_before = view.history_pane.selected_commit;
-
-  // Flag handlers decline with false; the always-handled cases set it; direct lists return.
-  bool handled = true;
-  switch (action.tag()) {
-    case A::Digit::kTag: handled = handle_digit(std::get<A::Digit>(action.value).digit); break;
-    case A::Motion::kTag: scroll(std::get<A::Motion>(action.value).kind); break;
-    case A::GotoPrefix::kTag:
-      if (view.pending_g) {
-        clear_key_state();
-        scroll(MotionKind::Top);
-      } else {
-        view.pending_g = true;
-        view.idle_ticks = 0;
-      }
-      break;
-    case A::PreviousRouteChord::kTag:
-      if (!view.pending_g) return {};
-      cycle_route(true);
-      break;
-    case A::CycleRoute::kTag: cycle_route(std::get<A::CycleRoute>(action.value).step == Step::Previous); break;
-    case A::FocusPane::kTag:
-      clear_key_state();
-      handled = focus_pane(std::get<A::FocusPane>(action.value).pane);
-      break;
-    case A::NavigatePane::kTag: return navigate_pane(std::get<A::NavigatePane>(action.value).direction);
-    case A::CollapseOrExpand::kTag: return collapse_or_expand(std::get<A::CollapseOrExpand>(action.value).direction);
-    case A::ResizePane::kTag: return resize_pane(std::get<A::ResizePane>(action.value).direction);
-    case A::StepDivider::kTag: return step_divider(std::get<A::StepDivider>(action.value).direction);
-    case A::DragDivider::kTag: return resize_divider_to(std::get<A::DragDivider>(action.value).column);
-    case A::SelectChange::kTag: {
-      const auto& a = std::get<A::SelectChange>(action.value);
-      handled = select_change(a.mode, a.row);
-      break;
-    }
-    case A::SelectHunk::kTag: {
-      const auto& a = std::get<A::SelectHunk>(action.value);
-      handled = select_hunk(a.mode, a.hunk);
-      break;
-    }
-    case A::SelectCommit::kTag: {
-      const auto& a = std::get<A::SelectCommit>(action.value);
-      handled = select_commit(a.extend, a.commit);
-      break;
-    }
-    case A::SelectCommitFile::kTag: {
-      const auto& a = std::get<A::SelectCommitFile>(action.value);
-      handled = select_commit_file(a.commit, a.row);
-      break;
-    }
-    case A::ToggleCommitFiles::kTag: return toggle_commit_files(std::get<A::ToggleCommitFiles>(action.value).commit);
-    case A::SelectBranch::kTag: handled = select_branch(std::get<A::SelectBranch>(action.value).name); break;
-    case A::SelectTag::kTag: handled = select_tag(std::get<A::SelectTag>(action.value).name); break;
-    case A::SelectStash::kTag: handled = select_stash(std::get<A::SelectStash>(action.value).stash); break;
-    case A::SelectStashFile::kTag: {
-      const auto& a = std::get<A::SelectStashFile>(action.value);
-      handled = select_stash_file(a.stash, a.row);
-      break;
-    }
-    case A::ToggleStashFiles::kTag:
-      handled = toggle_stash_files(std::get<A::ToggleStashFiles>(action.value).stash);
-      break;
-    case A::SelectRemote::kTag: handled = select_remote_entry(std::get<A::SelectRemote>(action.value).name); break;
-    case A::ChooseRemote::kTag: handled = choose_remote_row(std::get<A::ChooseRemote>(action.value).name); break;
-    case A::ChoosePushDestination::kTag: {
-      const auto& a = std::get<A::ChoosePushDestination>(action.value);
-      handled = choose_push_destination_row(a.remote, a.branch);
-      break;
-    }
-    case A::ToggleVisual::kTag: handled = toggle_visual_selection(); break;
-    case A::ToggleSelectionItem::kTag: handled = toggle_selection_item(); break;
-    case A::Activate::kTag: handled = activate(); break;
-    case A::OpenDiffTarget::kTag: handled = open_diff_target(); break;
-    case A::ToggleDiffLayout::kTag:
-    case A::ToggleWholeFile::kTag:
-    case A::ToggleWhitespace::kTag:
-    case A::ToggleWordWrap::kTag: toggle_preference(action.tag()); break;
-    case A::Hunk::kTag: {
-      const Step step = std::get<A::Hunk>(action.value).step;
-      const bool context_route = focused_route() >= Route::Branches;
-      if (context_route && view.focused_pane != Pane::Preview) {
-        cycle_context_tab(step);
-      } else {
-        handled = step_hunk(step);
-      }
-      break;
-    }
-    case A::SearchOpen::kTag:
-    case A::SearchChar::kTag:
-    case A::SearchBackspace::kTag:
-    case A::SearchSubmit::kTag:
-    case A::SearchStep::kTag: handled = search_action(action); break;
-    case A::TogglePalette::kTag: toggle_palette(); break;
-    case A::Hover::kTag: handled = hover(std::move(std::get<A::Hover>(action.value).hint)); break;
-    case A::Escape::kTag: handled = escape_generic(); break;
-    case A::Quit::kTag:
-      view.palette_open = false;
-      view.changes_pane.search.input_active = false;
-      view.preview_pane.search.input_active = false;
-      view.history_pane.search.input_active = false;
-      view.context_pane.search.input_active = false;
-      break;
-    case A::Resize::kTag: {
-      const auto& a = std::get<A::Resize>(action.value);
-      handled = resize(a.width, a.height);
-      break;
-    }
-    case A::Wheel::kTag: {
-      const auto& a = std::get<A::Wheel>(action.value);
-      wheel_scroll(a.pane, a.axis, a.delta);
-      break;
-    }
-    case A::ScrollTo::kTag: {
-      const auto& a = std::get<A::ScrollTo>(action.value);
-      scroll_to(a.pane, a.axis, a.offset);
-      break;
-    }
-    case A::Tick::kTag: handled = tick(); break;
-    default:
-      // Trust, CopyIdentity, SetStatus, the palette's commands and the results never get here.
-      return {};
-  }
-  if (!handled) return {};
-
-  if (!same_cursor(cursor_before, view.changes_pane.cursor)) view.preview_pane.staged_side = false;
-  Effects effects{{Effect::Redraw{}}};
-  if (action.tag() >= A::ToggleDiffLayout::kTag && action.tag() <= A::ToggleWordWrap::kTag) {
-    // The toggled preferences are the configuration's now, and are saved for the next run.
-    config.settings.preview = view.preview_pane.preferences;
-    push_effect(effects, {Effect::SavePreviewPreferences{view.preview_pane.preferences}});
-  }
-  if (!preview_plan_eq(request_before, preview_plan())) request_preview(effects);
-  if (commit_before != view.history_pane.selected_commit) request_commit_details(effects);
-  restore_history_selection(effects);
-  return effects;
+  return std::visit(UpdateDispatch{*this, action}, std::move(action.value));
 }
 
 bool App::hover(std::optional<std::string> hint) {

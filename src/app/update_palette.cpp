@@ -69,7 +69,7 @@ Effects App::palette_action(const Action& action) {
     }
     return {{Effect::Redraw{}}};
   }
-  if (action.tag() == Action::Activate::kTag) {
+  if (action.tag() == tag_of<Action::Activate>) {
     if (selected >= n) return {};
     const auto entries = palette_entries(view.palette_pane, view.context_pane.tab);
     return apply(Action{Action::RunCommand{static_cast<std::uint8_t>(entries[selected])}});

@@ -54,7 +54,7 @@ bool App::search_action(const Action& action) {
     return true;
   };
   switch (action.tag()) {
-    case A::SearchOpen::kTag:
+    case tag_of<A::SearchOpen>:
       clear_key_state();
       if (picker) {
         picker->filter_editing = true;
@@ -67,12 +67,12 @@ bool App::search_action(const Action& action) {
         }
       }
       return true;
-    case A::SearchChar::kTag: {
+    case tag_of<A::SearchChar>: {
       const std::uint32_t c = std::get<A::SearchChar>(action.value).character;
       return typeable(c) && edit([c](std::string& text) { platform::append_utf8(text, c); });
     }
-    case A::SearchBackspace::kTag: return edit(pop_character);
-    case A::SearchSubmit::kTag:
+    case tag_of<A::SearchBackspace>: return edit(pop_character);
+    case tag_of<A::SearchSubmit>:
       if (changes.input_active || preview.input_active || history_search.input_active || context.input_active) {
         leave_search_inputs();
         return true;
@@ -80,7 +80,7 @@ bool App::search_action(const Action& action) {
       if (!picker || !picker->filter_editing) return false;
       picker->filter_editing = false;
       return true;
-    case A::SearchStep::kTag: {
+    case tag_of<A::SearchStep>: {
       const Step step = std::get<A::SearchStep>(action.value).step;
       if (!picker) return search_step(step);
       const std::size_t n = picker->visible.size();

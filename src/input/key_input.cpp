@@ -13,7 +13,7 @@ using app::Action;
 using tui::Key;
 using tui::KeyCode;
 using tui::KeyModifiers;
-namespace act = app::actions;
+using act = app::Action;
 namespace cmp = app::composer;
 
 // ---- Keymap kinds -------------------------------------------------------------------------------
@@ -35,7 +35,7 @@ struct KindRow {
 
 template <class Payload, class Parameter = void, bool LowestBit = false>
 constexpr KindRow kind_row(config::KeymapKind kind) {
-  return {kind, Payload::kTag, &make_bound<Payload, Parameter, LowestBit>};
+  return {kind, app::tag_of<Payload>, &make_bound<Payload, Parameter, LowestBit>};
 }
 
 using config::KeymapKind;

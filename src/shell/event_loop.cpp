@@ -4,13 +4,10 @@
 #include <variant>
 
 #include "platform/log.hpp"
-#include "shell/diff_effects.hpp"
 #include "shell/execute_effects.hpp"
 #include "shell/fault_hook.hpp"
-#include "shell/load_effects.hpp"
 #include "shell/present_frame.hpp"
-#include "shell/queue_effects.hpp"
-#include "tasks/result_bell.hpp"
+#include "shell/result_inbox.hpp"
 
 namespace ovix::shell {
 
@@ -73,21 +70,6 @@ Outcome draw(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
   return Flow::Continue;
 }
 
-// Step 2: every channel emptied in turn, each one's results applied in arrival order. The bell is
-// silenced first, so that a result sent from here on wakes the next wait.
-Outcome drain(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& workers) {
-  tasks::clear_result_bell();
-  const auto ends = [](const Outcome& flow) { return !flow || *flow == Flow::Quit; };
-  if (auto flow = drain_discovery(app, shell, workers, loop.needs_redraw); ends(flow)) return flow;
-  if (auto flow = drain_diffs(app, shell, workers, loop.needs_redraw); ends(flow)) return flow;
-  if (auto flow = drain_configuration(app, shell, workers, loop.needs_redraw, loop.pending_keys, loop.pointer);
-      ends(flow)) {
-    return flow;
-  }
-  if (auto flow = drain_task_results(app, shell, workers, loop.needs_redraw); ends(flow)) return flow;
-  return drain_queues(app, shell, workers, loop.needs_redraw);
-}
-
 // Step 5: one terminal event as at most one action.
 std::optional<Action> event_action(const terminal::Event& event, LoopState& loop, const app::App& app) {
   if (const auto* key = std::get_if<tui::Key>(&event)) {
@@ -108,12 +90,17 @@ std::optional<Action> event_action(const terminal::Event& event, LoopState& loop
 }
 
 // One turn; Quit or an error ends the loop.
-Outcome turn(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& workers, terminal::Input& input) {
+Outcome turn(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& workers, ResultInbox& inbox,
+             terminal::Input& input) {
   if (loop.needs_redraw) {
     auto flow = draw(loop, app, shell, workers);
     if (!flow || *flow == Flow::Quit) return flow;
   }
-  if (auto flow = drain(loop, app, shell, workers); !flow || *flow == Flow::Quit) return flow;
+  // Step 2: every result that came in, applied.
+  if (auto flow = inbox.drain(app, shell, loop.needs_redraw, loop.pending_keys, loop.pointer);
+      !flow || *flow == Flow::Quit) {
+    return flow;
+  }
   if (loop.needs_redraw) return Flow::Continue;
 
   auto now = Clock::now();
@@ -124,7 +111,7 @@ Outcome turn(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
     return flow;
   }
   auto timeout = std::chrono::ceil<std::chrono::milliseconds>(loop.tick_deadline - now);
-  auto waited = input.wait_for_input(timeout, tasks::result_bell_fd());
+  auto waited = input.wait_for_input(timeout, inbox.bell_fd());
   if (!waited) return std::unexpected(waited.error());
   if (!*waited) return Flow::Continue;
   if (std::holds_alternative<terminal::StopRequested>(**waited)) return stop_and_continue(shell, loop.needs_redraw);
@@ -161,8 +148,9 @@ input::InputContext input_context(const app::App& app) {
 
 std::expected<void, platform::IoError> run_event_loop(LoopState& loop, app::App& app, ShellTerminal& shell,
                                                       Workers& workers, terminal::Input& input) {
+  ResultInbox inbox(workers);
   for (;;) {
-    auto flow = turn(loop, app, shell, workers, input);
+    auto flow = turn(loop, app, shell, workers, inbox, input);
     if (!flow) return std::unexpected(flow.error());
     if (*flow == Flow::Quit) return {};
   }

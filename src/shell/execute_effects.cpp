@@ -1,11 +1,9 @@
 #include "shell/execute_effects.hpp"
 
 #include <utility>
+#include <variant>
 
-#include "shell/diff_effects.hpp"
-#include "shell/load_effects.hpp"
-#include "shell/queue_effects.hpp"
-#include "terminal/signal_guard.hpp"
+#include "shell/terminal_effects.hpp"
 
 namespace ovix::shell {
 
@@ -14,89 +12,104 @@ namespace {
 using app::Effect;
 using Result = std::expected<Flow, platform::IoError>;
 
-// Gives the terminal back, runs `meanwhile` (the process is stopped only when it stops it) and
-// takes the terminal again. The screen is cleared and drawn anew whatever it showed meanwhile.
-template <class Meanwhile>
-Result suspend(ShellTerminal& shell, bool& needs_redraw, Meanwhile&& meanwhile) {
-  if (auto released = shell.modes.release(); !released) return std::unexpected(released.error());
-  meanwhile();
-  auto acquired = shell.modes.acquire();
-  if (shell.modes.acquired) shell.forget_sent_metadata();
-  // A failed clear says more than a failed acquire: the terminal is in an unknown state.
-  if (auto cleared = shell.terminal.clear(); !cleared) return std::unexpected(cleared.error());
-  if (!acquired) return std::unexpected(acquired.error());
-  needs_redraw = true;
+Result continued(std::expected<void, platform::IoError> done) {
+  if (!done) return std::unexpected(done.error());
   return Flow::Continue;
 }
 
-Result apply_terminal_settings(const Effect::ApplyTerminalSettings& effect, ShellTerminal& shell, bool& needs_redraw) {
-  shell.theme = effect.settings.theme;
-  auto applied = shell.modes.apply_input_settings(effect.settings.mouse_capture, effect.settings.seamless_pane_controls);
-  if (!applied) return std::unexpected(applied.error());
-  needs_redraw = true;
-  return Flow::Continue;
-}
+// One overload per effect kind and no catch-all, so that a kind nobody performs does not compile.
+// Grouped by where the work goes.
+struct Perform {
+  app::App* app;
+  ShellTerminal& shell;
+  Workers& workers;
+  bool& needs_redraw;
 
-Result start_background(const Effect& effect, Workers& workers) {
-  if (auto started = perform_background_effect(effect, workers); !started) return std::unexpected(started.error());
-  return Flow::Continue;
-}
-
-Result perform(app::App* app, const Effect& effect, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
-  if (performs_queue_effect(effect)) return perform_queue_effect(app, effect, shell, workers, needs_redraw);
-  switch (effect.kind()) {
-    case Effect::Redraw::kKind:
-      needs_redraw = true;
-      return Flow::Continue;
-    case Effect::DiscoverRepository::kKind:
-    case Effect::LoadHistoryPage::kKind:
-    case Effect::LoadCommitDetails::kKind:
-    case Effect::LoadCommitFiles::kKind:
-    case Effect::LoadRefs::kKind:
-    case Effect::LoadRemotes::kKind:
-    case Effect::LoadConfig::kKind:
-    case Effect::PersistTrust::kKind:
-    case Effect::SavePreviewPreferences::kKind:
-    case Effect::ReadPathIdentity::kKind:
-      return start_background(effect, workers);
-    case Effect::PrepareDiff::kKind:
-    case Effect::CancelDiff::kKind:
-      if (auto done = perform_diff_effect(effect, workers); !done) return std::unexpected(done.error());
-      return Flow::Continue;
-    case Effect::ApplyTerminalSettings::kKind:
-      return apply_terminal_settings(std::get<Effect::ApplyTerminalSettings>(effect.value), shell, needs_redraw);
-    case Effect::Quit::kKind:
-      return Flow::Quit;
-    case Effect::Suspend::kKind:
-      return suspend(shell, needs_redraw, [] {});
-    default:  // the queue effects, above
-      return Flow::Continue;
+  // The loop.
+  Result operator()(const Effect::Redraw&) const {
+    needs_redraw = true;
+    return Flow::Continue;
   }
-  return Flow::Continue;
-}
+  Result operator()(const Effect::Quit&) const { return Flow::Quit; }
 
-Result perform_all(app::App* app, const app::Effects& effects, ShellTerminal& shell, Workers& workers,
-                   bool& needs_redraw) {
+  // The load jobs: each kind's single-flight slot, which parks a request while one runs.
+  Result operator()(const Effect::DiscoverRepository& e) const { return continued(workers.discovery.submit(e)); }
+  Result operator()(const Effect::LoadHistoryPage& e) const { return continued(workers.history_page.submit(e)); }
+  Result operator()(const Effect::LoadCommitDetails& e) const { return continued(workers.commit_details.submit(e)); }
+  Result operator()(const Effect::LoadCommitFiles& e) const { return continued(workers.commit_files.submit(e)); }
+  Result operator()(const Effect::LoadRefs& e) const { return continued(workers.refs_and_stashes.start(e)); }
+  Result operator()(const Effect::LoadRemotes& e) const { return continued(workers.remotes.submit(e)); }
+  Result operator()(const Effect::ReadPathIdentity& e) const { return continued(workers.path_identity.submit(e)); }
+  // A running diff job's flag is raised and the request parks.
+  Result operator()(const Effect::PrepareDiff& e) const { return continued(workers.diff.submit(e)); }
+  // Drops the parked request and raises the running flag.
+  Result operator()(const Effect::CancelDiff&) const {
+    workers.diff.cancel();
+    return Flow::Continue;
+  }
+
+  // The configuration writer.
+  Result operator()(const Effect::LoadConfig& e) const {
+    return continued(tasks::spawn_config_job(workers.config, tasks::ConfigJobKind::Reload, e.repository, e.request_id));
+  }
+  Result operator()(const Effect::PersistTrust& e) const {
+    return continued(tasks::spawn_config_job(workers.config, tasks::ConfigJobKind::Trust, e.repository, e.request_id));
+  }
+  Result operator()(const Effect::SavePreviewPreferences& e) const {
+    return continued(workers.config.save_preview_preferences(e.preferences));
+  }
+
+  // The repository-change and synchronisation queues.
+  Result operator()(const Effect::RunMutation& e) const {
+    return continued(workers.queues.mutations.enqueue(e.request));
+  }
+  Result operator()(const Effect::StartSync& e) const {
+    return continued(workers.queues.synchronizations.enqueue(e.request));
+  }
+  Result operator()(const Effect::CancelFetch& e) const {
+    workers.queues.synchronizations.cancel(e.repository, e.operation_id);
+    return Flow::Continue;
+  }
+  // Git gets the terminal; its outcome then takes the road of a background synchronisation's.
+  Result operator()(const Effect::InteractiveSync& e) const {
+    auto outcome = hand_terminal_to_git(e.request, shell, workers.queues);
+    if (!outcome) return std::unexpected(outcome.error());
+    if (app == nullptr) return std::unexpected(platform::IoError::other("interactive handoff without an application"));
+    app::SyncTaskEvent finished{app::SyncTaskEvent::Finished{std::move(*outcome)}};
+    auto flow = execute_effects(*app, app::Action{app::Action::SyncFinished{std::move(finished)}}, shell, workers,
+                                needs_redraw);
+    if (flow && *flow == Flow::Continue) needs_redraw = true;
+    return flow;
+  }
+
+  // The terminal.
+  Result operator()(const Effect::ApplyTerminalSettings& e) const {
+    return continued(apply_terminal_settings(e, shell, needs_redraw));
+  }
+  Result operator()(const Effect::PaneCommand& e) const { return continued(send_pane_command(e, shell)); }
+  Result operator()(const Effect::CopyToClipboard& e) const { return continued(copy_to_clipboard(e, shell)); }
+  Result operator()(const Effect::Suspend&) const { return continued(suspend(shell, needs_redraw, false)); }
+};
+
+}  // namespace
+
+Result perform_effects(const app::Effects& effects, ShellTerminal& shell, Workers& workers, bool& needs_redraw,
+                       app::App* app) {
+  const Perform perform{app, shell, workers, needs_redraw};
   for (const auto& effect : effects) {
-    auto flow = perform(app, effect, shell, workers, needs_redraw);
+    auto flow = std::visit(perform, effect.value);
     if (!flow || *flow == Flow::Quit) return flow;
   }
   return Flow::Continue;
 }
 
-}  // namespace
-
-Result perform_effects(const app::Effects& effects, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
-  return perform_all(nullptr, effects, shell, workers, needs_redraw);
-}
-
 Result stop_and_continue(ShellTerminal& shell, bool& needs_redraw) {
-  return suspend(shell, needs_redraw, [] { terminal::signal_guard::stop_process(); });
+  return continued(suspend(shell, needs_redraw, true));
 }
 
 Result execute_effects(app::App& app, app::Action action, ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
   app::Effects effects = app.apply(std::move(action));
-  return perform_all(&app, effects, shell, workers, needs_redraw);
+  return perform_effects(effects, shell, workers, needs_redraw, &app);
 }
 
 }  // namespace ovix::shell

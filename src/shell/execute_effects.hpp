@@ -22,9 +22,11 @@ enum class Flow : std::uint8_t { Continue, Quit };
 std::expected<Flow, platform::IoError> execute_effects(app::App& app, app::Action action, ShellTerminal& shell,
                                                        Workers& workers, bool& needs_redraw);
 
-// Performs `effects` in order, as `execute_effects` does after applying its action.
+// Performs `effects` in order, as `execute_effects` does after applying its action. The terminal
+// hand-off applies its outcome to `app` as SyncFinished; without an application record it is an
+// error.
 std::expected<Flow, platform::IoError> perform_effects(const app::Effects& effects, ShellTerminal& shell,
-                                                       Workers& workers, bool& needs_redraw);
+                                                       Workers& workers, bool& needs_redraw, app::App* app = nullptr);
 
 // A stop asked for from outside (SIGTSTP): the terminal is given back as at exit, the process
 // stops, and once continued it takes the terminal again and the next frame repaints everything.

@@ -150,7 +150,7 @@ TEST(ActionText, EveryUserActionIsWrittenAsShownAndReadBack) {
   }
   // The table reaches every tag that can be read back.
   for (std::uint8_t tag = 0; tag <= Action::kLastUserTag; ++tag) EXPECT_TRUE(tags.contains(tag)) << int(tag);
-  EXPECT_TRUE(tags.contains(Action::PreviewPreferencesSaved::kTag));
+  EXPECT_TRUE(tags.contains(tag_of<Action::PreviewPreferencesSaved>));
 }
 
 TEST(ActionText, TextsKeepEveryByteOnOneLine) {
@@ -273,7 +273,7 @@ TEST(Action, ReadyResultsCompareByTheSharedContext) {
   };
   EXPECT_EQ(ready(context), ready(context));
   EXPECT_NE(ready(context), ready(std::make_shared<const model::RepositoryContext>()));
-  EXPECT_EQ(action_name(Action::Tick::kTag), "Tick");
+  EXPECT_EQ(action_name(tag_of<Action::Tick>), "Tick");
   EXPECT_EQ(action_name(Action::kCount), "");
 }
 

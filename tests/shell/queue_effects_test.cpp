@@ -1,10 +1,12 @@
-// The queue effects and drain steps of the shell, the terminal hand-off around an interactive
+// The queue effects of the shell and the inbox draining their answers, the terminal hand-off around an interactive
 // synchronisation, pane commands and the clipboard, on a recording terminal.
 
-#include "shell/queue_effects.hpp"
+#include "shell/execute_effects.hpp"
+#include "shell/result_inbox.hpp"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -158,12 +160,14 @@ struct QueueEffects : testing::Test {
     return perform_effects(effects, *shell, *workers, needs_redraw);
   }
   std::expected<Flow, platform::IoError> perform_with_app(const Effect& effect) {
-    return perform_queue_effect(&app, effect, *shell, *workers, needs_redraw);
+    return perform_effects({effect}, *shell, *workers, needs_redraw, &app);
   }
   // Drains as the event loop does until `done` holds.
   bool drain_until(const std::function<bool()>& done) {
     for (int i = 0; i < 4000; ++i) {
-      auto flow = drain_queues(app, *shell, *workers, needs_redraw);
+      input::PendingKeys keys;
+      input::PointerCapture pointer;
+      auto flow = ResultInbox(*workers).drain(app, *shell, needs_redraw, keys, pointer);
       EXPECT_TRUE(flow.has_value());
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -202,6 +206,34 @@ TEST_F(QueueEffects, ChangesOfOneRepositoryRunInOrderAndOthersAtOnce) {
   EXPECT_EQ(first.git("log -3 --format=%s"), "two\none\nbase\n");
   ASSERT_EQ(gate->calls().size(), 3U);
   EXPECT_EQ(gate->calls().back(), 2U);
+}
+
+bool bell_rung(int fd) {
+  pollfd poll_fd{fd, POLLIN, 0};
+  return ::poll(&poll_fd, 1, 0) == 1;
+}
+
+// A job's answers ring the bell the loop waits on; a drain that finds nothing more leaves it quiet,
+// and the next answer rings it again.
+TEST_F(QueueEffects, TheInboxIsWhereTheBellRingsAndFallsQuiet) {
+  test::GitRepo repo;
+  repo.commit_file("f", "1\n", "base");
+  auto& queue = workers->queues.mutations;
+  ResultInbox inbox(*workers);
+  ASSERT_GE(inbox.bell_fd(), 0);
+  for (std::uint64_t id : {1, 2}) {
+    ASSERT_TRUE(perform({Effect{Effect::RunMutation{mutation(repo.path(), id, "change")}}}).has_value());
+    ASSERT_TRUE(gate->called(id));
+    gate->open(id);
+    ASSERT_TRUE(eventually([&] { return bell_rung(inbox.bell_fd()); })) << id;
+    ASSERT_TRUE(drain_until([&] { return !queue.is_running(repo.path()); })) << id;
+    // The last answer may have rung after the drain silenced the bell but before it read the answer.
+    input::PendingKeys keys;
+    input::PointerCapture pointer;
+    ASSERT_TRUE(inbox.drain(app, *shell, needs_redraw, keys, pointer).has_value());
+    EXPECT_FALSE(bell_rung(inbox.bell_fd())) << id;
+  }
+  EXPECT_EQ(repo.git("log -2 --format=%s"), "change\nchange\n");
 }
 
 TEST_F(QueueEffects, CancelFetchStopsOnlyTheRunningFetchItNames) {
@@ -277,7 +309,7 @@ TEST_F(QueueEffects, TheRunsHandOffRunsGitWithTheInterruptKeysAtTheirDefaults) {
   struct sigaction before {};
   ASSERT_EQ(::sigaction(SIGINT, nullptr, &before), 0);
   Workers run_workers(std::nullopt, theme::ColorDepth::TrueColor, Queues());
-  auto flow = perform_queue_effect(&app, Effect{Effect::InteractiveSync{request}}, *shell, run_workers, needs_redraw);
+  auto flow = perform_effects({Effect{Effect::InteractiveSync{request}}}, *shell, run_workers, needs_redraw, &app);
   ASSERT_TRUE(flow.has_value()) << flow.error().display_with_step();
   EXPECT_TRUE(needs_redraw);
   EXPECT_EQ(rev_parse(a, "refs/remotes/origin/main"), rev_parse(a, "HEAD"));

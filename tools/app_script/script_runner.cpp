@@ -47,8 +47,8 @@ constexpr std::array<std::string_view, 7> kFailureKinds = {"Io",          "Spawn
 
 // Effects that start work stay pending; the rest are done once printed.
 bool starts_work(const app::Effect& effect) {
-  return (effect.kind() >= app::Effect::DiscoverRepository::kKind &&
-          effect.kind() <= app::Effect::SavePreviewPreferences::kKind) ||
+  return (effect.kind() >= app::kind_of<app::Effect::DiscoverRepository> &&
+          effect.kind() <= app::kind_of<app::Effect::SavePreviewPreferences>) ||
          effect.is<app::Effect::ReadPathIdentity>();
 }
 
