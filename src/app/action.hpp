@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@
 #include "model/repository_load.hpp"
 
 namespace ovix::app {
+
+struct RepositoryMemo;
 
 // The keymap's motion.up ... motion.page-down, in this order.
 enum class MotionKind : std::uint8_t {
@@ -289,6 +292,9 @@ struct RepositoryLoaded {
   std::filesystem::path worktree;
   std::expected<model::RepositoryLoad, git::LoadFailure> outcome;
   std::uint64_t request_id = 0;
+  // The Changes tree of a Ready outcome laid out by the job for the folders collapsed at the
+  // request; used when the user has not changed them since. Derived, so not compared.
+  std::shared_ptr<const RepositoryMemo> memo{};
   // A Ready outcome compares by the shared context it holds, not by its contents.
   friend bool operator==(const RepositoryLoaded& a, const RepositoryLoaded& b);
 };

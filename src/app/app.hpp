@@ -162,9 +162,10 @@ struct App {
   Effects repository_discovered(Action::RepositoryDiscovered result);
   Effects repository_loaded(Action::RepositoryLoaded result);
   // `lists_requested`: the Context lists and the first history page were already asked for at
-  // this load's discovery, so their state is kept.
-  void apply_repository_loaded(std::expected<model::RepositoryLoad, git::LoadFailure> outcome,
-                               bool lists_requested = false);
+  // this load's discovery, so their state is kept. `memo`: the job's layout of the new context,
+  // taken when it was built for the folders collapsed now.
+  void apply_repository_loaded(std::expected<model::RepositoryLoad, git::LoadFailure> outcome, bool lists_requested,
+                               std::shared_ptr<const RepositoryMemo> memo);
   // Forgets the Context lists' and the history page's failures and loading marks of an older load.
   void forget_lists();
   Effects history_page_loaded(Action::HistoryPageLoaded result);

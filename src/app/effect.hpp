@@ -16,6 +16,7 @@
 #include "app/preview_request.hpp"
 #include "config/settings.hpp"
 #include "git/mutation/mutation_request.hpp"
+#include "git/path_order.hpp"
 #include "git/remote/sync_request.hpp"
 #include "git/repository/discovery.hpp"
 #include "model/repository_context.hpp"
@@ -37,6 +38,9 @@ struct DiscoverRepository {
   std::uint64_t request_id = 0;
   // The user file whose trust list says whether the repository's own Git programs may run.
   std::optional<std::filesystem::path> user_config{};
+  // The folders collapsed in the Changes tree when the load was asked for: the job lays out the
+  // tree for them, so the user-interface thread does not walk every path when the load arrives.
+  git::PathSet collapsed{};
   friend bool operator==(const DiscoverRepository&, const DiscoverRepository&) = default;
 };
 struct LoadHistoryPage {

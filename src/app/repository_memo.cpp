@@ -83,4 +83,18 @@ std::shared_ptr<const RepositoryMemo> build_repository_memo(const RepositoryCont
   return memo;
 }
 
+git::PathSet collapsed_in(const model::RepositoryContext& context, const git::PathSet& collapsed) {
+  git::PathSet kept;
+  for (const auto& folder : collapsed) {
+    if (context.folder_map.contains(folder)) kept.insert(kept.end(), folder);
+  }
+  return kept;
+}
+
+std::shared_ptr<const RepositoryMemo> build_load_memo(std::shared_ptr<const model::RepositoryContext> context,
+                                                      const git::PathSet& collapsed) {
+  auto kept = collapsed_in(*context, collapsed);
+  return build_repository_memo({RepositoryContextState::Ready{std::move(context)}}, kept);
+}
+
 }  // namespace ovix::app

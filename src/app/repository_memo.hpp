@@ -46,4 +46,13 @@ struct RepositoryMemo {
 std::shared_ptr<const RepositoryMemo> build_repository_memo(const RepositoryContextState& repository,
                                                             const git::PathSet& collapsed);
 
+// The folders of `collapsed` that are still folders of `context`: a collapsed folder that is gone
+// is forgotten when a load arrives.
+git::PathSet collapsed_in(const model::RepositoryContext& context, const git::PathSet& collapsed);
+
+// The memo a load job builds beside a new context, for the folders the user had collapsed when the
+// load was asked for (those still there), so that applying the load walks no path.
+std::shared_ptr<const RepositoryMemo> build_load_memo(std::shared_ptr<const model::RepositoryContext> context,
+                                                      const git::PathSet& collapsed);
+
 }  // namespace ovix::app

@@ -30,11 +30,6 @@ bool in_history(const model::history::HistoryModel& history, std::string_view id
   return std::ranges::any_of(*history.entries, [&](const auto& entry) { return entry->commit->id == id; });
 }
 
-// The folder below which a collapsed path still has rows in the new context.
-bool folder_exists(const model::RepositoryContext& context, const git::RepoPath& folder) {
-  return context.folder_map.contains(folder);
-}
-
 }  // namespace
 
 Effects App::refresh_repository() {
@@ -56,9 +51,10 @@ Effects App::refresh_repository() {
   view.preview_pane.loading = false;
   view.history_pane.files_loading = false;
   view.history_pane.files_failure.reset();
-  return {{Effect::CancelDiff{}},
-          {Effect::DiscoverRepository{worktree_path, repository_request_id, config.user_path}},
-          {Effect::Redraw{}}};
+  return {
+      {Effect::CancelDiff{}},
+      {Effect::DiscoverRepository{worktree_path, repository_request_id, config.user_path, view.changes_pane.collapsed}},
+      {Effect::Redraw{}}};
 }
 
 Effects App::repository_discovered(Action::RepositoryDiscovered result) {
@@ -91,7 +87,7 @@ Effects App::repository_loaded(Action::RepositoryLoaded result) {
       config_path = bare->discovery.git_dir;
     }
   }
-  apply_repository_loaded(std::move(result.outcome), lists_requested);
+  apply_repository_loaded(std::move(result.outcome), lists_requested, std::move(result.memo));
   if (std::exchange(trust_reload, false)) {
     const auto* context = repository.ready();
     if (context != nullptr && context->held_back.empty()) {
@@ -130,14 +126,13 @@ void App::forget_lists() {
   history_pane.details_loading = false;
 }
 
-void App::apply_repository_loaded(std::expected<RepositoryLoad, git::LoadFailure> outcome, bool lists_requested) {
+void App::apply_repository_loaded(std::expected<RepositoryLoad, git::LoadFailure> outcome, bool lists_requested,
+                                  std::shared_ptr<const RepositoryMemo> memo) {
   auto& changes = view.changes_pane;
   std::size_t old_index = 0;
   if (repository.ready() != nullptr && changes.cursor) {
     refresh_memo();
-    const auto& rows = repository_memo->tree_rows;
-    const auto found = std::ranges::find(rows, *changes.cursor);
-    if (found != rows.end()) old_index = static_cast<std::size_t>(found - rows.begin());
+    old_index = repository_memo->row_position(*changes.cursor).value_or(0);
   }
 
   if (!outcome && cancelled(outcome.error())) {
@@ -173,10 +168,11 @@ void App::apply_repository_loaded(std::expected<RepositoryLoad, git::LoadFailure
   }
 
   if (ready != nullptr) {
-    std::erase_if(changes.collapsed, [&](const git::RepoPath& folder) { return !folder_exists(*ready, folder); });
+    changes.collapsed = collapsed_in(*ready, changes.collapsed);
+    if (memo && memo->built_from(repository, changes.collapsed)) repository_memo = std::move(memo);
     refresh_memo();
     const auto& rows = repository_memo->tree_rows;
-    if (!changes.cursor || !changes.cursor->is_in(rows)) {
+    if (!changes.cursor || !repository_memo->row_position(*changes.cursor)) {
       std::optional<model::path_tree::TreeRow> moved;
       if (changes.cursor && changes.cursor->kind == model::path_tree::RowKind::File) {
         for (const auto& [path, entry] : ready->status_map) {

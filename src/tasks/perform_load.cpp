@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/repository_memo.hpp"
 #include "config/repository_config.hpp"
 #include "git/history/changed_paths.hpp"
 #include "git/history/commit_details.hpp"
@@ -93,9 +94,15 @@ std::optional<std::vector<Action>> perform_load(const Effect& effect, const plat
     };
     auto loaded = model::load_context(e->worktree, generation, model::discovery_settings(), cancel,
                                       trust_lookup(e->user_config), discovered);
-    out.push_back(
-        {Action::RepositoryLoaded{e->worktree, outcome(std::move(loaded), git::repository::context_failure),
-                                  e->request_id}});
+    // The tree rows walk every path: laid out here, so the user-interface thread only takes them.
+    std::shared_ptr<const app::RepositoryMemo> memo;
+    if (loaded) {
+      if (const auto* ready = std::get_if<model::RepositoryLoad::Ready>(&loaded->value)) {
+        memo = app::build_load_memo(ready->context, e->collapsed);
+      }
+    }
+    out.push_back({Action::RepositoryLoaded{e->worktree, outcome(std::move(loaded), git::repository::context_failure),
+                                            e->request_id, std::move(memo)}});
     return out;
   }
   if (const auto* e = std::get_if<Effect::LoadHistoryPage>(&effect.value)) {

@@ -177,6 +177,51 @@ TEST(UpdateLoads, TheListsStartFromDiscoveryAndShowBeforeTheStatus) {
   EXPECT_FALSE(app.view.context_pane.remotes_loading);
 }
 
+// The load job lays out the Changes tree for the folders collapsed when the refresh was asked
+// for (those the new status still has); the record takes that layout as it is unless the user
+// changed the collapsed folders while the load ran.
+TEST(UpdateLoads, TheLoadJobLaysOutTheTreeForTheFoldersCollapsedAtTheRequest) {
+  GitRepo repo;
+  repo.commit_file("README.md", "hello\n", "init");
+  repo.sh("mkdir a b && echo x > a/x.txt && echo y > b/y.txt");
+  const git::PathSet a{git::RepoPath("a")};
+  const git::PathSet a_b{git::RepoPath("a"), git::RepoPath("b")};
+  const git::PathSet a_gone{git::RepoPath("a"), git::RepoPath("gone")};
+  struct Case {
+    const char* name;
+    git::PathSet at_request, meanwhile;
+    bool job_layout_taken;
+    git::PathSet after;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"unchanged", a, a, true, a, {"a", "b", "b/y.txt"}},
+      {"a collapsed folder the load no longer has", a_gone, a_gone, true, a, {"a", "b", "b/y.txt"}},
+      {"collapsed while the load ran", a, a_b, false, a_b, {"a", "b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::App app = app_script::start_app(repo.path(), {}, 80, 24);
+    app.view.changes_pane.collapsed = c.at_request;
+    const auto refreshed = app.apply(app::Action{app::Action::Refresh{}});
+    const auto& request = effect_named(refreshed, "DiscoverRepository");
+    EXPECT_EQ(std::get<app::Effect::DiscoverRepository>(request.value).collapsed, c.at_request);
+    app.view.changes_pane.collapsed = c.meanwhile;
+    app.refresh_memo();
+    auto answers = *tasks::perform_load(request, {});
+    ASSERT_EQ(answers.size(), 2u);
+    const auto job_layout = std::get<app::Action::RepositoryLoaded>(answers[1].value).memo;
+    ASSERT_NE(job_layout, nullptr);
+    app.apply(std::move(answers[0]));
+    app.apply(std::move(answers[1]));
+    EXPECT_EQ(app.repository_memo == job_layout, c.job_layout_taken);
+    EXPECT_EQ(app.view.changes_pane.collapsed, c.after);
+    ASSERT_TRUE(app.repository_memo->built_from(app.repository, c.after));
+    std::vector<std::string> rows;
+    for (const auto& row : app.repository_memo->tree_rows) rows.push_back(std::string(row.path.native()));
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
 TEST(UpdateLoads, ListsOfAnOlderOrAFailedLoadAreDropped) {
   GitRepo repo;
   modified_b(repo);

@@ -2,11 +2,14 @@
 // screen never waits on Git, single flight, quitting while Git hangs, a failing job, remotes and
 // the configuration jobs.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -201,6 +204,107 @@ TEST(LoadsInTmux, HistoryAndTheContextListsShowWhileTheStatusIsStillRead) {
   t.send_keys({"q"});
   EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
   EXPECT_EQ(test::survivors(git.started()), std::vector<int>{});
+}
+
+// `count` empty untracked files u/d100/f100000, u/d100/f100001, ... in folders of 1,000, made
+// directly: one Git call per file would take minutes.
+void untracked_files(const fs::path& root, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const fs::path folder = root / "u" / ("d" + std::to_string(100 + i / 1000));
+    if (i % 1000 == 0) fs::create_directories(folder);
+    const int fd = ::open((folder / ("f" + std::to_string(100'000 + i))).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+}
+
+// The name on the Changes pane's cursor row (the one row of the pane drawn on a background).
+std::string cursor_row_name(const TmuxSession& t) {
+  const std::string screen = t.tmux({"capture-pane", "-p", "-e", "-t", "e2e"});
+  const std::string bar = "\u2502";
+  for (std::size_t at = 0; at < screen.size();) {
+    auto end = screen.find('\n', at);
+    if (end == std::string::npos) end = screen.size();
+    const std::string line = screen.substr(at, end - at);
+    at = end + 1;
+    // The Changes pane: between the line's first two bars.
+    const auto left = line.find(bar);
+    const auto right = left == std::string::npos ? left : line.find(bar, left + bar.size());
+    if (right == std::string::npos) continue;
+    const std::string row = line.substr(left, right - left);
+    if (row.find("\x1b[48;") == std::string::npos) continue;
+    std::string text;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (row[i] == '\x1b') {
+        i = row.find('m', i);
+        if (i == std::string::npos) break;
+      } else {
+        text += row[i];
+      }
+    }
+    // The scrollbar's thumb may end the row.
+    if (const auto thumb = text.rfind("\u2503"); thumb != std::string::npos) text.erase(thumb);
+    const auto name = text.find_last_not_of(' ');
+    const auto start = text.find_last_of(' ', name);
+    return text.substr(start + 1, name - start);
+  }
+  return "";
+}
+
+// With 100,000 untracked entries, `r` and then ten `j`: while the refresh's status is held by a
+// Git that waits for `release`, each key moves the cursor on screen; released, the refresh's
+// result (a file made meanwhile) shows and the cursor stays on its row.
+TEST(LoadsInTmux, KeysMoveTheCursorWhileARefreshOf100kUntrackedEntriesIsRead) {
+  test::GitRepo repo("-b main");
+  repo.commit_file("README.md", "hello\n", "init");
+  untracked_files(repo.path(), 100'000);
+  test::TempDir bin;
+  const std::string b = bin.path().string();
+  test::write_script(bin, "git",
+                     "echo $$ >> " + b +
+                         "/record\n"
+                         "case \" $* \" in *\" status \"*)\n"
+                         "  if [ -e " +
+                         b +
+                         "/hold ]; then\n"
+                         "    echo $$ >> " +
+                         b +
+                         "/held\n"
+                         "    while [ ! -e " +
+                         b +
+                         "/release ]; do sleep 0.05; done\n"
+                         "  fi;;\n"
+                         "esac\n"
+                         "exec " +
+                         test::real_git() + " \"$@\"\n");
+  TmuxOptions options;
+  options.arguments = {repo.path().string()};
+  options.environment.emplace_back("PATH", b + ":" + std::getenv("PATH"));
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("f100000")) << t.screen() << t.file("err");
+  ASSERT_TRUE(t.wait_until([&] { return cursor_row_name(t) == "u/"; })) << t.screen();
+
+  bin.write("hold", "");
+  t.send_keys({"r"});
+  ASSERT_TRUE(t.wait_until([&] { return !test::read_pids(bin / "held").empty(); })) << t.screen();
+  // Sorted first, so the refresh's list shows it at the top once applied.
+  repo.sh("echo a > a.txt");
+  const std::vector<std::string> rows = {"d100/",   "f100000", "f100001", "f100002", "f100003",
+                                         "f100004", "f100005", "f100006", "f100007", "f100008"};
+  for (const auto& row : rows) {
+    t.send_keys({"j"});
+    EXPECT_TRUE(t.wait_until([&] { return cursor_row_name(t) == row; })) << row << "\n" << t.screen();
+  }
+  EXPECT_FALSE(contains(t.screen(), "a.txt")) << t.screen();
+  for (const int pid : test::read_pids(bin / "held")) EXPECT_TRUE(test::process_alive(pid)) << pid;
+
+  bin.write("release", "");
+  EXPECT_TRUE(t.wait_for_screen("a.txt")) << t.screen();
+  EXPECT_EQ(cursor_row_name(t), "f100008") << t.screen();
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+  EXPECT_EQ(t.stty_after(), t.stty_before());
+  EXPECT_EQ(test::survivors(test::read_pids(bin / "record")), std::vector<int>{});
 }
 
 TEST(LoadsInTmux, QuittingWhileStatusHangsEndsAtOnceAndLeavesNoGitBehind) {
