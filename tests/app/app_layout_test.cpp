@@ -177,6 +177,10 @@ TEST(RepositoryMemo, ARefreshFreesTheOldLoadOnceNoSnapshotHoldsIt) {
   EXPECT_FALSE(old_context.expired());  // the held snapshot still draws from it
 
   held.reset();
+  // A diff request made before the refresh shares the status it was planned on until it is
+  // answered, as a diff job holds it while it runs.
+  EXPECT_FALSE(old_context.expired());
+  while (!harness.pending().empty()) harness.apply({"!perform #1"});
   EXPECT_TRUE(old_context.expired());
   EXPECT_TRUE(old_memo.expired());
 }
