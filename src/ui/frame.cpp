@@ -139,6 +139,9 @@ std::string compact_title(const app::AppSnapshot& snapshot) {
   return tab_name + " / Detail";
 }
 
+namespace {
+
+// Whether a dialog, the palette or a failure is showing: the frame beneath is dimmed.
 bool overlay_open(const app::AppSnapshot& snapshot) {
   const auto& view = snapshot.view;
   return view.palette_open || std::holds_alternative<app::MutationSlot::Failed>(snapshot.mutation_slot.value) ||
@@ -146,6 +149,8 @@ bool overlay_open(const app::AppSnapshot& snapshot) {
          view.composer.has_value() || view.name_prompt.has_value() || view.remote_picker.has_value() ||
          view.push_picker.has_value();
 }
+
+}  // namespace
 
 HitMap render_frame(tui::Frame& frame, const app::AppSnapshot& snapshot, const theme::Theme& theme) {
   return render_frame(frame, snapshot, theme, frame_inputs(snapshot, frame.area().size()));

@@ -69,7 +69,7 @@ std::vector<std::string> violations(const fs::path& src, const IncludeRules& rul
     if (!rules.contains(name) && (entry.is_directory() || name.ends_with(".cpp") || name.ends_with(".hpp")))
       out.push_back(name + ": no row in the table");
   }
-  static const std::regex include(R"(^\s*#\s*include\s*"([^"]+)")");
+  static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     if (!entry.is_regular_file()) continue;
     const auto ext = entry.path().extension();
