@@ -13,9 +13,9 @@ namespace {
 
 struct LanguageRow {
   Language language;
-  std::string_view display_name;                  // "C/C++", "TSX", "PowerShell"
-  std::span<const std::string_view> extensions;   // without the leading dot
-  std::span<const std::string_view> file_names;   // exact file names
+  std::string_view display_name;                 // "C/C++", "TSX", "PowerShell"
+  std::span<const std::string_view> extensions;  // without the leading dot
+  std::span<const std::string_view> file_names;  // exact file names
 };
 
 using Names = std::span<const std::string_view>;

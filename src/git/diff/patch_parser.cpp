@@ -17,7 +17,8 @@ namespace ovix::git::diff {
 namespace {
 
 // Closes a file: submodule commits and "-dirty" from its hunks, the unsupported-mode rule, the
-// ids of the file and its hunks (from the file's final paths); then stores it, or drops it (setting `dropped`) once kMaxPatchFiles are stored.
+// ids of the file and its hunks (from the file's final paths); then stores it, or drops it
+// (setting `dropped`) once kMaxPatchFiles are stored.
 void finish_file(ParsedPatch& parsed, DiffFile&& file, const StableHasher& request_hash);
 // Closes a hunk into its file. HunkBeforeFileHeader without a file.
 std::expected<void, PatchParseError> finish_hunk(DiffFile* file, DiffHunk&& hunk);
