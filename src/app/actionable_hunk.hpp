@@ -15,7 +15,4 @@ namespace ovix::app {
 // hunk_is_actionable for the Preview's presentation; false without a prepared diff.
 bool hunk_is_actionable(const std::optional<PreviewPresentation>& presentation, std::uint64_t hunk);
 
-// The actionable hunk ids of the presentation's rows, in row order, each once.
-std::vector<std::uint64_t> actionable_hunk_order(const PreviewPresentation& presentation);
-
 }  // namespace ovix::app

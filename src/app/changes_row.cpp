@@ -13,6 +13,9 @@ namespace ovix::app {
 
 namespace {
 
+// "both modified", "added by us", ...
+std::string_view conflict_label(git::status::ConflictKind kind);
+
 using model::path_tree::RowKind;
 using theme::StyleRole;
 
@@ -44,8 +47,7 @@ void append_entry_suffixes(const git::status::StatusEntry& entry, std::string& n
   }
 }
 
-}  // namespace
-
+// The status column glyph of a side value (a change code, unchanged or mixed).
 std::string_view change_glyph(std::uint8_t side) {
   if (side < kCodeGlyphs.size()) return kCodeGlyphs[side];
   if (side == model::kSideMixed) return "*";
@@ -55,6 +57,8 @@ std::string_view change_glyph(std::uint8_t side) {
 std::string_view conflict_label(git::status::ConflictKind kind) {
   return kConflictLabels[static_cast<std::size_t>(kind)];
 }
+
+}  // namespace
 
 std::string row_name(std::string_view path) {
   auto components = git::split_path(path);

@@ -15,12 +15,6 @@
 
 namespace ovix::app {
 
-// The status column glyph of a side value (a change code, unchanged or mixed).
-std::string_view change_glyph(std::uint8_t side);
-
-// "both modified", "added by us", ...
-std::string_view conflict_label(git::status::ConflictKind kind);
-
 // The row's pieces. `collapsed` holds the folders whose contents are hidden.
 RowText changes_row_text(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
                          const git::PathSet& collapsed);

@@ -80,12 +80,18 @@ std::string upstream_display_name(const git::remote::ConfiguredUpstream& upstrea
   return upstream.remote + "/" + std::string(branch);
 }
 
+namespace {
+
+// The first status entry, in path order, that carries unmerged stage ids. Scans the status map:
+// callers keep the answer with the context rather than asking every frame.
 const git::status::StatusMap::value_type* first_unmerged(const model::RepositoryContext& context) {
   for (const auto& item : context.status_map) {
     if (item.second.stages) return &item;
   }
   return nullptr;
 }
+
+}  // namespace
 
 std::uint16_t context_header_lines(const RepositoryContextState& repository) {
   const auto* context = repository.ready();

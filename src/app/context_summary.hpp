@@ -18,10 +18,6 @@ namespace ovix::app {
 // The merge ref without "refs/heads/" for a local upstream (remote "."), else "{remote}/{that}".
 std::string upstream_display_name(const git::remote::ConfiguredUpstream& upstream);
 
-// The first status entry, in path order, that carries unmerged stage ids. Scans the status map:
-// callers keep the answer with the context rather than asking every frame.
-const git::status::StatusMap::value_type* first_unmerged(const model::RepositoryContext& context);
-
 // The Context pane's header lines for the layout: 2 until a context is loaded, 3 with one, 5
 // when some path has unmerged stage ids.
 std::uint16_t context_header_lines(const RepositoryContextState& repository);

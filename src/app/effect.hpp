@@ -212,9 +212,4 @@ using Effects = std::vector<Effect>;
 // Appends one effect at the end.
 void push_effect(Effects& list, Effect effect);
 
-// One line in the notation of actions: `Name` or `Name(key=value, ...)` with the payload in field
-// order; targets as worktree, index, commit:ID, range:A..B or stash:ID; empty lists and absent
-// values left out.
-std::string describe(const Effect& effect);
-
 }  // namespace ovix::app

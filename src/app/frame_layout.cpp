@@ -105,11 +105,15 @@ Pane master_pane(Route route) {
   }
 }
 
+namespace {
+
 LayoutMode layout_mode(std::uint16_t width, std::uint16_t height) {
   if (width <= 35 || height <= 7) return LayoutMode::Tiny;
   if (width < 96 || height < 18) return LayoutMode::Single;
   return LayoutMode::Split;
 }
+
+}  // namespace
 
 FrameLayout split_pane_rects(std::uint16_t width, std::uint16_t height, const LayoutInputs& in) {
   FrameLayout out;

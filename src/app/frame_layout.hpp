@@ -53,8 +53,6 @@ struct FrameLayout {
 // The pane a route shows its list in: Changes, History, or Context for the four Context routes.
 Pane master_pane(Route route);
 
-LayoutMode layout_mode(std::uint16_t width, std::uint16_t height);
-
 FrameLayout split_pane_rects(std::uint16_t width, std::uint16_t height, const LayoutInputs& inputs);
 
 }  // namespace ovix::app

@@ -4,12 +4,17 @@
 
 namespace ovix::app {
 
+namespace {
+
+// The whole diff may be acted on: worktree or index, whitespace intact, identity, no notice.
 bool diff_is_exact(const git::diff::ExactDiff& diff) {
   const auto target = diff.request.target.kind();
   return !diff.request.ignore_whitespace &&
          (target == git::diff::DiffTarget::Kind::Worktree || target == git::diff::DiffTarget::Kind::Index) &&
          diff.identity.has_value() && diff.notices.empty();
 }
+
+}  // namespace
 
 bool hunk_is_actionable(const git::diff::ExactDiff& diff, std::uint64_t hunk) {
   using git::diff::FileStatus;

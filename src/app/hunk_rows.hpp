@@ -17,9 +17,6 @@
 
 namespace ovix::app {
 
-// The whole diff may be acted on: worktree or index, whitespace intact, identity, no notice.
-bool diff_is_exact(const git::diff::ExactDiff& diff);
-
 bool hunk_is_actionable(const git::diff::ExactDiff& diff, std::uint64_t hunk);
 
 // The actionable hunk ids of the hunk rows in `rows` not in `selected` yet, in row order, each

@@ -8,6 +8,10 @@ namespace ovix::app {
 
 namespace {
 
+// A file row covers the entry of its own path, a folder row every entry below it; paths are
+// compared component by component, so "src" never covers "src2/a".
+bool row_covers(const model::path_tree::TreeRow& row, const git::RepoPath& path);
+
 using git::mutation::MutationKind;
 using git::status::ChangeCode;
 using git::status::StatusEntry;
@@ -35,8 +39,8 @@ std::vector<std::filesystem::path> path_list(const git::PathSet& set) {
   return paths;
 }
 
-}  // namespace
-
+// The form the status reader stores an untracked path in: no index change, not conflicted, no
+// file mode, and the working tree side Added.
 bool is_untracked(const StatusEntry& entry) {
   return !entry.index_code && !entry.is_conflicted() && !entry.index_mode && !entry.worktree_mode &&
          entry.worktree_code == ChangeCode::Added;
@@ -46,6 +50,8 @@ bool row_covers(const TreeRow& row, const git::RepoPath& path) {
   if (row.kind == RowKind::File) return git::paths_equal(row.path.native(), path.native());
   return git::is_below(row.path.native(), path.native());
 }
+
+}  // namespace
 
 PathPlan stage_plan(const git::status::StatusMap& status, std::span<const TreeRow> targets) {
   bool stage = false;

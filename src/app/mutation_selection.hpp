@@ -20,14 +20,6 @@ inline constexpr std::string_view kDiscardConflicted =
     "Discard is disabled for unresolved conflicts; resolve or stage explicitly.";
 inline constexpr std::string_view kDiscardMixed = "Discard/clean requires a homogeneous tracked or untracked selection.";
 
-// The form the status reader stores an untracked path in: no index change, not conflicted, no
-// file mode, and the working tree side Added.
-bool is_untracked(const git::status::StatusEntry& entry);
-
-// A file row covers the entry of its own path, a folder row every entry below it; paths are
-// compared component by component, so "src" never covers "src2/a".
-bool row_covers(const model::path_tree::TreeRow& row, const git::RepoPath& path);
-
 // A kind and the paths it acts on, in path order without repeats.
 struct PathPlan {
   git::mutation::MutationKind kind = git::mutation::MutationKind::StagePaths;

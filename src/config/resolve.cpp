@@ -6,6 +6,14 @@
 
 namespace ovix::config {
 
+namespace {
+
+// The depth a theme is drawn at for a colour mode: NoColor whenever nothing else can be shown,
+// the detected depth for Auto, otherwise the depth the mode names.
+theme::ColorDepth depth_for(ColorMode mode, theme::ColorDepth detected);
+
+}  // namespace
+
 using theme::ColorDepth;
 
 namespace {
@@ -94,8 +102,6 @@ std::expected<TrustedRepositories, std::string> resolve_trust(const RawTrust& ra
   return trusted;
 }
 
-}  // namespace
-
 ColorDepth depth_for(ColorMode mode, ColorDepth detected) {
   if (detected == ColorDepth::NoColor) return ColorDepth::NoColor;
   switch (mode) {
@@ -107,6 +113,8 @@ ColorDepth depth_for(ColorMode mode, ColorDepth detected) {
   }
   return ColorDepth::NoColor;
 }
+
+}  // namespace
 
 std::expected<Resolved, std::string> resolve(Settings base, const RawConfig& raw, ColorDepth detected,
                                              ConfigOrigin origin) {

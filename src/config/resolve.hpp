@@ -28,8 +28,4 @@ struct Resolved {
 std::expected<Resolved, std::string> resolve(Settings base, const RawConfig& raw, theme::ColorDepth detected,
                                              ConfigOrigin origin);
 
-// The depth a theme is drawn at for a colour mode: NoColor whenever nothing else can be shown,
-// the detected depth for Auto, otherwise the depth the mode names.
-theme::ColorDepth depth_for(ColorMode mode, theme::ColorDepth detected);
-
 }  // namespace ovix::config

@@ -45,10 +45,6 @@ struct Settings {
 // switches on, colour mode Auto.
 Settings default_settings(theme::ColorDepth detected);
 
-// Deep copies; plain copies already are, the names mark where a copy is meant.
-inline Settings clone_settings(const Settings& settings) { return settings; }
-inline std::vector<KeyBinding> clone_key_bindings(const std::vector<KeyBinding>& bindings) { return bindings; }
-
 // Configuration spellings, indexed by the enumerations' values.
 inline constexpr std::array<std::string_view, 2> kPreviewLayoutNames{"unified", "intraline"};
 inline constexpr std::array<std::string_view, 2> kPreviewScopeNames{"patch", "whole-file"};

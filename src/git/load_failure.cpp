@@ -23,6 +23,10 @@ LoadFailure process_failure(const GitProcessError& error) {
   return LoadFailure{error.display(), std::nullopt, load_failure_kind(error)};
 }
 
+namespace {
+
+// A loader error as a load failure: a Git error as above; Malformed as `malformed_prefix`
+// followed by the fixed text (e.g. "Git returned malformed refs: "), kind InvalidData, no path.
 LoadFailure read_failure(const GitReadError& error, std::string_view malformed_prefix) {
   if (const auto* process = std::get_if<GitProcessError>(&error.value)) return process_failure(*process);
   const auto& malformed = std::get<GitReadError::Malformed>(error.value);
@@ -30,6 +34,8 @@ LoadFailure read_failure(const GitReadError& error, std::string_view malformed_p
   message += malformed.message;
   return LoadFailure{std::move(message), std::nullopt, LoadFailureKind::InvalidData};
 }
+
+}  // namespace
 
 LoadFailure history_failure(const GitReadError& error) {
   return read_failure(error, "Git returned malformed commit history: ");

@@ -61,10 +61,6 @@ LoadFailureKind load_failure_kind(const GitProcessError& error);
 // A failed Git run as a load failure: its display text, its class, no path.
 LoadFailure process_failure(const GitProcessError& error);
 
-// A loader error as a load failure: a Git error as above; Malformed as `malformed_prefix`
-// followed by the fixed text (e.g. "Git returned malformed refs: "), kind InvalidData, no path.
-LoadFailure read_failure(const GitReadError& error, std::string_view malformed_prefix);
-
 // History page, commit details and changed paths: "Git returned malformed commit history: {}".
 LoadFailure history_failure(const GitReadError& error);
 // Refs: "Git returned malformed refs: {}".

@@ -32,6 +32,10 @@ PathState file_state(const git::status::StatusEntry& entry) {
                    entry.presence == git::status::WorktreePresence::Missing};
 }
 
+namespace {
+
+// The folder map of a status map: each ancestor folder of each path folds in that path's codes
+// (equal codes stay, different codes become mixed), its conflict (any) and its missing-ness (all).
 FolderMap build_folder_map(const git::status::StatusMap& status_map) {
   FolderMap folders;
   // Paths come in order, so neighbours mostly share their folders: keep the previous entry's
@@ -64,6 +68,8 @@ FolderMap build_folder_map(const git::status::StatusMap& status_map) {
   }
   return folders;
 }
+
+}  // namespace
 
 bool RepositoryContext::contains(const TreeRow& row) const {
   return row.kind == RowKind::File ? status_map.contains(row.path) : folder_map.contains(row.path);

@@ -64,10 +64,6 @@ struct RepositoryContext {
 // The state of a file row from its status entry.
 PathState file_state(const git::status::StatusEntry& entry);
 
-// The folder map of a status map: each ancestor folder of each path folds in that path's codes
-// (equal codes stay, different codes become mixed), its conflict (any) and its missing-ness (all).
-FolderMap build_folder_map(const git::status::StatusMap& status_map);
-
 // A new shared context with its folder map derived from `status_map`.
 std::shared_ptr<const RepositoryContext> build_context(std::filesystem::path repository_path,
                                                        git::repository::RepositoryDiscovery discovery,

@@ -3,9 +3,9 @@
 #include <optional>
 #include <variant>
 
+#include "platform/fault_hook.hpp"
 #include "platform/log.hpp"
 #include "shell/execute_effects.hpp"
-#include "shell/fault_hook.hpp"
 #include "shell/present_frame.hpp"
 #include "shell/result_inbox.hpp"
 
@@ -61,7 +61,7 @@ Outcome draw(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
     if (!flow || *flow == Flow::Quit) return flow;
   }
   if (loop.first_frame) {
-    fault_after_first_frame();
+    platform::fault_after_first_frame();
     // No Git command runs before the first frame is on the screen: this starts discovery.
     auto flow = execute_effects(app, Action{Action::Refresh{}}, shell, workers, loop.needs_redraw);
     if (!flow || *flow == Flow::Quit) return flow;

@@ -14,6 +14,10 @@ namespace ovix::shell {
 
 namespace {
 
+// The repository root of a ready context (none without a working tree), a bare repository's
+// path, else none.
+std::optional<std::filesystem::path> frame_working_directory(const app::AppSnapshot& snapshot);
+
 namespace log = platform::log;
 using Result = std::expected<void, platform::IoError>;
 
@@ -72,14 +76,14 @@ Result send_progress(ShellTerminal& shell, const app::AppSnapshot& snapshot) {
   return {};
 }
 
-}  // namespace
-
 std::optional<std::filesystem::path> frame_working_directory(const app::AppSnapshot& snapshot) {
   if (const auto* context = snapshot.context.ready()) return context->worktree_root();
   if (const auto* bare = std::get_if<app::RepositoryContextState::Bare>(&snapshot.context.value))
     return bare->repository;
   return std::nullopt;
 }
+
+}  // namespace
 
 FrameProgress frame_progress(const app::AppSnapshot& snapshot) {
   using Sync = app::SyncSlot;

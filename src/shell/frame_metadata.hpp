@@ -18,10 +18,6 @@
 
 namespace ovix::shell {
 
-// The repository root of a ready context (none without a working tree), a bare repository's
-// path, else none.
-std::optional<std::filesystem::path> frame_working_directory(const app::AppSnapshot& snapshot);
-
 struct FrameProgress {
   std::uint8_t state = 0;    // 0 none, 1 normal with percent, 2 error, 3 indeterminate
   std::uint8_t percent = 0;  // state 1 only, as reported

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/effect.hpp"
+#include "platform/fault_hook.hpp"
 #include "platform/log.hpp"
-#include "shell/fault_hook.hpp"
 #include "tasks/job_thread.hpp"
 #include "tasks/perform_config.hpp"
 
@@ -82,7 +82,7 @@ ConfigWriter::Started spawn_config_job(ConfigWriter& writer, ConfigJobKind kind,
 void run_config_job(ConfigJobKind kind, std::filesystem::path repository, std::uint64_t request_id,
                     const Sender<ConfigLoadMessage>& sender, const std::optional<std::filesystem::path>& user_path,
                     config::ConfigWriterLock& writer_lock, std::uint64_t sequence, theme::ColorDepth depth) {
-  shell::fault_in_job("config");
+  platform::fault_in_job("config");
   const Effect effect = kind == ConfigJobKind::Reload ? Effect{Effect::LoadConfig{std::move(repository), request_id}}
                                                       : Effect{Effect::PersistTrust{std::move(repository), request_id}};
   auto action = perform_config(effect, user_path, depth, writer_lock);
@@ -94,7 +94,7 @@ void run_save_preview_preferences(const Sender<Action::PreviewPreferencesSaved>&
                                   config::ConfigWriterLock& writer_lock,
                                   const std::atomic<std::uint64_t>& save_sequence, std::uint64_t sequence,
                                   theme::ColorDepth depth, const config::PreviewPreferences& preferences) {
-  shell::fault_in_job("preview-save");
+  platform::fault_in_job("preview-save");
   const auto still_newest = [&] { return save_sequence.load() == sequence; };
   auto saved = perform_preview_save(user_path, depth, writer_lock, preferences, still_newest);
   if (saved && still_newest()) sender.send(std::move(*saved));

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "git/diff/acquire_exact_diff.hpp"
-#include "shell/fault_hook.hpp"
+#include "platform/fault_hook.hpp"
 #include "tasks/job_thread.hpp"
 
 namespace ovix::tasks {
@@ -20,9 +20,9 @@ void run_diff_preparation(DiffJobRequest request, const platform::CancelToken& t
                           const Sender<app::Action::DiffPrepared>& sender, SharedDiffCaches caches) {
   std::optional<DiffJobOutcome> outcome;
   try {
-    shell::fault_in_job("diff");
+    platform::fault_in_job("diff");
     outcome.emplace(prepare_diff(request, token, *caches, git::diff::diff_job_settings(), nullptr,
-                                 shell::fault_holding_diff_cache));
+                                 platform::fault_holding_diff_cache));
   } catch (...) {
     outcome.emplace(std::unexpected(app::DiffFailure{"background job failed: " + current_exception_text(),
                                                      git::GitFailureKind{git::GitFailureKind::Command{}}}));

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/fault_hook.hpp"
+#include "platform/fault_hook.hpp"
 #include "tasks/job_thread.hpp"
 #include "tasks/perform_load.hpp"
 
@@ -33,7 +33,7 @@ template <class Result, class Load, class Failed>
 void answer(std::string_view kind, const Sender<Result>& sender, Load load, Failed failed) {
   std::optional<Result> result;
   try {
-    shell::fault_in_job(kind);
+    platform::fault_in_job(kind);
     result.emplace(load());
   } catch (...) {
     result.emplace(failed(job_failure()));

@@ -65,10 +65,12 @@ git::diff::ExactDiff copy_without_contents(const git::diff::ExactDiff& diff) {
   return copy;
 }
 
-}  // namespace
-
+// A syntax error's text: "syntax preparation was cancelled" or the error's own display text.
 std::string syntax_error_text(const diff::syntax::SyntaxError& error) { return error.display(); }
 
+// An acquisition error as the job's failure: its display text, with the kind of its Git run
+// (output limit, cancelled, timed out, any other: Command), InvalidData for a patch that did not
+// parse, Command for worktree path errors and a repository that changed.
 app::DiffFailure acquisition_failure(const git::diff::DiffError& error) {
   using git::diff::DiffError;
   switch (error.kind()) {
@@ -81,6 +83,8 @@ app::DiffFailure acquisition_failure(const git::diff::DiffError& error) {
   }
   return failure(error.display(), GitFailureKind::Command{});
 }
+
+}  // namespace
 
 DiffJobOutcome prepare_diff(const DiffJobRequest& request, const platform::CancelToken& cancel,
                             platform::BreakableLock<DiffCaches>& caches) {

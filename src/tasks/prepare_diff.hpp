@@ -55,14 +55,6 @@ struct DiffJobReport {
   std::uint64_t total_us = 0;
 };
 
-// A syntax error's text: "syntax preparation was cancelled" or the error's own display text.
-std::string syntax_error_text(const diff::syntax::SyntaxError& error);
-
-// An acquisition error as the job's failure: its display text, with the kind of its Git run
-// (output limit, cancelled, timed out, any other: Command), InvalidData for a patch that did not
-// parse, Command for worktree path errors and a repository that changed.
-app::DiffFailure acquisition_failure(const git::diff::DiffError& error);
-
 // Runs the job with `settings` for its Git commands (the job's own are
 // git::diff::diff_job_settings()), covered entries listed first. `report`, when given, receives
 // the hits and timings of a success.

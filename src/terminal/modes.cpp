@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "platform/terminal_writer.hpp"
 #include "terminal/posix_backend.hpp"
 #include "terminal/progress.hpp"
 
@@ -24,18 +23,8 @@ platform::IoError combined(std::string_view format, const platform::IoError& fir
 
 bool pane_capability(const TerminalCapabilities& caps) { return caps.pane_navigation || caps.pane_resize; }
 
-// Writes straight to standard output: the free-standing clear_decorations.
-class StandardOutputWriter final : public TerminalBackend {
- public:
-  Result set_raw_mode(bool) override { return {}; }
-  Result set_alternate_screen(bool) override { return {}; }
-  Result set_cursor_hidden(bool) override { return {}; }
-  Result set_mouse_capture(bool) override { return {}; }
-  Result write_sequence(std::string_view bytes) override { return platform::write_to_terminal(STDOUT_FILENO, bytes); }
-};
-
-}  // namespace
-
+// Clears the sibling terminal's shapes (when offered) and resets its progress indicator (when
+// offered).
 Result clear_decorations(const TerminalCapabilities& capabilities, TerminalBackend& backend) {
   if (capabilities.grid_shapes) {
     if (auto written = backend.write_sequence(ulmar::empty_shape_frame()); !written) return written;
@@ -44,10 +33,7 @@ Result clear_decorations(const TerminalCapabilities& capabilities, TerminalBacke
   return {};
 }
 
-Result clear_decorations(const TerminalCapabilities& capabilities) {
-  StandardOutputWriter writer;
-  return clear_decorations(capabilities, writer);
-}
+}  // namespace
 
 TerminalModes::TerminalModes(const TerminalCapabilities& caps, bool mouse, bool seamless,
                              std::shared_ptr<TerminalBackend> backend)

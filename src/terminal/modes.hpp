@@ -75,10 +75,4 @@ class TerminalModes {
   std::shared_ptr<TerminalBackend> backend_;
 };
 
-// Clears the sibling terminal's shapes (when offered) and resets its progress indicator (when
-// offered); writes through `backend`, or to standard output.
-std::expected<void, platform::IoError> clear_decorations(const TerminalCapabilities& capabilities,
-                                                         TerminalBackend& backend);
-std::expected<void, platform::IoError> clear_decorations(const TerminalCapabilities& capabilities);
-
 }  // namespace ovix::terminal

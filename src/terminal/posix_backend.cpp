@@ -9,6 +9,10 @@
 
 namespace ovix::terminal {
 
+namespace {
+
+// Raw attributes derived from `saved`: no echo, no canonical mode, no signal keys, no flow
+// control, no CR/NL translation on input or output, 8-bit characters, reads of at least one byte.
 termios raw_attributes(const termios& saved) {
   termios raw = saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
@@ -20,6 +24,8 @@ termios raw_attributes(const termios& saved) {
   raw.c_cc[VTIME] = 0;
   return raw;
 }
+
+}  // namespace
 
 PosixBackend::PosixBackend(int input_fd, int output_fd) : input_fd_(input_fd), output_fd_(output_fd) {}
 

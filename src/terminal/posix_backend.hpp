@@ -13,10 +13,6 @@
 
 namespace ovix::terminal {
 
-// Raw attributes derived from `saved`: no echo, no canonical mode, no signal keys, no flow
-// control, no CR/NL translation on input or output, 8-bit characters, reads of at least one byte.
-termios raw_attributes(const termios& saved);
-
 class PosixBackend final : public TerminalBackend {
  public:
   // Raw mode is set on `input_fd`; sequences go to `output_fd`. The descriptor is never made

@@ -20,6 +20,9 @@ namespace ovix::terminal::signal_guard {
 
 namespace {
 
+// Runs the current plan once, if one is armed. Async-signal-safe.
+void restore_terminal_now();
+
 // A plan in a form the handler can read without allocating.
 struct Plan {
   int output_fd = -1;
@@ -182,6 +185,8 @@ void set_restore_plan(const RestorePlan& plan) {
   refresh_dispositions();
 }
 
+namespace {
+
 void restore_terminal_now() {
   if (!g_armed.exchange(false)) return;
   const Plan& p = g_plans[g_active.load()];
@@ -191,6 +196,8 @@ void restore_terminal_now() {
   }
   if (p.restore_termios) ::tcsetattr(p.termios_fd, TCSANOW, &p.saved);
 }
+
+}  // namespace
 
 std::expected<int, platform::IoError> open_wake_pipe() {
   if (g_wake_write.load() >= 0) return std::unexpected(platform::IoError::other("terminal input is already open"));

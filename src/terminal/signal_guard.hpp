@@ -32,9 +32,6 @@ struct RestorePlan {
 // Replaces the plan. A plan with neither a leave sequence nor saved attributes disarms the guard.
 void set_restore_plan(const RestorePlan& plan);
 
-// Runs the current plan once, if one is armed. Async-signal-safe.
-void restore_terminal_now();
-
 // Opens the self-pipe and routes SIGWINCH, SIGTERM and SIGHUP to it; returns its read end.
 // Only one may be open at a time.
 std::expected<int, platform::IoError> open_wake_pipe();

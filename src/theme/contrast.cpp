@@ -32,9 +32,14 @@ tui::Rgb mix_linear_srgb(tui::Rgb a, tui::Rgb b, double t) {
   return tui::Rgb{mix_channel(a.r, b.r, t), mix_channel(a.g, b.g, t), mix_channel(a.b, b.b, t)};
 }
 
+namespace {
+
+// WCAG 2 relative luminance, 0 (black) to 1 (white).
 double relative_luminance(tui::Rgb c) {
   return 0.2126 * to_linear(c.r) + 0.7152 * to_linear(c.g) + 0.0722 * to_linear(c.b);
 }
+
+}  // namespace
 
 double contrast_ratio(tui::Rgb a, tui::Rgb b) {
   const double la = relative_luminance(a);

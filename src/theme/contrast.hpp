@@ -17,9 +17,6 @@ constexpr bool meets_text_contrast(double ratio) { return ratio >= kMinTextContr
 // rounded (halves away from zero) back to sRGB bytes.
 tui::Rgb mix_linear_srgb(tui::Rgb a, tui::Rgb b, double t);
 
-// WCAG 2 relative luminance, 0 (black) to 1 (white).
-double relative_luminance(tui::Rgb c);
-
 // WCAG 2 contrast ratio, 1 to 21; symmetric.
 double contrast_ratio(tui::Rgb a, tui::Rgb b);
 

@@ -20,12 +20,17 @@ std::string_view theme_name(ThemeId id) {
   return i < kThemeNames.size() ? kThemeNames[i] : std::string_view{};
 }
 
+namespace {
+
+// The theme bearing exactly this name (byte for byte, case-sensitive, untrimmed).
 std::optional<ThemeId> theme_id_by_name(std::string_view name) {
   for (std::size_t i = 0; i < kThemeNames.size(); ++i) {
     if (kThemeNames[i] == name) return static_cast<ThemeId>(i);
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 std::expected<Theme, UnknownTheme> parse_theme(std::string_view name, ColorDepth depth) {
   const std::optional<ThemeId> id = theme_id_by_name(name);

@@ -31,9 +31,6 @@ inline constexpr std::size_t kThemeCount = 8;
 // The configuration name of a theme, e.g. "everforest-dark-medium".
 std::string_view theme_name(ThemeId id);
 
-// The theme bearing exactly this name (byte for byte, case-sensitive, untrimmed).
-std::optional<ThemeId> theme_id_by_name(std::string_view name);
-
 // Slots of the `terminal` theme's palette: 0..20 read from ULMAR_PALETTE, 21..36 derived.
 enum class PaletteSlot : uint8_t {
   Ansi0, Ansi1, Ansi2, Ansi3, Ansi4, Ansi5, Ansi6, Ansi7,

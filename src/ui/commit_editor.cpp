@@ -49,8 +49,7 @@ TextFieldView field_view(const app::composer::TextField& field, bool active, std
   return TextFieldView{field.lines, field.row, field.column, active, std::move(title), area};
 }
 
-}  // namespace
-
+// " NORMAL " or " INSERT " as a badge and the keys of that mode, over the row `area`.
 void composer_mode_line(tui::Buffer& buf, bool insert, const theme::Theme& theme, tui::Rect area) {
   tui::Line line =
       insert ? tui::Line{{{" INSERT ", theme::role_style(theme, StyleRole::ModeInsert)},
@@ -61,6 +60,8 @@ void composer_mode_line(tui::Buffer& buf, bool insert, const theme::Theme& theme
                          {}};
   one_line(buf, area, std::move(line), theme::role_style(theme, StyleRole::StatusBar), tui::Alignment::Left);
 }
+
+}  // namespace
 
 void render_commit_editor(tui::Frame& frame, const app::AppSnapshot& snapshot, const theme::Theme& theme,
                           tui::Rect area, HitEntries& hits) {

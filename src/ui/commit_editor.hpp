@@ -16,9 +16,6 @@ namespace ovix::ui {
 void render_commit_editor(tui::Frame& frame, const app::AppSnapshot& snapshot, const theme::Theme& theme,
                           tui::Rect area, HitEntries& hits);
 
-// " NORMAL " or " INSERT " as a badge and the keys of that mode, over the row `area`.
-void composer_mode_line(tui::Buffer& buf, bool insert, const theme::Theme& theme, tui::Rect area);
-
 // Drawn only while the prompt is open. "> {text}_" with no terminal cursor.
 void render_name_prompt(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme,
                         tui::Rect area, HitEntries& hits);

@@ -3,7 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "app/action_words.hpp"
 #include "platform/log.hpp"
 #include "theme/role_style.hpp"
 #include "tui/paragraph.hpp"
@@ -26,6 +25,7 @@ using theme::StyleRole;
 
 constexpr std::string_view kTarget = "ovix::ui";
 constexpr std::array<std::string_view, 3> kModeNames{"Split", "Single", "Tiny"};
+constexpr std::array<std::string_view, app::kPaneCount> kPaneNames{"changes", "preview", "history", "context"};
 constexpr std::array<std::string_view, app::kContextTabCount> kTabNames{"Branches", "Tags", "Remotes", "Stashes"};
 constexpr std::array<std::string_view, app::kPaneCount> kDescriptions{
     "Repository changes",
@@ -41,7 +41,7 @@ void log_layout(const app::AppSnapshot& snapshot, tui::Rect area, const app::Fra
         log::Level::Debug, kTarget, "viewport layout rendered",
         {log::Field("generation", snapshot.view.layout_generation), log::Field("width", area.width),
          log::Field("height", area.height), log::Field("mode", kModeNames[static_cast<std::size_t>(layout.mode)]),
-         log::Field("master_pane", app::words::kPane[static_cast<std::size_t>(master)]), extra...});
+         log::Field("master_pane", kPaneNames[static_cast<std::size_t>(master)]), extra...});
   };
   const auto& master_rect = layout.pane(master);
   const auto& preview_rect = layout.pane(Pane::Preview);
@@ -139,6 +139,9 @@ std::string compact_title(const app::AppSnapshot& snapshot) {
   return tab_name + " / Detail";
 }
 
+namespace {
+
+// Whether a dialog, the palette or a failure is showing: the frame beneath is dimmed.
 bool overlay_open(const app::AppSnapshot& snapshot) {
   const auto& view = snapshot.view;
   return view.palette_open || std::holds_alternative<app::MutationSlot::Failed>(snapshot.mutation_slot.value) ||
@@ -146,6 +149,8 @@ bool overlay_open(const app::AppSnapshot& snapshot) {
          view.composer.has_value() || view.name_prompt.has_value() || view.remote_picker.has_value() ||
          view.push_picker.has_value();
 }
+
+}  // namespace
 
 HitMap render_frame(tui::Frame& frame, const app::AppSnapshot& snapshot, const theme::Theme& theme) {
   return render_frame(frame, snapshot, theme, frame_inputs(snapshot, frame.area().size()));

@@ -25,7 +25,4 @@ HitMap render_frame(tui::Frame& frame, const app::AppSnapshot& snapshot, const t
 // its source and a detail word ("History / Commit detail").
 std::string compact_title(const app::AppSnapshot& snapshot);
 
-// Whether a dialog, the palette or a failure is showing: the frame beneath is dimmed.
-bool overlay_open(const app::AppSnapshot& snapshot);
-
 }  // namespace ovix::ui

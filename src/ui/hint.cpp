@@ -19,8 +19,6 @@ std::uint32_t natural(std::string_view key, std::string_view label) {
 
 }  // namespace
 
-std::uint16_t hint_width(std::string_view key, std::string_view label) { return tui::clamp_u16(natural(key, label)); }
-
 void render_hint(tui::Buffer& buf, const theme::Theme& theme, tui::Rect area, std::string_view key,
                  std::string_view label) {
   const auto role = [&](StyleRole r) { return theme::role_style(theme, r); };

@@ -12,10 +12,6 @@
 
 namespace ovix::ui {
 
-// The columns a chip needs: the key and the label with one blank around the key and one after the
-// label (saturating).
-std::uint16_t hint_width(std::string_view key, std::string_view label);
-
 // One chip over `area`: the label's fill reaches the right edge of `area`.
 void render_hint(tui::Buffer& buf, const theme::Theme& theme, tui::Rect area, std::string_view key,
                  std::string_view label);

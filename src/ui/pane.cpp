@@ -14,9 +14,14 @@ namespace ovix::ui {
 
 using theme::StyleRole;
 
+namespace {
+
+// FocusBorder for the focused pane, else Border.
 tui::Style pane_border_style(const app::AppSnapshot& snapshot, app::Pane pane, const theme::Theme& theme) {
   return theme::role_style(theme, snapshot.view.focused_pane == pane ? StyleRole::FocusBorder : StyleRole::Border);
 }
+
+}  // namespace
 
 tui::Rect render_pane_frame(tui::Buffer& buf, const theme::Theme& theme, tui::Rect area, std::string title,
                             const tui::Style& border) {

@@ -18,9 +18,6 @@
 
 namespace ovix::ui {
 
-// FocusBorder for the focused pane, else Border.
-tui::Style pane_border_style(const app::AppSnapshot& snapshot, app::Pane pane, const theme::Theme& theme);
-
 // Draws the pane's frame with `title` and returns its inside (empty when nothing fits in it).
 tui::Rect render_pane_frame(tui::Buffer& buf, const theme::Theme& theme, tui::Rect area, std::string title,
                             const tui::Style& border);

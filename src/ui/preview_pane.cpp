@@ -90,8 +90,7 @@ void push_toggle_entries(tui::Rect area, bool narrow, HitEntries& hits) {
   }
 }
 
-}  // namespace
-
+// " {source} · {target} · {scope} · {layout}{ · ⚠ WS IGNORED}{ · loading…} ".
 std::string preview_title(const app::AppSnapshot& snapshot) {
   const auto& pane = snapshot.view.preview_pane;
   const auto& prefs = pane.preferences;
@@ -107,6 +106,7 @@ std::string preview_title(const app::AppSnapshot& snapshot) {
   return title;
 }
 
+// The toggle buttons as the bottom border's title of a pane `width` columns wide.
 tui::Line preview_toggle_line(const app::AppSnapshot& snapshot, const theme::Theme& theme, const tui::Style& border,
                               std::uint16_t width) {
   const bool narrow = width < kNarrowBelow;
@@ -123,6 +123,8 @@ tui::Line preview_toggle_line(const app::AppSnapshot& snapshot, const theme::The
   }
   return line;
 }
+
+}  // namespace
 
 void render_detail_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme,
                         tui::Rect area, const tui::Style& border, HitEntries& hits) {

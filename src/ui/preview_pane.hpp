@@ -16,13 +16,6 @@
 
 namespace ovix::ui {
 
-// " {source} · {target} · {scope} · {layout}{ · ⚠ WS IGNORED}{ · loading…} ".
-std::string preview_title(const app::AppSnapshot& snapshot);
-
-// The toggle buttons as the bottom border's title of a pane `width` columns wide.
-tui::Line preview_toggle_line(const app::AppSnapshot& snapshot, const theme::Theme& theme, const tui::Style& border,
-                              std::uint16_t width);
-
 void render_detail_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme,
                         tui::Rect area, const tui::Style& border, HitEntries& hits);
 

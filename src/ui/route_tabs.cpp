@@ -14,8 +14,7 @@ namespace {
 constexpr std::array<std::string_view, app::kRouteCount> kNames{"Changes", "History", "Branches",
                                                                 "Tags",    "Remotes", "Stashes"};
 
-}  // namespace
-
+// "1 Changes" from 80 columns, "Changes" from 68, "Ch" from 40, else "1".
 std::string route_label(app::Route route, std::uint16_t header_width) {
   const auto index = static_cast<std::size_t>(route);
   const std::string_view name = kNames[index];
@@ -24,6 +23,8 @@ std::string route_label(app::Route route, std::uint16_t header_width) {
   if (header_width >= 40) return std::string(name.substr(0, 2));
   return std::to_string(index + 1);
 }
+
+}  // namespace
 
 void render_route_tabs(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme,
                        const app::FrameLayout& layout, HitEntries& hits) {

@@ -15,9 +15,6 @@
 
 namespace ovix::ui {
 
-// "1 Changes" from 80 columns, "Changes" from 68, "Ch" from 40, else "1".
-std::string route_label(app::Route route, std::uint16_t header_width);
-
 void render_route_tabs(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme,
                        const app::FrameLayout& layout, HitEntries& hits);
 

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/action_text.hpp"
 #include "app/app.hpp"
 #include "app/frame_commands.hpp"
 #include "app/natural_width.hpp"
+#include "app_script/action_text.hpp"
+#include "model/path_tree/row_prefix.hpp"
 #include "support/app_harness.hpp"
 #include "support/git_repo.hpp"
 #include "support/loaded_context.hpp"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/action_text.hpp"
 #include "app/app.hpp"
+#include "app_script/action_text.hpp"
 #include "git/history/history_page.hpp"
 #include "model/repository_load.hpp"
 #include "support/git_repo.hpp"

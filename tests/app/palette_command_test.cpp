@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/action.hpp"
-#include "app/action_text.hpp"
+#include "app_script/action_text.hpp"
 #include "support/git_repo.hpp"
 #include "support/loaded_context.hpp"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app_script/action_text.hpp"
 #include "support/app_harness.hpp"
 
 namespace ovix::test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/action_text.hpp"
+#include "app_script/action_text.hpp"
 #include "support/app_harness.hpp"
 #include "support/loaded_context.hpp"
 #include "support/temp_dir.hpp"

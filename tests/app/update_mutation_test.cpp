@@ -9,6 +9,7 @@
 
 #include "app/app.hpp"
 #include "app/mutation_selection.hpp"
+#include "app_script/action_text.hpp"
 #include "model/repository_context.hpp"
 #include "ui/status_row.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/action_words.hpp"
+#include "app_script/action_words.hpp"
 #include "support/app_harness.hpp"
 #include "support/frame_capture.hpp"
 

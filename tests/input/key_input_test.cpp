@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/action_text.hpp"
+#include "app_script/action_text.hpp"
 #include "config/key_binding.hpp"
 #include "config/key_notation.hpp"
 #include "terminal/event.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/action_text.hpp"
+#include "app_script/action_text.hpp"
 #include "input/hover_hint.hpp"
 #include "platform/log.hpp"
 #include "theme/theme.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/action_text.hpp"
+#include "app_script/action_text.hpp"
 #include "theme/color_depth.hpp"
 
 namespace ovix::test {

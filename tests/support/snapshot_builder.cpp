@@ -6,7 +6,7 @@
 #include <deque>
 #include <utility>
 
-#include "app/action_text.hpp"
+#include "app_script/action_text.hpp"
 #include "app_script/app_script.hpp"
 #include "config/writer_lock.hpp"
 #include "model/repository_load.hpp"

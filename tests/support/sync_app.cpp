@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app_script/action_text.hpp"
 #include "model/repository_context.hpp"
 
 namespace ovix::test {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/value_syntax.hpp"
 #include "app_script/app_script.hpp"
+#include "app_script/value_syntax.hpp"
 #include "platform/fatal_signals.hpp"
 #include "terminal/color_support.hpp"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/value_syntax.hpp"
 #include "app_script/app_script.hpp"
+#include "app_script/value_syntax.hpp"
 #include "diff/render/build_rows.hpp"
 
 namespace ovix::app_script {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/action_words.hpp"
 #include "app/frame_commands.hpp"
 #include "app/palette_command.hpp"
+#include "app_script/action_words.hpp"
 #include "app_script/app_script.hpp"
 
 namespace ovix::app_script {

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/action_words.hpp"
-#include "app/value_syntax.hpp"
+#include "app_script/action_words.hpp"
 #include "app_script/app_script.hpp"
+#include "app_script/value_syntax.hpp"
 #include "config/config_state.hpp"
 #include "theme/theme.hpp"
 

@@ -10,12 +10,12 @@
 #include <sstream>
 #include <utility>
 
-#include "app/action_text.hpp"
-#include "app/action_words.hpp"
-#include "app/value_syntax.hpp"
+#include "app_script/action_text.hpp"
+#include "app_script/action_words.hpp"
 #include "app_script/app_script.hpp"
-#include "tasks/perform_config.hpp"
+#include "app_script/value_syntax.hpp"
 #include "tasks/diff_job.hpp"
+#include "tasks/perform_config.hpp"
 #include "tasks/perform_load.hpp"
 
 namespace ovix::app_script {

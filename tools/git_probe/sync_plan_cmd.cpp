@@ -18,7 +18,7 @@
 #include <string>
 #include <variant>
 
-#include "app/action_words.hpp"
+#include "app_script/action_words.hpp"
 #include "git/remote/remote_listing.hpp"
 #include "git/remote/interactive_sync.hpp"
 #include "git/remote/sync_arguments.hpp"

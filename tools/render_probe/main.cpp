@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/action_words.hpp"
 #include "app/palette_command.hpp"
+#include "app_script/action_words.hpp"
 #include "app_script/app_script.hpp"
 #include "platform/fatal_signals.hpp"
 #include "probe_text/escape.hpp"

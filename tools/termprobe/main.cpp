@@ -26,7 +26,7 @@
 #include <string_view>
 #include <variant>
 
-#include "app/action_text.hpp"
+#include "app_script/action_text.hpp"
 #include "config/config_state.hpp"
 #include "config/user_config.hpp"
 #include "input/key_input.hpp"

@@ -119,6 +119,10 @@ void push_styled_piece(tui::Line& line, std::string_view text, const tui::Style&
   }
 }
 
+namespace {
+
+// One screen line of the row: the gutter, then the text from `horizontal_offset` columns on, cut
+// and padded to `width` columns in `base`.
 tui::Line layout_row(const DiffRow& row, const tui::Style& base, std::uint16_t digits, std::uint16_t width,
                      std::uint16_t horizontal_offset, const theme::Theme& theme) {
   tui::Line line;
@@ -145,6 +149,7 @@ tui::Line layout_row(const DiffRow& row, const tui::Style& base, std::uint16_t d
   return line;
 }
 
+// The row wrapped at `width` columns: the gutter on the first line, blank gutters after.
 std::vector<tui::Line> layout_wrapped_row(const DiffRow& row, const tui::Style& base, std::uint16_t digits,
                                           std::uint16_t width, const theme::Theme& theme) {
   const std::uint16_t gutter = gutter_columns(digits);
@@ -183,6 +188,8 @@ std::vector<tui::Line> layout_wrapped_row(const DiffRow& row, const tui::Style& 
   push_spaces(lines.back(), content - std::min<std::uint32_t>(used, content), base);
   return lines;
 }
+
+}  // namespace
 
 void render_diff_rows(tui::Buffer& buf, tui::Rect area, const DiffPresentation& presentation,
                       const theme::Theme& theme, const DiffViewport& viewport) {

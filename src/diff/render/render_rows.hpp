@@ -47,15 +47,6 @@ std::uint16_t gutter_digits(std::uint32_t largest_line_number);
 // The two right-aligned numbers and " │ " on line rows, else 2 × digits + 4 spaces.
 std::string gutter_text(const DiffRow& row, std::uint16_t digits);
 
-// One screen line of the row: the gutter, then the text from `horizontal_offset` columns on, cut
-// and padded to `width` columns in `base`.
-tui::Line layout_row(const DiffRow& row, const tui::Style& base, std::uint16_t digits, std::uint16_t width,
-                     std::uint16_t horizontal_offset, const theme::Theme& theme);
-
-// The row wrapped at `width` columns: the gutter on the first line, blank gutters after.
-std::vector<tui::Line> layout_wrapped_row(const DiffRow& row, const tui::Style& base, std::uint16_t digits,
-                                          std::uint16_t width, const theme::Theme& theme);
-
 // Appends `text` to the line's last segment when it has exactly `style`, else as a new segment.
 void push_styled_piece(tui::Line& line, std::string_view text, const tui::Style& style);
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "git/path_order.hpp"
 #include "platform/utf8.hpp"
@@ -9,6 +10,13 @@
 namespace ovix::diff::syntax {
 
 namespace {
+
+struct LanguageRow {
+  Language language;
+  std::string_view display_name;                 // "C/C++", "TSX", "PowerShell"
+  std::span<const std::string_view> extensions;  // without the leading dot
+  std::span<const std::string_view> file_names;  // exact file names
+};
 
 using Names = std::span<const std::string_view>;
 
@@ -105,8 +113,6 @@ std::optional<std::string_view> file_name(std::string_view path) {
 }
 
 }  // namespace
-
-std::span<const LanguageRow> language_rows() { return kRows; }
 
 std::string_view display_name(Language language) { return kRows[static_cast<std::size_t>(language)].display_name; }
 

@@ -6,7 +6,6 @@
 #include <concepts>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "git/diff/language.hpp"
@@ -14,16 +13,6 @@
 namespace ovix::diff::syntax {
 
 using git::diff::Language;
-
-struct LanguageRow {
-  Language language;
-  std::string_view display_name;                  // "C/C++", "TSX", "PowerShell"
-  std::span<const std::string_view> extensions;   // without the leading dot
-  std::span<const std::string_view> file_names;   // exact file names
-};
-
-// One row per language, in the order of `Language`.
-std::span<const LanguageRow> language_rows();
 
 std::string_view display_name(Language language);
 

@@ -20,6 +20,9 @@ namespace ovix::git::command {
 
 namespace {
 
+// Whether `code` is one of `accepted` (membership only).
+bool exit_code_accepted(std::span<const std::int32_t> accepted, std::int32_t code);
+
 using Clock = std::chrono::steady_clock;
 using std::chrono::nanoseconds;
 using Result = std::expected<GitOutput, GitProcessError>;
@@ -270,8 +273,12 @@ Result run_with_progress(const GitSettings& settings, const GitCommand& command,
   return run_impl(settings, command, cancel, &sink);
 }
 
+namespace {
+
 bool exit_code_accepted(std::span<const std::int32_t> accepted, std::int32_t code) {
   return std::find(accepted.begin(), accepted.end(), code) != accepted.end();
 }
+
+}  // namespace
 
 }  // namespace ovix::git::command

@@ -39,9 +39,6 @@ std::expected<GitOutput, GitProcessError> run(const GitSettings& settings, const
 std::expected<GitOutput, GitProcessError> run_with_progress(const GitSettings& settings, const GitCommand& command,
                                                             const platform::CancelToken& cancel, const ProgressSink& sink);
 
-// Whether `code` is one of `accepted` (membership only).
-bool exit_code_accepted(std::span<const std::int32_t> accepted, std::int32_t code);
-
 }  // namespace ovix::git::command
 
 namespace ovix::git {

@@ -21,6 +21,11 @@ namespace ovix::git::diff {
 
 namespace {
 
+// Whether a stash with exactly `target`'s key is listed. A list that Git printed but that does
+// not parse counts as not listing it; a failed run is an error.
+std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& root, const DiffTarget::Stash& target,
+                                                   const GitSettings& settings, const platform::CancelToken& cancel);
+
 constexpr std::uint64_t kPatchLimit = 4194304;
 
 // User settings that would change what Git prints are overridden on the command line: a blank
@@ -236,6 +241,8 @@ std::vector<std::string> patch_command_args(const DiffRequest& request) {
   return args;
 }
 
+namespace {
+
 std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& root, const DiffTarget::Stash& target,
                                                    const GitSettings& settings, const platform::CancelToken& cancel) {
   auto stashes = stash::list_stashes(root, settings, cancel);
@@ -247,6 +254,8 @@ std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& 
   }
   return std::ranges::any_of(*stashes, [&](const stash::StashEntry& entry) { return entry.key == target.key; });
 }
+
+}  // namespace
 
 std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
                                                        const GitSettings& job_settings,

@@ -28,11 +28,6 @@ GitSettings diff_job_settings();
 // The arguments after "--no-optional-locks -C <root>" of the patch command for `request`.
 std::vector<std::string> patch_command_args(const DiffRequest& request);
 
-// Whether a stash with exactly `target`'s key is listed. A list that Git printed but that does
-// not parse counts as not listing it; a failed run is an error.
-std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& root, const DiffTarget::Stash& target,
-                                                   const GitSettings& settings, const platform::CancelToken& cancel);
-
 // `root` is the worktree root: every command runs there and every request path is relative to it.
 // Every command runs with `held_back`'s overrides; a working-tree comparison that needs one of its
 // filter drivers fails with FiltersHeldBack rather than showing content Git did not filter.

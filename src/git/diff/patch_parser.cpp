@@ -16,6 +16,13 @@ namespace ovix::git::diff {
 
 namespace {
 
+// Closes a file: submodule commits and "-dirty" from its hunks, the unsupported-mode rule, the
+// ids of the file and its hunks (from the file's final paths); then stores it, or drops it
+// (setting `dropped`) once kMaxPatchFiles are stored.
+void finish_file(ParsedPatch& parsed, DiffFile&& file, const StableHasher& request_hash);
+// Closes a hunk into its file. HunkBeforeFileHeader without a file.
+std::expected<void, PatchParseError> finish_hunk(DiffFile* file, DiffHunk&& hunk);
+
 constexpr std::string_view kNoNewlineMarker = "\\ No newline at end of file";
 constexpr std::string_view kMarkerText = "No newline at end of file";
 constexpr std::string_view kSubprojectCommit = "Subproject commit ";
@@ -356,8 +363,6 @@ SpecialKind::Submodule submodule_commits(const DiffFile& file) {
   return submodule;
 }
 
-}  // namespace
-
 std::expected<void, PatchParseError> finish_hunk(DiffFile* file, DiffHunk&& hunk) {
   if (file == nullptr) return std::unexpected(PatchParseError::HunkBeforeFileHeader);
   file->hunks.push_back(std::move(hunk));
@@ -382,6 +387,8 @@ void finish_file(ParsedPatch& parsed, DiffFile&& file, const StableHasher& reque
   }
   parsed.files.push_back(std::move(file));
 }
+
+}  // namespace
 
 std::expected<ParsedPatch, PatchParseError> parse_patch(std::string_view output, bool cut, const DiffRequest& request) {
   Parser parser(output, request);

@@ -31,11 +31,4 @@ struct ParsedPatch {
 // line and is dropped. The request goes into the ids and the hunks' whitespace flag.
 std::expected<ParsedPatch, PatchParseError> parse_patch(std::string_view output, bool cut, const DiffRequest& request);
 
-// Closes a hunk into its file. HunkBeforeFileHeader without a file.
-std::expected<void, PatchParseError> finish_hunk(DiffFile* file, DiffHunk&& hunk);
-
-// Closes a file: submodule commits and "-dirty" from its hunks, the unsupported-mode rule, the
-// ids of the file and its hunks (from the file's final paths); then stores it, or drops it (setting `dropped`) once kMaxPatchFiles are stored.
-void finish_file(ParsedPatch& parsed, DiffFile&& file, const StableHasher& request_hash);
-
 }  // namespace ovix::git::diff

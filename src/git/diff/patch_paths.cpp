@@ -78,9 +78,14 @@ std::expected<std::string, PatchParseError> next_path_token(std::string_view tex
   return token;
 }
 
+namespace {
+
+// A "diff --git" token without its "a/" or "b/" prefix.
 std::filesystem::path git_header_path(std::string_view token, std::string_view prefix) {
   return path_from_bytes(without_prefix(token, prefix));
 }
+
+}  // namespace
 
 std::expected<PathPair, PatchParseError> git_header_paths(std::string_view rest) {
   if (!rest.starts_with('"')) {

@@ -26,9 +26,6 @@ std::expected<std::string, PatchParseError> next_path_token(std::string_view tex
 // `rest` unchanged.
 std::expected<std::string, PatchParseError> quoted_or_whole(std::string_view rest);
 
-// A "diff --git" token without its "a/" or "b/" prefix.
-std::filesystem::path git_header_path(std::string_view token, std::string_view prefix);
-
 using PathPair = std::pair<std::optional<std::filesystem::path>, std::optional<std::filesystem::path>>;
 
 // The old and new path of a "diff --git " line from the rest after that prefix. An unquoted rest

@@ -12,6 +12,9 @@ namespace ovix::git::diff {
 
 namespace {
 
+// Error "cancelled" for a cancelled run, else Error with the run's text.
+ContentState content_error(const GitProcessError& error);
+
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 std::string ids_input(std::span<const std::string> ids) {
@@ -114,10 +117,14 @@ ContentResults fetch_blobs(const std::filesystem::path& root, std::span<const st
   return results;
 }
 
+namespace {
+
 ContentState content_error(const GitProcessError& error) {
   if (error.kind() == GitProcessError::Kind::Cancelled) return {ContentState::Error{"cancelled"}};
   return {ContentState::Error{error.display()}};
 }
+
+}  // namespace
 
 ContentState show_object(const std::filesystem::path& root, std::string_view spec, const GitSettings& settings,
                          const platform::CancelToken& cancel) {
@@ -132,6 +139,9 @@ ContentState show_object(const std::filesystem::path& root, std::string_view spe
   return {ContentState::Text{std::make_shared<const std::string>(std::move(shown->stdout_bytes))}};
 }
 
+namespace {
+
+// The batch's state for a usable id it holds without error, else show_object(spec).
 ContentState content_for_side(const std::filesystem::path& root, const std::optional<std::string>& id,
                               std::string_view spec, const ContentResults& results, const GitSettings& settings,
                               const platform::CancelToken& cancel) {
@@ -142,6 +152,8 @@ ContentState content_for_side(const std::filesystem::path& root, const std::opti
   }
   return show_object(root, spec, settings, cancel);
 }
+
+}  // namespace
 
 FileContents object_specs_for_file(const std::filesystem::path& root, const DiffRequest& request,
                                    const DiffFile& file, const ContentResults& results, const GitSettings& settings,

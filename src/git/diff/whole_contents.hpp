@@ -38,17 +38,9 @@ std::vector<std::string> blob_list(const DiffRequest& request, std::span<const D
 ContentResults fetch_blobs(const std::filesystem::path& root, std::span<const std::string> ids,
                            const GitSettings& settings, const platform::CancelToken& cancel);
 
-// Error "cancelled" for a cancelled run, else Error with the run's text.
-ContentState content_error(const GitProcessError& error);
-
 // `show --end-of-options SPEC`: exit 128 is Missing; output over the limit TooLarge.
 ContentState show_object(const std::filesystem::path& root, std::string_view spec, const GitSettings& settings,
                          const platform::CancelToken& cancel);
-
-// The batch's state for a usable id it holds without error, else show_object(spec).
-ContentState content_for_side(const std::filesystem::path& root, const std::optional<std::string>& id,
-                              std::string_view spec, const ContentResults& results, const GitSettings& settings,
-                              const platform::CancelToken& cancel);
 
 // Both sides of one file, resolved by target.
 FileContents object_specs_for_file(const std::filesystem::path& root, const DiffRequest& request,

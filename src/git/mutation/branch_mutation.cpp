@@ -13,6 +13,21 @@ namespace ovix::git::mutation {
 
 namespace {
 
+// Runs `version`. A refusal (UnsupportedCapability, nothing changed) when the output cannot be
+// read or the version is below 2.46; a runner failure as its Git error.
+std::expected<GitVersion, MutationOutcome> read_git_version(const MutationRequest& request, const GitSettings& settings,
+                                                            const platform::CancelToken& cancel);
+// The checks; none changes the repository, a runner failure is its Git error (nothing changed).
+// The branch still resolves to the listed object id, else stale.
+Checked verify_branch_identity(const MutationRequest& request, const BranchRef& branch, const GitSettings& settings,
+                               const platform::CancelToken& cancel);
+// The branch ref is not itself a symbolic ref, else Rejected.
+Checked refuse_symbolic_branch(const MutationRequest& request, std::string_view full_ref, const GitSettings& settings,
+                               const platform::CancelToken& cancel);
+// No worktree has the branch checked out, else Rejected.
+Checked refuse_checked_out_branch(const MutationRequest& request, std::string_view full_ref,
+                                  const GitSettings& settings, const platform::CancelToken& cancel);
+
 constexpr std::string_view kStaleBranch = "branch identity changed; refresh before retrying";
 constexpr std::string_view kSymbolicBranch = "symbolic local branch refs are unsupported; no ref was changed";
 constexpr std::string_view kCheckedOut = "branch is checked out by a worktree; safe deletion was refused";
@@ -170,6 +185,8 @@ std::optional<GitVersion> parse_git_version(std::string_view stdout_bytes) {
   return GitVersion{*major, *minor};
 }
 
+namespace {
+
 std::expected<GitVersion, MutationOutcome> read_git_version(const MutationRequest& request, const GitSettings& settings,
                                                             const platform::CancelToken& cancel) {
   auto ran = run(settings, command(request, {"version"}), cancel);
@@ -184,6 +201,8 @@ std::expected<GitVersion, MutationOutcome> read_git_version(const MutationReques
   }
   return *version;
 }
+
+}  // namespace
 
 std::string_view short_oid(std::string_view oid) { return oid.substr(0, 7); }
 
@@ -220,6 +239,8 @@ std::string delete_script(const BranchRef& branch, std::string_view head_oid) {
          "commit\n";
 }
 
+namespace {
+
 Checked verify_branch_identity(const MutationRequest& request, const BranchRef& branch, const GitSettings& settings,
                                const platform::CancelToken& cancel) {
   auto ran = run(settings, command(request, {"rev-parse", "--verify", branch.full_name}, {0, 128}), cancel);
@@ -246,6 +267,8 @@ Checked refuse_checked_out_branch(const MutationRequest& request, std::string_vi
   }
   return std::nullopt;
 }
+
+}  // namespace
 
 Checked run_branch_mutation(const MutationRequest& request, const BranchPayload& payload, const GitSettings& settings,
                             const platform::CancelToken& cancel, const MutationProgress& progress) {

@@ -35,11 +35,6 @@ inline constexpr GitVersion kSymrefTransactionVersion{2, 46};
 // an unsigned 32-bit decimal number with an optional "+". Nothing when any of that fails.
 std::optional<GitVersion> parse_git_version(std::string_view stdout_bytes);
 
-// Runs `version`. A refusal (UnsupportedCapability, nothing changed) when the output cannot be
-// read or the version is below 2.46; a runner failure as its Git error.
-std::expected<GitVersion, MutationOutcome> read_git_version(const MutationRequest& request, const GitSettings& settings,
-                                                            const platform::CancelToken& cancel);
-
 // The first seven characters of an object id (all of a shorter text).
 std::string_view short_oid(std::string_view oid);
 
@@ -53,17 +48,6 @@ std::string delete_script(const BranchRef& branch, std::string_view head_oid);
 // (the switch detaches at the branch's commit first), so `git reflog` names the branch and
 // `@{-1}` keeps working.
 std::string attach_reflog_message(const BranchRef& branch);
-
-// The checks; none changes the repository, a runner failure is its Git error (nothing changed).
-// The branch still resolves to the listed object id, else stale.
-Checked verify_branch_identity(const MutationRequest& request, const BranchRef& branch, const GitSettings& settings,
-                               const platform::CancelToken& cancel);
-// The branch ref is not itself a symbolic ref, else Rejected.
-Checked refuse_symbolic_branch(const MutationRequest& request, std::string_view full_ref, const GitSettings& settings,
-                               const platform::CancelToken& cancel);
-// No worktree has the branch checked out, else Rejected.
-Checked refuse_checked_out_branch(const MutationRequest& request, std::string_view full_ref,
-                                  const GitSettings& settings, const platform::CancelToken& cancel);
 
 // Create, switch or delete as the payload's variant says (the request's kind is not consulted).
 Checked run_branch_mutation(const MutationRequest& request, const BranchPayload& payload, const GitSettings& settings,

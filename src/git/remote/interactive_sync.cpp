@@ -109,8 +109,8 @@ std::string optional_code(std::optional<std::int32_t> code) {
   return code ? fmt::format("Some({})", *code) : std::string("None");
 }
 
-}  // namespace
-
+// Whether `byte` ends a diagnostic token: white space and every other control byte, DEL, and
+// the characters that end a URL for the redaction.
 bool is_diagnostic_separator(unsigned char byte) {
   if (byte < 32 || byte == 127) return true;
   switch (byte) {
@@ -129,6 +129,8 @@ bool is_diagnostic_separator(unsigned char byte) {
   }
 }
 
+// Writes and keeps the finished token: the marker for an oversized one, else the token decoded
+// lossily, redacted, with C1 controls as U+FFFD.
 void flush_diagnostic_token(RelayState& state, DiagnosticWriter& writer) {
   if (state.oversized) {
     emit(state, writer, kOversizedTokenMarker);
@@ -140,6 +142,8 @@ void flush_diagnostic_token(RelayState& state, DiagnosticWriter& writer) {
   emit(state, writer, shown);
   state.token.clear();
 }
+
+}  // namespace
 
 std::expected<CapturedStream, platform::IoError> relay_git_diagnostics(platform::Fd pipe, DiagnosticWriter& writer,
                                                                       std::size_t limit) {

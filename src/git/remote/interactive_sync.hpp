@@ -54,14 +54,6 @@ struct RelayState {
   std::size_t limit = kKeptDiagnostics;
 };
 
-// Whether `byte` ends a diagnostic token: white space and every other control byte, DEL, and
-// the characters that end a URL for the redaction.
-bool is_diagnostic_separator(unsigned char byte);
-
-// Writes and keeps the finished token: the marker for an oversized one, else the token decoded
-// lossily, redacted, with C1 controls as U+FFFD.
-void flush_diagnostic_token(RelayState& state, DiagnosticWriter& writer);
-
 // Reads `pipe` to its end, relaying it to `writer` and keeping at most `limit` bytes. The pipe
 // is closed when it returns. A failed write stops writing, not reading; it is the error at the end.
 std::expected<CapturedStream, platform::IoError> relay_git_diagnostics(platform::Fd pipe, DiagnosticWriter& writer,

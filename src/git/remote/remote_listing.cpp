@@ -21,8 +21,7 @@ std::optional<std::string> current_branch_of(const repository::HeadState& head) 
   return std::nullopt;
 }
 
-}  // namespace
-
+// The non-symbolic refs under refs/remotes with their object ids.
 std::expected<TrackingRefs, RemoteConfigError> list_remote_tracking_refs(const std::filesystem::path& repository,
                                                                          const GitSettings& settings,
                                                                          const platform::CancelToken& cancel) {
@@ -34,6 +33,8 @@ std::expected<TrackingRefs, RemoteConfigError> list_remote_tracking_refs(const s
   if (!output) return std::unexpected(std::move(output.error()));
   return parse_remote_tracking_refs(output->stdout_bytes);
 }
+
+}  // namespace
 
 std::expected<RemoteList, RemoteConfigError> list_remotes(const std::filesystem::path& repository,
                                                           const repository::HeadState& head,

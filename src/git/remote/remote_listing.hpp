@@ -24,11 +24,6 @@ std::expected<RemoteList, RemoteConfigError> list_remotes(const std::filesystem:
                                                           const GitSettings& settings,
                                                           const platform::CancelToken& cancel);
 
-// The non-symbolic refs under refs/remotes with their object ids.
-std::expected<TrackingRefs, RemoteConfigError> list_remote_tracking_refs(const std::filesystem::path& repository,
-                                                                         const GitSettings& settings,
-                                                                         const platform::CancelToken& cancel);
-
 // The remotes job's settings: "git", 10 s, 2 MiB of standard output, 64 KiB of standard error.
 GitSettings remotes_settings();
 

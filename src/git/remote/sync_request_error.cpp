@@ -7,12 +7,17 @@
 
 namespace ovix::git::remote {
 
+namespace {
+
+// "remote", "remote destination ref", "upstream remote", "upstream merge ref".
 std::string_view sync_field_label(SyncField field) {
   constexpr std::array<std::string_view, 4> labels = {"remote", "remote destination ref", "upstream remote",
                                                       "upstream merge ref"};
   const auto index = static_cast<std::size_t>(field);
   return index < labels.size() ? labels[index] : std::string_view();
 }
+
+}  // namespace
 
 std::string SyncRequestError::display() const {
   struct Text {

@@ -13,9 +13,6 @@ namespace ovix::git::remote {
 // The request field a name or ref check refused, named by its label.
 enum class SyncField : std::uint8_t { Remote, RemoteDestinationRef, UpstreamRemote, UpstreamMergeRef };
 
-// "remote", "remote destination ref", "upstream remote", "upstream merge ref".
-std::string_view sync_field_label(SyncField field);
-
 struct SyncRequestError {
   // "{} is empty or contains a NUL byte" with the field's label.
   struct InvalidName {

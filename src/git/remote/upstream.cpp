@@ -62,6 +62,9 @@ std::expected<AheadBehind, RemoteConfigError> parse_ahead_behind(std::string_vie
   return AheadBehind{*ahead, *behind};
 }
 
+namespace {
+
+// Every value of `key`, in configuration order; an unset key (exit 1) and empty values give none.
 std::expected<std::vector<std::string>, RemoteConfigError> config_get_all(const std::filesystem::path& repository,
                                                                           std::string_view key,
                                                                           const GitSettings& settings,
@@ -79,6 +82,7 @@ std::expected<std::vector<std::string>, RemoteConfigError> config_get_all(const 
   return values;
 }
 
+// The object id `ref` names, or none when Git cannot verify it (exit 128).
 std::expected<std::optional<std::string>, RemoteConfigError> verify_ref_oid(const std::filesystem::path& repository,
                                                                             std::string_view ref,
                                                                             const GitSettings& settings,
@@ -93,6 +97,7 @@ std::expected<std::optional<std::string>, RemoteConfigError> verify_ref_oid(cons
   return std::optional<std::string>(std::move(*oid));
 }
 
+// How many commits HEAD has that its upstream lacks, and the reverse.
 std::expected<AheadBehind, RemoteConfigError> upstream_ahead_behind(const std::filesystem::path& repository,
                                                                     const GitSettings& settings,
                                                                     const platform::CancelToken& cancel) {
@@ -101,6 +106,8 @@ std::expected<AheadBehind, RemoteConfigError> upstream_ahead_behind(const std::f
   if (!output) return std::unexpected(std::move(output.error()));
   return parse_ahead_behind(output->stdout_bytes);
 }
+
+}  // namespace
 
 std::expected<std::optional<ConfiguredUpstream>, RemoteConfigError> resolve_upstream(
     const std::filesystem::path& repository, const repository::HeadState& head, std::string_view branch,

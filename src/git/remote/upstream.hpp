@@ -34,23 +34,6 @@ std::expected<std::optional<ConfiguredUpstream>, RemoteConfigError> resolve_upst
     const std::filesystem::path& repository, const repository::HeadState& head, std::string_view branch,
     const GitSettings& settings, const platform::CancelToken& cancel);
 
-// Every value of `key`, in configuration order; an unset key (exit 1) and empty values give none.
-std::expected<std::vector<std::string>, RemoteConfigError> config_get_all(const std::filesystem::path& repository,
-                                                                          std::string_view key,
-                                                                          const GitSettings& settings,
-                                                                          const platform::CancelToken& cancel);
-
-// The object id `ref` names, or none when Git cannot verify it (exit 128).
-std::expected<std::optional<std::string>, RemoteConfigError> verify_ref_oid(const std::filesystem::path& repository,
-                                                                            std::string_view ref,
-                                                                            const GitSettings& settings,
-                                                                            const platform::CancelToken& cancel);
-
-// How many commits HEAD has that its upstream lacks, and the reverse.
-std::expected<AheadBehind, RemoteConfigError> upstream_ahead_behind(const std::filesystem::path& repository,
-                                                                    const GitSettings& settings,
-                                                                    const platform::CancelToken& cancel);
-
 // The one line of a Git output that prints a single value: UTF-8, one line with or without its
 // final line feed, not empty (else Malformed with `missing_detail`, a fixed text), nothing after.
 std::expected<std::string, RemoteConfigError> single_value_output(std::string_view output,

@@ -26,8 +26,8 @@ constexpr std::array<Marker, 6> kMarkers{{
     {"BISECT_START", "", OperationKind::Bisect},
 }};
 
-}  // namespace
-
+// Whether `git_dir`/`name` exists (following symbolic links; a file or a folder alike). Not found
+// (ENOENT, or ENOTDIR when a folder on the way is a file) is absent; any other failure is returned.
 std::expected<bool, platform::IoError> marker_exists(const std::filesystem::path& git_dir, std::string_view name) {
   std::string joined = git_dir.native();
   joined += '/';
@@ -38,6 +38,8 @@ std::expected<bool, platform::IoError> marker_exists(const std::filesystem::path
   if (code == ENOENT || code == ENOTDIR) return false;
   return std::unexpected(platform::IoError::from_errno(code));
 }
+
+}  // namespace
 
 std::expected<std::optional<OperationState>, RepositoryError> detect_operation(const std::filesystem::path& git_dir) {
   auto exists = [&](std::string_view name) -> std::expected<bool, RepositoryError> {

@@ -14,10 +14,6 @@
 
 namespace ovix::git::repository {
 
-// Whether `git_dir`/`name` exists (following symbolic links; a file or a folder alike). Not found
-// (ENOENT, or ENOTDIR when a folder on the way is a file) is absent; any other failure is returned.
-std::expected<bool, platform::IoError> marker_exists(const std::filesystem::path& git_dir, std::string_view name);
-
 // Markers checked in order, the first found wins: rebase-merge (rebase); rebase-apply, only with
 // rebase-apply/rebasing (rebase); CHERRY_PICK_HEAD; REVERT_HEAD; MERGE_HEAD; BISECT_START. The
 // detected kind gets its default actions. A marker that cannot be inspected fails with

@@ -24,6 +24,10 @@ std::expected<bool, RepositoryError> parse_bool(std::string_view line) {
 
 std::filesystem::path path_from_git(std::string_view line) { return std::filesystem::path(line); }
 
+namespace {
+
+// The commit id of `rev-parse --verify HEAD`: exactly one line, else "HEAD object ID"; at least 40
+// hexadecimal digits (either case, kept), else "HEAD object ID is not hexadecimal".
 std::expected<std::string, RepositoryError> head_id_from_output(std::string_view bytes) {
   auto lines = probe_lines(bytes);
   if (!lines) return std::unexpected(lines.error());
@@ -32,8 +36,6 @@ std::expected<std::string, RepositoryError> head_id_from_output(std::string_view
   if (!is_object_id(id)) return std::unexpected(RepositoryError::malformed(kHeadObjectIdNotHex));
   return std::string(id);
 }
-
-namespace {
 
 // Reported exactly as the runner reports an exit code it does not accept.
 RepositoryError unsuccessful(const GitOutput& output) {

@@ -28,10 +28,6 @@ std::expected<bool, RepositoryError> parse_bool(std::string_view line);
 // here).
 std::filesystem::path path_from_git(std::string_view line);
 
-// The commit id of `rev-parse --verify HEAD`: exactly one line, else "HEAD object ID"; at least 40
-// hexadecimal digits (either case, kept), else "HEAD object ID is not hexadecimal".
-std::expected<std::string, RepositoryError> head_id_from_output(std::string_view bytes);
-
 enum class RepositoryKind : std::uint8_t { NotRepository, Bare, WorkTree };
 
 // Where a repository is, as one discovery command tells it.

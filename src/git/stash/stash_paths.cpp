@@ -29,8 +29,8 @@ std::int64_t micros(std::chrono::steady_clock::duration d) {
   return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
 }
 
-}  // namespace
-
+// The revisions whose paths the batch reads, ascending, each once: every stash's id and, for a
+// stash holding untracked files, its third parent.
 std::set<std::string, std::less<>> batch_revisions(const std::vector<StashEntry>& stashes) {
   std::set<std::string, std::less<>> revisions;
   for (const StashEntry& stash : stashes) {
@@ -39,6 +39,8 @@ std::set<std::string, std::less<>> batch_revisions(const std::vector<StashEntry>
   }
   return revisions;
 }
+
+}  // namespace
 
 std::expected<PathsById, GitReadError> parse_path_batch(std::string_view output,
                                                         const std::set<std::string, std::less<>>& requested) {

@@ -26,10 +26,6 @@ inline constexpr std::size_t kBatchStdoutLimit = 32 * 1024 * 1024;
 
 using PathsById = std::map<std::string, std::vector<std::filesystem::path>, std::less<>>;
 
-// The revisions whose paths the batch reads, ascending, each once: every stash's id and, for a
-// stash holding untracked files, its third parent.
-std::set<std::string, std::less<>> batch_revisions(const std::vector<StashEntry>& stashes);
-
 // Reads the batch's standard output: for each revision a header field (0x1E and the id), an
 // empty field, then its paths, the first of them behind a line feed.
 std::expected<PathsById, GitReadError> parse_path_batch(std::string_view output,

@@ -39,6 +39,10 @@ bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= '
 
 char change_code_letter(ChangeCode code) { return kCodeLetters[static_cast<std::size_t>(code)].letter; }
 
+namespace {
+
+// The change code of one XY letter; nothing for `.` and for letters outside the table (tell the
+// two apart with `is_change_letter`).
 std::optional<ChangeCode> change_code_of(unsigned char letter) {
   for (const auto& entry : kCodeLetters) {
     if (static_cast<unsigned char>(entry.letter) == letter) return entry.code;
@@ -47,6 +51,8 @@ std::optional<ChangeCode> change_code_of(unsigned char letter) {
 }
 
 bool is_change_letter(unsigned char letter) { return letter == '.' || change_code_of(letter).has_value(); }
+
+}  // namespace
 
 std::expected<ChangeCodes, StatusParseError> parse_change_code(std::string_view field) {
   if (field.size() != 2) return std::unexpected(StatusParseError::malformed(kXyField));

@@ -21,11 +21,6 @@ namespace ovix::git::status {
 using ChangeCodes = std::pair<std::optional<ChangeCode>, std::optional<ChangeCode>>;
 std::expected<ChangeCodes, StatusParseError> parse_change_code(std::string_view field);
 
-// The change code of one XY letter; nothing for `.` and for letters outside the table (tell the
-// two apart with `is_change_letter`).
-std::optional<ChangeCode> change_code_of(unsigned char letter);
-bool is_change_letter(unsigned char letter);
-
 // A repository-relative path with the bytes Git printed, whatever their encoding (a name that is
 // not UTF-8 is legal here and Git needs it back exactly); no root, no leading `.` component and no
 // `..` component, else NonNormalPath (an empty path has no

@@ -12,8 +12,9 @@ namespace {
 // soft hyphen.
 bool prints(unsigned char byte) { return !(byte < 0x20 || (byte >= 0x7f && byte <= 0xa0) || byte == 0xad); }
 
-}  // namespace
-
+// A byte shown as a quoted character literal: the byte taken as a code point (0 to 255), in single
+// quotes; a quote or backslash gets a backslash; \t \r \n \0 for tab, carriage return, line feed
+// and NUL; other characters that do not print as \u{hex}. E.g. 'x', '\'', '\u{1b}', 'é'.
 std::string quoted_char(unsigned char byte) {
   std::string out = "'";
   switch (byte) {
@@ -33,6 +34,8 @@ std::string quoted_char(unsigned char byte) {
   out += '\'';
   return out;
 }
+
+}  // namespace
 
 std::string StatusParseError::display() const {
   switch (kind) {

@@ -44,9 +44,4 @@ struct StatusParseError {
   friend bool operator==(const StatusParseError&, const StatusParseError&) = default;
 };
 
-// A byte shown as a quoted character literal: the byte taken as a code point (0 to 255), in single
-// quotes; a quote or backslash gets a backslash; \t \r \n \0 for tab, carriage return, line feed
-// and NUL; other characters that do not print as \u{hex}. E.g. 'x', '\'', '\u{1b}', 'é'.
-std::string quoted_char(unsigned char byte);
-
 }  // namespace ovix::git::status

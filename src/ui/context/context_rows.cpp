@@ -80,24 +80,6 @@ std::vector<ContextListRow> stash_file_rows(const git::stash::StashEntry& stash,
   return out;
 }
 
-std::vector<ContextListRow> stash_rows(const app::AppSnapshot& snapshot, const theme::Theme& theme,
-                                       const MatchSet& matches) {
-  const StashTrees trees = stash_trees(snapshot);
-  std::vector<ContextListRow> out;
-  out.reserve(snapshot.stashes.size());
-  for (std::size_t s = 0; s < snapshot.stashes.size(); ++s) {
-    const auto& stash = snapshot.stashes[s];
-    const bool expanded = trees[s] != nullptr;
-    ContextListRow row =
-        styled_row({ContextSelection::Stash{stash.key}}, app::stash_row_text(stash, expanded), snapshot, theme, matches);
-    row.toggle = stash.key;
-    out.push_back(std::move(row));
-    if (!expanded) continue;
-    for (auto& file : stash_file_rows(stash, *trees[s], theme)) out.push_back(std::move(file));
-  }
-  return out;
-}
-
 namespace {
 
 // Rows [first, first + count) of a list whose row i is make(i).

@@ -32,9 +32,6 @@ ContextListRow tag_row(const git::TagRef& tag, const app::AppSnapshot& snapshot,
                        const MatchSet& matches);
 ContextListRow remote_row(const git::remote::RemoteEntry& remote, const app::AppSnapshot& snapshot,
                           const theme::Theme& theme, const MatchSet& matches);
-// Per stash of the snapshot its row and, when expanded, its file rows.
-std::vector<ContextListRow> stash_rows(const app::AppSnapshot& snapshot, const theme::Theme& theme,
-                                       const MatchSet& matches);
 // The file rows of one stash from its tree, with the prefixes made once for the whole tree.
 std::vector<ContextListRow> stash_file_rows(const git::stash::StashEntry& stash, const app::FileTreeMemo& tree,
                                             const theme::Theme& theme);

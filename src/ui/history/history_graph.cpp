@@ -50,12 +50,14 @@ class Cells {
   std::vector<std::uint8_t> cells_;
 };
 
-}  // namespace
-
+// Appends one glyph per cell to `out`: `node` at `node_cell`, else the box-drawing glyph of the
+// cell's mask.
 void collect_graph_glyphs(std::span<const std::uint8_t> cells, std::size_t node_cell, std::string_view node,
                           std::string& out) {
   for (std::size_t c = 0; c < cells.size(); ++c) out += c == node_cell ? node : kGlyphs[cells[c] & 15];
 }
+
+}  // namespace
 
 std::string row_text(const model::history::HistoryEntry& entry) {
   static const model::history::Lanes kNoLanes;

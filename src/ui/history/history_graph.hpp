@@ -19,11 +19,6 @@ inline constexpr std::uint8_t kRight = 2;
 inline constexpr std::uint8_t kDown = 4;
 inline constexpr std::uint8_t kLeft = 8;
 
-// Appends one glyph per cell to `out`: `node` at `node_cell`, else the box-drawing glyph of the
-// cell's mask.
-void collect_graph_glyphs(std::span<const std::uint8_t> cells, std::size_t node_cell, std::string_view node,
-                          std::string& out);
-
 // The graph text of `entry`, trailing blanks removed (never empty: the node stays). Every glyph
 // is one column wide.
 std::string row_text(const model::history::HistoryEntry& entry);

@@ -74,8 +74,7 @@ tui::Line file_line(const app::AppSnapshot& snapshot, const HistoryList& list, s
   return line;
 }
 
-}  // namespace
-
+// The line of item `index` of `list`.
 tui::Line render_history_item(const app::AppSnapshot& snapshot, const HistoryList& list, std::size_t index,
                               const MatchSet& matches, const theme::Theme& theme) {
   const auto at = list.position(index);
@@ -83,6 +82,8 @@ tui::Line render_history_item(const app::AppSnapshot& snapshot, const HistoryLis
   if (at.file) return file_line(snapshot, list, *at.file, entry.commit->id, theme);
   return commit_line(snapshot, entry, matches, theme);
 }
+
+}  // namespace
 
 void render_history_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme,
                          tui::Rect area, const tui::Style& border, HitEntries& hits) {

@@ -20,10 +20,6 @@ namespace ovix::ui::history {
 
 using MatchSet = std::set<std::string_view>;  // commit ids the search matched
 
-// The line of item `index` of `list`.
-tui::Line render_history_item(const app::AppSnapshot& snapshot, const HistoryList& list, std::size_t index,
-                              const MatchSet& matches, const theme::Theme& theme);
-
 void render_history_pane(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme,
                          tui::Rect area, const tui::Style& border, HitEntries& hits);
 

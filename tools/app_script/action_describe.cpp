@@ -3,9 +3,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/action_text.hpp"
-#include "app/action_words.hpp"
-#include "app/value_syntax.hpp"
+#include "app_script/action_text.hpp"
+#include "app_script/action_words.hpp"
+#include "app_script/value_syntax.hpp"
 #include "git/mutation/confirmation_subject.hpp"
 
 namespace ovix::app {

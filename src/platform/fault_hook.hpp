@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace ovix::shell {
+namespace ovix::platform {
 
 // With OVIX_FAULT=ui-panic: throws, as a fault in the user-interface thread would, once the first
 // frame is on the screen.
@@ -19,4 +19,4 @@ void fault_in_job(std::string_view kind);
 // while it holds the diff cache lock, which breaks the lock for the rest of the run.
 void fault_holding_diff_cache();
 
-}  // namespace ovix::shell
+}  // namespace ovix::platform

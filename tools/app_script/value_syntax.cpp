@@ -1,4 +1,4 @@
-#include "app/value_syntax.hpp"
+#include "app_script/value_syntax.hpp"
 
 #include <fmt/format.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/action.hpp"
-#include "app/action_text.hpp"
+#include "app_script/action_text.hpp"
 
 namespace ovix::app {
 namespace {

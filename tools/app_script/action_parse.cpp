@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/action_text.hpp"
-#include "app/action_words.hpp"
-#include "app/value_syntax.hpp"
+#include "app_script/action_text.hpp"
+#include "app_script/action_words.hpp"
+#include "app_script/value_syntax.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::app {

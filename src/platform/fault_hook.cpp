@@ -1,4 +1,4 @@
-#include "shell/fault_hook.hpp"
+#include "platform/fault_hook.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace ovix::shell {
+namespace ovix::platform {
 
 void fault_after_first_frame() {
 #ifdef OVIX_FAULT_HOOKS
@@ -45,4 +45,4 @@ void fault_holding_diff_cache() {
 #endif
 }
 
-}  // namespace ovix::shell
+}  // namespace ovix::platform
