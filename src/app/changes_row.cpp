@@ -1,13 +1,14 @@
-#include "platform/utf8.hpp"
 #include "app/changes_row.hpp"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "app/display_id.hpp"
 #include "app/language_icon.hpp"
 #include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
+#include "tui/saturating.hpp"
 
 namespace ovix::app {
 
@@ -58,12 +59,71 @@ std::string_view conflict_label(git::status::ConflictKind kind) {
   return kConflictLabels[static_cast<std::size_t>(kind)];
 }
 
+// The last component of a path and how many components it has, in one walk and without copying.
+struct PathTail {
+  std::string_view name;  // the whole path when it has no component
+  std::size_t depth = 0;
+};
+
+PathTail path_tail(std::string_view path) {
+  PathTail tail{path, 0};
+  git::PathComponents walk(path);
+  for (std::string_view component; walk.next(component); ++tail.depth) tail.name = component;
+  return tail;
+}
+
+bool has_suffixes(bool folder, const model::PathState& state, const git::status::StatusEntry* entry) {
+  if (state.missing) return true;
+  if (folder || entry == nullptr) return false;
+  return entry->conflict || entry->stages || entry->original_path || entry->submodule_commit_changed ||
+         entry->submodule_tracked_changes || entry->submodule_untracked_changes;
+}
+
+// The last piece of a row: the name, a folder's slash and the suffixes.
+std::string name_piece(std::string_view name, bool folder, const model::PathState& state,
+                       const git::status::StatusEntry* entry) {
+  std::string out = " " + platform::shown_bytes(name);
+  if (folder) out += "/";
+  if (state.missing) out += "  (missing)";
+  if (!folder && entry != nullptr) append_entry_suffixes(*entry, out);
+  return out;
+}
+
+// Widths of the fixed pieces, measured once from the texts the rows draw.
+std::uint16_t glyph_width(std::uint8_t side) {
+  static const auto widths = [] {
+    std::array<std::uint16_t, 256> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = text_width(change_glyph(static_cast<std::uint8_t>(i)));
+    return out;
+  }();
+  return widths[side];
+}
+
+std::uint16_t marker_width(bool folder, bool closed) {
+  static const std::array<std::uint16_t, 3> widths{text_width(" "), text_width("\u25be"), text_width("\u25b8")};
+  return widths[folder ? (closed ? 2 : 1) : 0];
+}
+
+// Every file icon is as wide as every other one today; the lookup by language is kept for a table
+// where they differ.
+std::uint16_t icon_width(bool folder, bool closed, std::string_view path) {
+  static const std::optional<std::uint16_t> uniform = [] {
+    const auto& table = language_icon_table();
+    const std::uint16_t first = text_width(table.front().utf8);
+    for (const auto& icon : table) {
+      if (text_width(icon.utf8) != first) return std::optional<std::uint16_t>{};
+    }
+    return std::optional<std::uint16_t>{first};
+  }();
+  static const std::array<std::uint16_t, 2> folders{text_width(kOpenFolderIcon.utf8),
+                                                    text_width(kClosedFolderIcon.utf8)};
+  if (folder) return folders[closed ? 1 : 0];
+  return uniform ? *uniform : text_width(language_icon(path).utf8);
+}
+
 }  // namespace
 
-std::string row_name(std::string_view path) {
-  auto components = git::split_path(path);
-  return platform::shown_bytes(components.empty() ? path : components.back());
-}
+std::string row_name(std::string_view path) { return platform::shown_bytes(path_tail(path).name); }
 
 RowText changes_row_text(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
                          const git::PathSet& collapsed) {
@@ -94,9 +154,9 @@ RowText changes_row_text(const model::path_tree::TreeRow& row, const model::Path
     out.push_back({std::string(change_glyph(state.worktree)), side_role(state.worktree, StyleRole::Warning), {}});
   }
 
+  const PathTail tail = path_tail(path);
   std::string lead = " ";
-  const std::size_t depth = git::path_depth(path);
-  for (std::size_t i = 1; i < depth; ++i) lead += "  ";
+  for (std::size_t i = 1; i < tail.depth; ++i) lead += "  ";
   lead += folder ? (closed ? "\u25b8" : "\u25be") : " ";
   lead += " ";
   out.push_back({std::move(lead), {}, {}});
@@ -104,17 +164,39 @@ RowText changes_row_text(const model::path_tree::TreeRow& row, const model::Path
   const LanguageIcon icon = folder ? (closed ? kClosedFolderIcon : kOpenFolderIcon) : language_icon(path);
   out.push_back({std::string(icon.utf8), {}, icon.accent});
 
-  std::string name = " " + row_name(path);
-  if (folder) name += "/";
-  if (state.missing) name += "  (missing)";
-  if (!folder && entry != nullptr) append_entry_suffixes(*entry, name);
-  out.push_back({std::move(name), {}, {}});
+  out.push_back({name_piece(tail.name, folder, state, entry), {}, {}});
   return out;
+}
+
+std::uint16_t changes_row_width(const model::path_tree::TreeRow& row, const model::PathState& state,
+                                const git::status::StatusEntry* entry, bool closed) {
+  // The sum of the widths of changes_row_text's pieces, without building them: only a name that is
+  // not plain ASCII, or one with suffixes, is built to be measured.
+  const std::string_view path = row.path.native();
+  const bool folder = row.kind == RowKind::Folder;
+  closed = folder && closed;
+  const PathTail tail = path_tail(path);
+  std::size_t width =
+      state.conflicted ? 2 * text_width("!") + 1 : glyph_width(state.index) + 1 + glyph_width(state.worktree);
+  width += 2 + 2 * (tail.depth > 1 ? tail.depth - 1 : 0) + marker_width(folder, closed);
+  width += icon_width(folder, closed, path);
+  if (!has_suffixes(folder, state, entry) && is_plain_ascii(tail.name)) {
+    width += 1 + tail.name.size() + (folder ? 1 : 0);
+  } else {
+    width += text_width(name_piece(tail.name, folder, state, entry));
+  }
+  return tui::clamp_u16(width);
 }
 
 std::uint16_t changes_row_width(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
                                 const git::PathSet& collapsed) {
-  return row_width(changes_row_text(context, row, collapsed));
+  const git::status::StatusEntry* entry = nullptr;
+  if (row.kind == RowKind::File) {
+    auto found = context.status_map.find(row.path);
+    if (found != context.status_map.end()) entry = &found->second;
+  }
+  const bool closed = row.kind == RowKind::Folder && collapsed.contains(row.path);
+  return changes_row_width(row, context.path_state(row), entry, closed);
 }
 
 }  // namespace ovix::app
@@ -140,18 +222,18 @@ std::uint16_t measure_changes_rows(const model::RepositoryContext& context, std:
   auto file = context.status_map.begin();
   auto folder = context.folder_map.begin();
   for (const auto& row : rows) {
-    RowText text;
+    std::uint16_t width = 0;
     if (row.kind == RowKind::File) {
       auto found = advance_to(context.status_map, file, row.path.native());
       const bool known = found != context.status_map.end();
-      text = changes_row_text(row, known ? model::file_state(found->second) : model::PathState{},
-                              known ? &found->second : nullptr, false);
+      width = changes_row_width(row, known ? model::file_state(found->second) : model::PathState{},
+                                known ? &found->second : nullptr, false);
     } else {
       auto found = advance_to(context.folder_map, folder, row.path.native());
-      text = changes_row_text(row, found != context.folder_map.end() ? found->second : model::PathState{}, nullptr,
-                              collapsed.contains(row.path));
+      width = changes_row_width(row, found != context.folder_map.end() ? found->second : model::PathState{}, nullptr,
+                                collapsed.contains(row.path));
     }
-    widest = std::max(widest, row_width(text));
+    widest = std::max(widest, width);
   }
   return widest;
 }

@@ -25,6 +25,9 @@ RowText changes_row_text(const model::path_tree::TreeRow& row, const model::Path
 
 std::uint16_t changes_row_width(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
                                 const git::PathSet& collapsed);
+// row_width(changes_row_text(row, state, entry, collapsed)), worked out without building the row.
+std::uint16_t changes_row_width(const model::path_tree::TreeRow& row, const model::PathState& state,
+                                const git::status::StatusEntry* entry, bool collapsed);
 
 // The widest of `rows`, rows of `context` in display order. Walks the status and folder maps
 // alongside the rows instead of searching them per row.

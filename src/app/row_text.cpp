@@ -5,21 +5,16 @@
 
 namespace ovix::app {
 
-namespace {
-
-// Printable ASCII: every byte is a cluster of its own, one column wide.
-bool plain_ascii(std::string_view text) {
+bool is_plain_ascii(std::string_view text) {
   for (char c : text) {
     if (c < 0x20 || c > 0x7e) return false;
   }
   return true;
 }
 
-}  // namespace
-
 std::uint16_t text_width(std::string_view text) {
   // Most names are plain ASCII; segmenting them into clusters would cost far more than counting.
-  if (plain_ascii(text)) return tui::clamp_u16(text.size());
+  if (is_plain_ascii(text)) return tui::clamp_u16(text.size());
   return tui::clamp_u16(tui::display_width(text));
 }
 

@@ -23,6 +23,8 @@ struct TextPiece {
 
 using RowText = std::vector<TextPiece>;
 
+// Printable ASCII: every byte is a cluster of its own, one column wide.
+bool is_plain_ascii(std::string_view text);
 // Display columns of `text`, at most 65535.
 std::uint16_t text_width(std::string_view text);
 // The pieces' widths added, saturating.

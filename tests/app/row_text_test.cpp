@@ -283,6 +283,64 @@ TEST(ChangesRow, RowsOfARealWorkingTree) {
   EXPECT_EQ(measure_changes_rows(*context, unknown, none), 8 + 38);
 }
 
+// The width worked out without building the row must be the width of the row as drawn, for every
+// kind of name: where it goes wrong, the pane is cut short or padded.
+TEST(ChangesRow, TheWidthWithoutTheTextAgreesWithTheDrawnRow) {
+  const std::string names[] = {
+      "plain.txt",
+      "a/b/c/deep.rs",
+      "Makefile",
+      ".hidden",
+      "dir/with space",
+      "\u6f22\u5b57.md",
+      "d/\u6f22\u5b57\u540d",
+      "e\u0301t\u00e9.py",
+      "\u0301lead",
+      "a/\u0301",
+      "tab\there",
+      "line\nbreak",
+      "bell\x07",
+      "del\x7f",
+      "bad\xff\xfe"
+      "bytes",
+      "\xf0\x9f\x98\x80 smile",
+      "flag\xf0\x9f\x87\xaf\xf0\x9f\x87\xb5",
+      "zwj\xe2\x80\x8d",
+      "",
+      "./x//y",
+  };
+  git::status::StatusEntry renamed;
+  renamed.original_path = "old \u6f22/\x01name";
+  git::status::StatusEntry conflict;
+  conflict.conflict = git::status::ConflictKind::BothModified;
+  git::status::StatusEntry submodule;
+  submodule.submodule_untracked_changes = true;
+  const git::status::StatusEntry plain;
+  struct Variant {
+    model::PathState state;
+    const git::status::StatusEntry* entry;
+  } variants[] = {
+      {{}, nullptr},
+      {{false, 0, model::kSideMixed, false}, &plain},
+      {{true, model::kSideMixed, 2, false}, &conflict},
+      {{false, model::kSideUnchanged, 2, true}, &renamed},
+      {{false, 3, model::kSideUnchanged, false}, &submodule},
+  };
+  for (const auto& name : names) {
+    for (const auto kind : {RowKind::File, RowKind::Folder}) {
+      const TreeRow row{kind, git::RepoPath(name)};
+      for (const auto& [state, entry] : variants) {
+        for (const bool closed : {false, true}) {
+          EXPECT_EQ(changes_row_width(row, state, entry, closed),
+                    row_width(changes_row_text(row, state, entry, closed)))
+              << testing::PrintToString(name) << (kind == RowKind::Folder ? " folder" : " file") << " closed " << closed
+              << " missing " << state.missing;
+        }
+      }
+    }
+  }
+}
+
 TEST(ChangesRow, AConflictShowsItsLabelAndStages) {
   test::GitRepo repo;
   test::start_conflicting_merge(repo);
