@@ -210,23 +210,33 @@ class Reader {
     if (!path) return Error(path.error());
     StatusEntry entry;
     entry.worktree_code = ChangeCode::Added;
-    store(std::move(*path), std::move(entry));
+    // Git found it by reading the folder: it is there, and an lstat per untracked path would cost
+    // more than the rest of its record.
+    store(std::move(*path), std::move(entry), WorktreePresence::Present);
     return {};
   }
 
   void store(RepoPath path, StatusEntry entry) {
-    entry.presence = worktree_presence(root_, path);
+    const auto presence = worktree_presence(root_, path);
+    store(std::move(path), std::move(entry), presence);
+  }
+
+  void store(RepoPath path, StatusEntry entry, WorktreePresence presence) {
+    entry.presence = presence;
     // Git prints tracked changes and then untracked paths, each run sorted much like this map, so
-    // the slot is nearly always right after the previous one.
-    StatusMap::iterator slot;
+    // the slot is nearly always right after the previous one, and new: the entry goes in as it is.
     auto next = last_ == map_.end() ? map_.begin() : std::next(last_);
     bool after_last = last_ == map_.end() || compare_paths(last_->first.native(), path.native()) < 0;
     if (after_last && (next == map_.end() || compare_paths(path.native(), next->first.native()) < 0)) {
-      slot = map_.emplace_hint(next, std::move(path), StatusEntry{});
-    } else {
-      slot = map_.try_emplace(std::move(path)).first;
+      last_ = map_.emplace_hint(next, std::move(path), std::move(entry));
+      return;
     }
-    merge_entry(slot->second, std::move(entry));
+    auto [slot, added] = map_.try_emplace(std::move(path));
+    if (added) {
+      slot->second = std::move(entry);
+    } else {
+      merge_entry(slot->second, std::move(entry));
+    }
     last_ = slot;
   }
 
