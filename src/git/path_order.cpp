@@ -1,5 +1,7 @@
 #include "git/path_order.hpp"
 
+#include <algorithm>
+
 namespace ovix::git {
 
 namespace {
@@ -43,6 +45,15 @@ std::size_t path_depth(std::string_view path) {
 std::strong_ordering compare_paths(std::string_view a, std::string_view b) {
   // Git's paths rarely hold empty or `.` components; equal bytes are equal paths.
   if (a == b) return std::strong_ordering::equal;
+  // The bytes both share up to the slash before the first difference split into the same
+  // components on both sides, so only what follows it is walked: sorting 100,000 paths compares
+  // mostly last components.
+  const std::size_t differ = static_cast<std::size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
+  const std::size_t slash = a.substr(0, differ).rfind('/');
+  if (slash != std::string_view::npos) {
+    a.remove_prefix(slash + 1);
+    b.remove_prefix(slash + 1);
+  }
   PathComponents wa(a), wb(b);
   std::string_view ca, cb;
   while (true) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <compare>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,52 @@ TEST(PathOrder, IgnoresEmptyAndDotComponents) {
   EXPECT_EQ(split_path("a//./b/"), (std::vector<std::string_view>{"a", "b"}));
   EXPECT_EQ(path_depth("a/./b/c"), 3u);
   EXPECT_EQ(path_depth(""), 0u);
+}
+
+// Paths that share leading bytes are compared from the slash before their first difference; that
+// must order every pair as a walk of all their components does, odd components included.
+TEST(PathOrder, ComparingFromTheFirstDifferenceAgreesWithAWalkOfEveryComponent) {
+  const std::vector<std::string> paths{"a",
+                                       "a/b",
+                                       "a/b/c",
+                                       "a.b",
+                                       "a-b",
+                                       "ab",
+                                       "a/bc",
+                                       "a/b.c",
+                                       "a//b",
+                                       "a/./b",
+                                       "./a/b",
+                                       "a/b/",
+                                       "/a/b",
+                                       "a/.b",
+                                       "a/..",
+                                       "a/b/./c/",
+                                       "a/b//c",
+                                       "a/b c",
+                                       "\xc3\xa9/x",
+                                       "\xc3/x",
+                                       "\xff",
+                                       "",
+                                       ".",
+                                       "/",
+                                       "a/",
+                                       "a./b",
+                                       "a/b.",
+                                       "a/b/c/d",
+                                       "a/bb/c",
+                                       "a/b/cc",
+                                       "b",
+                                       "B/a",
+                                       "a\x01"
+                                       "b"};
+  for (const auto& a : paths) {
+    for (const auto& b : paths) {
+      const auto ca = split_path(a), cb = split_path(b);
+      const auto expected = std::lexicographical_compare_three_way(ca.begin(), ca.end(), cb.begin(), cb.end());
+      EXPECT_EQ(compare_paths(a, b), expected) << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+    }
+  }
 }
 
 TEST(PathOrder, ParentsAndLeadingComponentsKeepTheOriginalBytes) {
