@@ -26,10 +26,11 @@ std::string readiness_text(const std::optional<model::CommitBlocker>& blocker, s
 }
 
 RowText head_line(const model::RepositoryContext& context) {
-  const auto readiness = context.commit_readiness();
-  return {{"HEAD " + head_label(context.head()) + " \u00b7 staged " +
-               std::to_string(context.staged_changes().changes.size()) + " \u00b7 c " +
-               readiness_text(readiness.commit, "commit ready") + " \u00b7 A " +
+  // One walk of the status map for both the count and the readiness.
+  const auto staged = context.staged_changes();
+  const auto readiness = model::commit_readiness(staged, context.discovery.operation, context.discovery.head);
+  return {{"HEAD " + head_label(context.head()) + " \u00b7 staged " + std::to_string(staged.changes.size()) +
+               " \u00b7 c " + readiness_text(readiness.commit, "commit ready") + " \u00b7 A " +
                readiness_text(readiness.amend, "amend (confirm)"),
            {},
            {}}};
