@@ -3,7 +3,7 @@
 // Checks on an accepted output: every entry is internally consistent (conflict exactly with
 // stages, object ids well formed and never all zeros, modes never zero), and no record of the
 // output yields more than one entry. The root does not exist, so every presence query answers
-// without touching a real tree.
+// without touching a real tree; only an untracked path, which Git has just found, is present.
 
 #include <algorithm>
 #include <string_view>
@@ -32,7 +32,7 @@ void check_entry(const StatusEntry& entry) {
       if (stage) OVIX_FUZZ_CHECK(is_id(stage->id) && stage->mode != 0);
     }
   }
-  OVIX_FUZZ_CHECK(entry.presence != WorktreePresence::Present);
+  OVIX_FUZZ_CHECK(entry.presence != WorktreePresence::Present || entry.worktree_code == ChangeCode::Added);
 }
 
 }  // namespace

@@ -196,6 +196,14 @@ TEST_F(StatusReaderTest, MapIsInComponentOrder) {
   EXPECT_EQ(runs.at("d/x").worktree_code, ChangeCode::Added);
 }
 
+TEST_F(StatusReaderTest, AnUntrackedPathIsPresentOnGitsWordATrackedOneIsLookedFor) {
+  // Nothing is written: Git lists an untracked path because it has just found it, so the reader
+  // does not ask the file system again; a tracked path's presence is still looked up.
+  auto map = parse_ok(ordinary(".M", "tracked-gone") + rec("? untracked-gone"));
+  EXPECT_EQ(map.at("tracked-gone").presence, WorktreePresence::Missing);
+  EXPECT_EQ(map.at("untracked-gone").presence, WorktreePresence::Present);
+}
+
 TEST_F(StatusReaderTest, MalformedRecordsAreRefusedWithTheirText) {
   const std::string ids = " " + kIdA + " " + kIdB;
   struct Case {
