@@ -121,19 +121,34 @@ std::uint16_t icon_width(bool folder, bool closed, std::string_view path) {
   return uniform ? *uniform : text_width(language_icon(path).utf8);
 }
 
+// What the context holds for a row: its state, a file's status entry and whether it is a
+// collapsed folder.
+struct HeldForRow {
+  model::PathState state;
+  const git::status::StatusEntry* entry = nullptr;
+  bool closed = false;
+};
+
+HeldForRow held_for(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
+                    const git::PathSet& collapsed) {
+  HeldForRow held{context.path_state(row), nullptr, false};
+  if (row.kind == RowKind::File) {
+    auto found = context.status_map.find(row.path);
+    if (found != context.status_map.end()) held.entry = &found->second;
+  } else {
+    held.closed = collapsed.contains(row.path);
+  }
+  return held;
+}
+
 }  // namespace
 
 std::string row_name(std::string_view path) { return platform::shown_bytes(path_tail(path).name); }
 
 RowText changes_row_text(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
                          const git::PathSet& collapsed) {
-  const git::status::StatusEntry* entry = nullptr;
-  if (row.kind == RowKind::File) {
-    auto found = context.status_map.find(row.path);
-    if (found != context.status_map.end()) entry = &found->second;
-  }
-  const bool closed = row.kind == RowKind::Folder && collapsed.contains(row.path);
-  return changes_row_text(row, context.path_state(row), entry, closed);
+  const auto held = held_for(context, row, collapsed);
+  return changes_row_text(row, held.state, held.entry, held.closed);
 }
 
 RowText changes_row_text(const model::path_tree::TreeRow& row, const model::PathState& state,
@@ -190,13 +205,8 @@ std::uint16_t changes_row_width(const model::path_tree::TreeRow& row, const mode
 
 std::uint16_t changes_row_width(const model::RepositoryContext& context, const model::path_tree::TreeRow& row,
                                 const git::PathSet& collapsed) {
-  const git::status::StatusEntry* entry = nullptr;
-  if (row.kind == RowKind::File) {
-    auto found = context.status_map.find(row.path);
-    if (found != context.status_map.end()) entry = &found->second;
-  }
-  const bool closed = row.kind == RowKind::Folder && collapsed.contains(row.path);
-  return changes_row_width(row, context.path_state(row), entry, closed);
+  const auto held = held_for(context, row, collapsed);
+  return changes_row_width(row, held.state, held.entry, held.closed);
 }
 
 }  // namespace ovix::app
