@@ -1,5 +1,6 @@
 #include "platform/utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -99,6 +100,17 @@ std::size_t ascii_prefix_length(std::string_view bytes) {
   }
   while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80) ++pos;
   return pos;
+}
+
+std::size_t previous_utf8_boundary(std::string_view text, std::size_t pos) {
+  if (pos == 0) return 0;
+  std::size_t start = pos - 1;
+  while (start > 0 && is_utf8_continuation(text[start])) --start;
+  return start;
+}
+
+std::size_t utf8_character_count(std::string_view text) {
+  return static_cast<std::size_t>(std::ranges::count_if(text, [](char byte) { return !is_utf8_continuation(byte); }));
 }
 
 bool is_valid_utf8(std::string_view bytes) {
