@@ -116,8 +116,15 @@ std::size_t utf8_character_count(std::string_view text) {
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    pos += ascii_prefix_length(bytes.substr(pos));
-    if (pos < bytes.size() && !decode_utf8(bytes, pos)) return false;
+    // The cell buffer checks every short symbol it stores: go to the decoder at once for a
+    // character that is not ASCII, and skip a word at a time only through ASCII runs.
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      pos += ascii_prefix_length(bytes.substr(pos));
+      continue;
+    }
+    const Utf8Prefix prefix = decode_utf8_prefix(bytes.substr(pos));
+    if (prefix.status != Utf8Prefix::Status::Valid) return false;
+    pos += prefix.length;
   }
   return true;
 }
