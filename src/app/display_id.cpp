@@ -2,19 +2,16 @@
 
 #include <variant>
 
+#include "platform/utf8.hpp"
+
 namespace ovix::app {
 
-namespace {
-
-// A UTF-8 continuation byte never starts a character.
-bool starts_character(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
-
-}  // namespace
-
-bool has_short_id(std::string_view id) { return id.size() >= kShortIdLength && (id.size() == kShortIdLength || starts_character(id[kShortIdLength])); }
+bool has_short_id(std::string_view id) {
+  return id.size() >= kShortIdLength && platform::is_utf8_boundary(id, kShortIdLength);
+}
 
 std::string_view short_id(std::string_view id) {
-  if (id.size() > kShortIdLength && starts_character(id[kShortIdLength])) return id.substr(0, kShortIdLength);
+  if (id.size() > kShortIdLength && platform::is_utf8_boundary(id, kShortIdLength)) return id.substr(0, kShortIdLength);
   return id;
 }
 

@@ -10,6 +10,7 @@
 
 #include "config/display_text.hpp"
 #include "platform/io_error.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::config {
 
@@ -132,7 +133,7 @@ class NestingScan {
     if (byte == '\n') {
       ++line_;
       column_ = 1;
-    } else if ((byte & 0xc0) != 0x80) {
+    } else if (!platform::is_utf8_continuation(static_cast<char>(byte))) {
       ++column_;
     }
   }

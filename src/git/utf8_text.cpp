@@ -37,9 +37,7 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
   }
   std::size_t end = text.size();
   while (end > begin) {
-    // Step back to the start of the last character.
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<std::uint8_t>(text[start]) & 0xC0) == 0x80) --start;
+    const std::size_t start = begin + platform::previous_utf8_boundary(text.substr(begin), end - begin);
     if (!whitespace_between(text, start, end)) break;
     end = start;
   }

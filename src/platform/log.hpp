@@ -13,6 +13,7 @@
 // quote and ill-formed UTF-8 become escapes (`\n`, `\\`, `\"`, `\x1b`, `\u0085`), and a value
 // holding a blank (or nothing) is written in double quotes. A path holding a line break therefore
 // cannot forge a second log line.
+// The table of escaping policies, and which to use where, is in platform/quoted_text.hpp.
 
 #include <concepts>
 #include <cstdint>

@@ -2,6 +2,43 @@
 
 // The quoted form of an untrusted text inside a message, so that no control character, bidi
 // override or stray combining mark from a file, Git or a remote reaches the screen raw.
+//
+// Text from files, Git, remotes and the user is escaped by one of the policies below, chosen by
+// where it goes. Each keeps its output on one line and lets no terminal sequence through; they
+// differ in what stays readable and in whether every byte can be read back.
+//
+//   Policy        Function                         Where                    Shape
+//   ------------  -------------------------------  -----------------------  ---------------------------
+//   message       platform::quoted_text            a name or Git's text     in double quotes; printing
+//                                                  inside a status or       Unicode kept; the rest
+//                                                  error message            \u{hex}; bad bytes U+FFFD
+//   dialog        ui::escape_dialog_text           dialog lines             printable ASCII only; the
+//                 (platform::escaped_text after    (ui/dialog_text.hpp)     rest \u{hex}; bad bytes
+//                 platform::lossy_utf8)                                     \u{fffd}
+//                 platform::escaped_text           paths in dialogs         the same, bad bytes \xhh
+//   log           platform::log's value escaping   log fields               printing Unicode kept;
+//                 (append_escaped in log.cpp)      (platform/log.hpp)       controls and bad bytes
+//                                                                           \xhh, C1 and line
+//                                                                           separators \uXXXX; quoted
+//                                                                           when empty or holding a
+//                                                                           blank
+//   probe         app::syntax::quote_text          the action notation      in double quotes; printing
+//                 (tools/app_script)               of probes and tests      Unicode kept; controls, C1,
+//                                                                           line separators and bad
+//                                                                           bytes \xNN byte by byte
+//                 probe_text::escape               a probe's output line    printable ASCII only; every
+//                 (tools/probe_text)                                        other byte \xHH
+//   terminal      tui::sanitize and the grapheme   every cell drawn         no escapes: a control or a
+//   cell          symbols (tui/text.hpp)           (tui::Buffer refuses     bad byte becomes U+FFFD, a
+//                                                  anything else)           tab one blank
+//
+// Two rows are really one: dialog text and dialog paths are both `escaped_text`, and differ only in
+// whether a byte that is not UTF-8 was replaced first. `shown_bytes` joins two rows: a name Git
+// keeps as bytes goes to the cells as it is when it is UTF-8, and as the dialogs' `escaped_text`
+// when not. The log and the probe notation look alike but stay apart: the log writes \r and
+// \u0085 where the notation writes \x0d and \xc2\x85, and quotes only values holding a blank;
+// scripts written in the notation are read back by its parser, and log lines keep the form their
+// readers already match.
 
 #include <string>
 #include <string_view>

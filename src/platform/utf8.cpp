@@ -1,5 +1,6 @@
 #include "platform/utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -101,11 +102,29 @@ std::size_t ascii_prefix_length(std::string_view bytes) {
   return pos;
 }
 
+std::size_t previous_utf8_boundary(std::string_view text, std::size_t pos) {
+  if (pos == 0) return 0;
+  std::size_t start = pos - 1;
+  while (start > 0 && is_utf8_continuation(text[start])) --start;
+  return start;
+}
+
+std::size_t utf8_character_count(std::string_view text) {
+  return static_cast<std::size_t>(std::ranges::count_if(text, [](char byte) { return !is_utf8_continuation(byte); }));
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    pos += ascii_prefix_length(bytes.substr(pos));
-    if (pos < bytes.size() && !decode_utf8(bytes, pos)) return false;
+    // The cell buffer checks every short symbol it stores: go to the decoder at once for a
+    // character that is not ASCII, and skip a word at a time only through ASCII runs.
+    if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+      pos += ascii_prefix_length(bytes.substr(pos));
+      continue;
+    }
+    const Utf8Prefix prefix = decode_utf8_prefix(bytes.substr(pos));
+    if (prefix.status != Utf8Prefix::Status::Valid) return false;
+    pos += prefix.length;
   }
   return true;
 }

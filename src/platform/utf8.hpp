@@ -47,4 +47,22 @@ bool is_valid_utf8(std::string_view bytes);
 // The number of bytes before the first one that is not ASCII (the whole length when all are).
 std::size_t ascii_prefix_length(std::string_view bytes);
 
+// Character boundaries by byte shape alone, for cutting, stepping back and counting without
+// decoding: a continuation byte (10xxxxxx) never starts a character, every other byte does. On
+// ill-formed text each stray lead byte therefore counts as a character of its own.
+constexpr bool is_utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Whether `pos` (at most the size) falls between two characters: at either end, or before a byte
+// that starts one.
+constexpr bool is_utf8_boundary(std::string_view text, std::size_t pos) {
+  return pos >= text.size() || !is_utf8_continuation(text[pos]);
+}
+
+// Where the character that ends at `pos` starts: `pos` stepped back over continuation bytes to
+// the byte that starts it, never before 0. `pos` 0 stays 0.
+std::size_t previous_utf8_boundary(std::string_view text, std::size_t pos);
+
+// The number of bytes that start a character.
+std::size_t utf8_character_count(std::string_view text);
+
 }  // namespace ovix::platform

@@ -1,9 +1,10 @@
 #include "tui/buffer.hpp"
 #include "tui/saturating.hpp"
 
-#include <unistr.h>
-
+#include <cstdint>
 #include <ostream>
+
+#include "platform/utf8.hpp"
 
 namespace ovix::tui {
 
@@ -18,7 +19,7 @@ bool is_safe_symbol(std::string_view s) {
     if (b < 0x20 || b == 0x7F) return false;
     if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F) return false;
   }
-  return u8_check(reinterpret_cast<const uint8_t*>(s.data()), s.size()) == nullptr;
+  return platform::is_valid_utf8(s);
 }
 
 void blank(Cell& c) { c.symbol.assign(" "); }

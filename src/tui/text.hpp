@@ -9,6 +9,7 @@
 // invalid UTF-8 becomes U+FFFD, a cluster holding a C0 or C1 control or DEL becomes one U+FFFD,
 // and a lone tab becomes one space. Measuring uses the same symbols, so widths always match what
 // the cell buffer stores.
+// The table of escaping policies, and which to use where, is in platform/quoted_text.hpp.
 
 #include <cstddef>
 #include <cstdint>

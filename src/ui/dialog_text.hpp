@@ -2,6 +2,7 @@
 
 // The dialogs' own escaping of untrusted text: every control and every character outside
 // printable ASCII is shown as a visible escape, stricter than the toolkit's replacement.
+// The table of escaping policies, and which to use where, is in platform/quoted_text.hpp.
 
 #include <filesystem>
 #include <string>

@@ -87,6 +87,55 @@ TEST(Utf8, Validity) {
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
 
+TEST(Utf8, BoundariesFollowByteShapeAndValidityFollowsTheDecoder) {
+  // `starts` marks each byte: '^' starts a character, '.' continues one.
+  struct Case {
+    std::string_view bytes;
+    bool valid;
+    std::string_view starts;
+    std::size_t characters;
+    std::size_t last_start;
+  } cases[] = {
+      {"", true, "", 0, 0},
+      {"az", true, "^^", 2, 1},
+      {"\xc3\xa9", true, "^.", 1, 0},
+      {"a\xe2\x82\xac", true, "^^..", 2, 1},
+      {"\xf0\x9f\x98\x80!", true, "^...^", 2, 4},
+      // Truncated: still one character to step over, never a valid text.
+      {"\xe2\x82", false, "^.", 1, 0},
+      {"a\xf0\x9f\x98", false, "^^..", 2, 1},
+      // Overlong, surrogate and past U+10FFFF: shaped like characters, refused by the decoder.
+      {"\xc0\xaf", false, "^.", 1, 0},
+      {"\xe0\x80\xaf", false, "^..", 1, 0},
+      {"\xed\xa0\x80", false, "^..", 1, 0},
+      {"\xf4\x90\x80\x80", false, "^...", 1, 0},
+      // Stray continuation bytes join what is before them; at the start they never begin one.
+      {"\x80", false, ".", 0, 0},
+      {"a\x80\x80", false, "^..", 1, 0},
+      {"\xc3\xa9\xa9", false, "^..", 1, 0},
+      {"\xff", false, "^", 1, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = testing::PrintToString(c.bytes);
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << shown;
+    std::string starts;
+    for (const char byte : c.bytes) starts += is_utf8_continuation(byte) ? '.' : '^';
+    EXPECT_EQ(starts, c.starts) << shown;
+    for (std::size_t pos = 0; pos < c.bytes.size(); ++pos) {
+      EXPECT_EQ(is_utf8_boundary(c.bytes, pos), c.starts[pos] == '^') << shown << " at " << pos;
+    }
+    EXPECT_TRUE(is_utf8_boundary(c.bytes, c.bytes.size())) << shown;
+    EXPECT_EQ(utf8_character_count(c.bytes), c.characters) << shown;
+    EXPECT_EQ(previous_utf8_boundary(c.bytes, c.bytes.size()), c.last_start) << shown;
+  }
+}
+
+TEST(Utf8, PreviousBoundaryStepsBackOneCharacterFromAnyPosition) {
+  constexpr std::string_view text = "a\xe2\x82\xac\xc3\xa9";  // a, three bytes, two bytes
+  const std::pair<std::size_t, std::size_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 4}, {6, 4}};
+  for (const auto& [pos, start] : cases) EXPECT_EQ(previous_utf8_boundary(text, pos), start) << "from " << pos;
+}
+
 TEST(Utf8, AsciiPrefixLength) {
   const std::pair<std::string_view, std::size_t> cases[] = {
       {"", 0},

@@ -7,6 +7,7 @@
 //
 // Writing keeps every line one line and every byte recoverable: control bytes, C1 controls, line
 // and paragraph separators and bytes that are not UTF-8 are escaped byte by byte.
+// The table of escaping policies, and which to use where, is in platform/quoted_text.hpp.
 
 #include <cstdint>
 #include <expected>

@@ -9,6 +9,7 @@
 #include "git/identity/relative_path.hpp"
 #include "git/path_order.hpp"
 #include "git/utf8_text.hpp"
+#include "platform/utf8.hpp"
 
 namespace ovix::git::mutation {
 
@@ -80,8 +81,8 @@ std::vector<std::filesystem::path> commit_paths(const std::vector<status::Staged
 // Git ids are ASCII, but a label never cuts a character in two.
 std::string short_id(const std::string& id) {
   constexpr std::size_t kShort = 7;
-  if (id.size() <= kShort || (static_cast<unsigned char>(id[kShort]) & 0xC0) == 0x80) return id;
-  return id.substr(0, kShort);
+  if (id.size() > kShort && platform::is_utf8_boundary(id, kShort)) return id.substr(0, kShort);
+  return id;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "app/layout_source.hpp"
 #include "app/palette_command.hpp"
+#include "platform/utf8.hpp"
 #include "terminal/ulmar/grid_shapes.hpp"
 
 namespace ovix::terminal::ulmar {
@@ -90,11 +91,6 @@ bool is_badge(ButtonId id) {
   return id == ButtonId::HelpBadge || id == ButtonId::QuitBadge || id == ButtonId::TrustBadge;
 }
 
-std::size_t characters(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U; }));
-}
-
 }  // namespace
 
 std::vector<GridShape> build_grid_shapes(const app::AppSnapshot& snapshot, std::span<const ui::HitEntry> entries,
@@ -129,7 +125,7 @@ std::vector<GridShape> build_grid_shapes(const app::AppSnapshot& snapshot, std::
         builder.hint(rect, *columns);
       }
     } else if (const auto* chip = std::get_if<HitTarget::CommandBar>(&value)) {
-      builder.hint(rect, characters(app::command_info(chip->id).key) + 2);
+      builder.hint(rect, platform::utf8_character_count(app::command_info(chip->id).key) + 2);
     } else if (const auto* bar = std::get_if<HitTarget::Scrollbar>(&value)) {
       builder.scrollbar(rect, *bar);
     }
