@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/repository_memo.hpp"
 #include "model/repository_load.hpp"
 #include "tui/memory_backend.hpp"
 #include "tui/terminal.hpp"
@@ -76,5 +77,13 @@ void BM_ApplyLoad100kUntracked(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ApplyLoad100kUntracked)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The Changes memo the load job builds beside the context before posting it: tree rows, their
+// widest, the entries under each row and the Context summary lines.
+void BM_BuildLoadMemo100kUntracked(benchmark::State& state) {
+  const auto context = model::build_context("/repo", discovery(), model::DiscoveryGeneration{1}, untracked_entries());
+  for (auto _ : state) benchmark::DoNotOptimize(app::build_load_memo(context, {}));
+}
+BENCHMARK(BM_BuildLoadMemo100kUntracked)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
