@@ -92,17 +92,28 @@ const git::status::StatusMap::value_type* first_unmerged(const model::Repository
   return nullptr;
 }
 
+// A loaded context has the HEAD line and the upstream line, and the conflict's two lines when
+// there is one.
+std::uint16_t ready_header_lines(const git::status::StatusMap::value_type* unmerged) {
+  return unmerged != nullptr ? 5 : 3;
+}
+
 }  // namespace
 
 std::uint16_t context_header_lines(const RepositoryContextState& repository) {
   const auto* context = repository.ready();
   if (context == nullptr) return 2;
-  return first_unmerged(*context) != nullptr ? 5 : 3;
+  return ready_header_lines(first_unmerged(*context));
 }
 
 std::vector<RowText> context_state_lines(const RepositoryContextState& repository) {
+  return context_state_summary(repository).lines;
+}
+
+ContextStateSummary context_state_summary(const RepositoryContextState& repository) {
   using S = RepositoryContextState;
-  std::vector<RowText> lines;
+  ContextStateSummary summary;
+  auto& lines = summary.lines;
   if (std::holds_alternative<S::Discovering>(repository.value)) {
     lines.push_back({{"Loading repository context\u2026", {}, {}}});
   } else if (std::holds_alternative<S::NotRepository>(repository.value)) {
@@ -113,17 +124,19 @@ std::vector<RowText> context_state_lines(const RepositoryContextState& repositor
     lines.push_back({{unavailable->failure.message, StyleRole::Error, {}}});
   }
   const auto* context = repository.ready();
-  if (context == nullptr) return lines;
+  if (context == nullptr) return summary;
 
   lines.push_back(context->operation() ? operation_line(*context->operation()) : head_line(*context));
-  if (const auto* unmerged = first_unmerged(*context)) {
+  const auto* unmerged = first_unmerged(*context);
+  summary.header_lines = ready_header_lines(unmerged);
+  if (unmerged != nullptr) {
     lines.push_back(
         {{platform::shown_bytes(unmerged->first.native()) + " \u00b7 " + stage_ids_text(*unmerged->second.stages),
           {},
           {}}});
     lines.push_back({{"external editor \u2192 s stage \u2192 continue", StyleRole::Error, {}}});
   }
-  return lines;
+  return summary;
 }
 
 std::vector<RowText> context_summary_lines(const RepositoryContextState& repository,

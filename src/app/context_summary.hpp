@@ -27,6 +27,13 @@ std::uint16_t context_header_lines(const RepositoryContextState& repository);
 // finding the conflict walk every path, so the application keeps these with the context.
 std::vector<RowText> context_state_lines(const RepositoryContextState& repository);
 
+// context_state_lines and context_header_lines together, with one walk to find the conflict.
+struct ContextStateSummary {
+  std::vector<RowText> lines;
+  std::uint16_t header_lines = 2;
+};
+ContextStateSummary context_state_summary(const RepositoryContextState& repository);
+
 // The last summary line: the upstream with its counts, or the hint to choose a push destination.
 RowText upstream_line(const std::optional<git::remote::ConfiguredUpstream>& upstream);
 

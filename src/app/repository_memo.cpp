@@ -1,6 +1,7 @@
 #include "app/repository_memo.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/changes_row.hpp"
 #include "app/context_summary.hpp"
@@ -78,8 +79,9 @@ std::shared_ptr<const RepositoryMemo> build_repository_memo(const RepositoryCont
     memo->widest_tree_row = measure_changes_rows(*context, memo->tree_rows, collapsed);
     memo->tree_covered = covered_entries(context->status_map, memo->tree_rows);
   }
-  memo->context_lines = context_state_lines(repository);
-  memo->context_header_lines = context_header_lines(repository);
+  auto summary = context_state_summary(repository);
+  memo->context_lines = std::move(summary.lines);
+  memo->context_header_lines = summary.header_lines;
   return memo;
 }
 
