@@ -1,6 +1,7 @@
 #include "app/repository_memo.hpp"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "app/changes_row.hpp"
@@ -20,13 +21,24 @@ bool before(const TreeRow& a, const TreeRow& b) {
   return a.kind == RowKind::Folder && b.kind == RowKind::File;
 }
 
-// The entries each row stands for, in one walk of the rows beside the status map: a folder's
-// entries end where the first later row that is not at or below it starts (rows hidden under a
-// collapsed folder are that folder's).
-std::vector<std::uint32_t> covered_entries(const git::status::StatusMap& map, std::span<const TreeRow> rows) {
-  std::vector<std::uint32_t> covered(rows.size(), 0);
+struct RowMeasures {
+  std::uint16_t widest = 0;            // measure_changes_rows of the rows
+  std::vector<std::uint32_t> covered;  // RepositoryMemo::tree_covered
+};
+
+// The widest row and the entries each row stands for, in one walk of the rows beside the status
+// map: each walk of 100,000 entries costs milliseconds in cache misses. A folder's entries end
+// where the first later row that is not at or below it starts (rows hidden under a collapsed
+// folder are that folder's).
+RowMeasures measure_rows(const model::RepositoryContext& context, std::span<const TreeRow> rows,
+                         const git::PathSet& collapsed) {
+  const auto& map = context.status_map;
+  RowMeasures out;
+  auto& covered = out.covered;
+  covered.assign(rows.size(), 0);
   auto entry = map.begin();
   std::uint32_t at = 0;  // the position of `entry` in the map
+  auto folder = context.folder_map.begin();
   struct Open {
     std::size_t row;
     std::uint32_t first;  // the position of the folder's first entry below it
@@ -39,26 +51,39 @@ std::vector<std::uint32_t> covered_entries(const git::status::StatusMap& map, st
     }
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const std::string_view path = rows[i].path.native();
+    const TreeRow& row = rows[i];
+    const std::string_view path = row.path.native();
     while (entry != map.end() && git::compare_paths(entry->first.native(), path) < 0) {
       ++entry;
       ++at;
     }
     close(path);
     const bool equal = entry != map.end() && git::paths_equal(entry->first.native(), path);
-    if (rows[i].kind == RowKind::File) {
+    std::uint16_t width = 0;
+    if (row.kind == RowKind::File) {
       covered[i] = equal ? 1 : 0;
+      // Rows out of order fall back to a search, as measure_changes_rows does.
+      const auto found = equal ? entry : map.find(row.path);
+      const bool known = found != map.end();
+      width = changes_row_width(row, known ? model::file_state(found->second) : model::PathState{},
+                                known ? &found->second : nullptr, false);
     } else {
       // An entry of the folder's own path is not below it.
       open.push_back({i, at + (equal ? 1U : 0U)});
+      while (folder != context.folder_map.end() && git::compare_paths(folder->first.native(), path) < 0) ++folder;
+      const bool folder_equal = folder != context.folder_map.end() && git::paths_equal(folder->first.native(), path);
+      const auto found = folder_equal ? folder : context.folder_map.find(row.path);
+      width = changes_row_width(row, found != context.folder_map.end() ? found->second : model::PathState{}, nullptr,
+                                collapsed.contains(row.path));
     }
+    out.widest = std::max(out.widest, width);
   }
   at = static_cast<std::uint32_t>(map.size());
   while (!open.empty()) {
     covered[open.back().row] = at - open.back().first;
     open.pop_back();
   }
-  return covered;
+  return out;
 }
 
 }  // namespace
@@ -76,8 +101,9 @@ std::shared_ptr<const RepositoryMemo> build_repository_memo(const RepositoryCont
   memo->collapsed = collapsed;
   if (const auto* context = repository.ready()) {
     memo->tree_rows = context->tree_rows(collapsed);
-    memo->widest_tree_row = measure_changes_rows(*context, memo->tree_rows, collapsed);
-    memo->tree_covered = covered_entries(context->status_map, memo->tree_rows);
+    auto measures = measure_rows(*context, memo->tree_rows, collapsed);
+    memo->widest_tree_row = measures.widest;
+    memo->tree_covered = std::move(measures.covered);
   }
   auto summary = context_state_summary(repository);
   memo->context_lines = std::move(summary.lines);

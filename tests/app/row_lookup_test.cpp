@@ -4,12 +4,15 @@
 // the walk it replaces, on in-memory records with awkward paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/changes_row.hpp"
+#include "app/context_summary.hpp"
 #include "app/history_items.hpp"
 #include "app/list_widths_memo.hpp"
 #include "app/natural_width.hpp"
@@ -34,7 +37,8 @@ StatusEntry entry(std::optional<ChangeCode> index, std::optional<ChangeCode> wor
 // A file and a folder of one path (`a`), a folder whose only content is one deeper folder
 // (`deep/only`), a sibling sorting between a folder and its contents by bytes (`a-b`), staged,
 // unstaged, both-sided and conflicted entries.
-std::shared_ptr<const model::RepositoryContext> awkward_context() {
+// With `unmerged`, dir/w.txt also carries stage ids, as a conflict in a merge does.
+std::shared_ptr<const model::RepositoryContext> awkward_context(bool unmerged = false) {
   const auto M = ChangeCode::Modified;
   const auto A = ChangeCode::Added;
   git::status::StatusMap map;
@@ -46,7 +50,13 @@ std::shared_ptr<const model::RepositoryContext> awkward_context() {
   map.emplace("deep/only/two.txt", entry(std::nullopt, A));
   map.emplace("dir/sub/k.txt", entry(M, std::nullopt));
   map.emplace("dir/sub/l.txt", entry(M, std::nullopt));
-  map.emplace("dir/w.txt", entry(std::nullopt, std::nullopt, true));
+  auto conflicted = entry(std::nullopt, std::nullopt, true);
+  if (unmerged) {
+    conflicted.stages =
+        git::status::UnmergedStages{git::status::UnmergedStage{std::string(40, '2'), 0100644}, std::nullopt,
+                                    git::status::UnmergedStage{std::string(40, '3'), 0100644}};
+  }
+  map.emplace("dir/w.txt", std::move(conflicted));
   map.emplace("top.txt", entry(std::nullopt, M));
   git::repository::RepositoryDiscovery discovery{
       "/repo", "/repo/.git", {git::repository::HeadState::Branch{"main", std::string(40, '1')}}, {}, {}};
@@ -84,6 +94,27 @@ TEST(RepositoryMemo, RowPositionsAndCoveredEntriesAgreeWithAWalk) {
     EXPECT_EQ(memo->row_position({RowKind::Folder, git::RepoPath("top.txt")}), std::nullopt);
     EXPECT_EQ(memo->row_position({RowKind::File, git::RepoPath("deep")}), std::nullopt);
     EXPECT_EQ(memo->row_position({RowKind::File, git::RepoPath("zzz")}), std::nullopt);
+  }
+}
+
+// The memo measures its rows and finds the conflict in shared walks; each figure must stay what
+// measuring row by row and the Context summary on their own give.
+TEST(RepositoryMemo, WidestRowAndSummaryAgreeWithTheirOwnWalks) {
+  for (const bool unmerged : {false, true}) {
+    const auto context = awkward_context(unmerged);
+    const RepositoryContextState state{RepositoryContextState::Ready{context}};
+    for (const auto& collapsed : kCollapsedSets) {
+      std::string trace = "unmerged " + std::to_string(unmerged) + ", collapsed:";
+      for (const auto& folder : collapsed) trace += " " + std::string(folder.native());
+      SCOPED_TRACE(trace);
+      const auto memo = build_repository_memo(state, collapsed);
+      std::uint16_t widest = 0;
+      for (const auto& row : memo->tree_rows) widest = std::max(widest, changes_row_width(*context, row, collapsed));
+      EXPECT_EQ(memo->widest_tree_row, widest);
+      EXPECT_EQ(memo->context_lines, context_state_lines(state));
+      EXPECT_EQ(memo->context_header_lines, context_header_lines(state));
+      EXPECT_EQ(memo->context_header_lines, unmerged ? 5 : 3);
+    }
   }
 }
 
