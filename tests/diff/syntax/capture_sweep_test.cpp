@@ -68,9 +68,9 @@ TEST(CaptureSweep, TieBreaks) {
   }
 }
 
-// The slow definition: each gap between boundaries goes to the highest-ranked capture covering
-// it (rank as the sweep's heap, the sorted position last), then equal names that touch join.
-std::vector<CaptureSpan> reference(std::vector<CaptureSpan> captures) {
+// Both slow sweeps start alike: the non-empty captures in the sweep's order, and every distinct
+// boundary among them, in order.
+std::vector<std::uint64_t> sort_and_bound(std::vector<CaptureSpan>& captures) {
   std::erase_if(captures, [](const CaptureSpan& c) { return c.start >= c.end; });
   std::stable_sort(captures.begin(), captures.end(), [](const CaptureSpan& a, const CaptureSpan& b) {
     return std::tuple(a.start, b.end, a.layer, a.pattern) < std::tuple(b.start, a.end, b.layer, b.pattern);
@@ -79,6 +79,22 @@ std::vector<CaptureSpan> reference(std::vector<CaptureSpan> captures) {
   for (const CaptureSpan& c : captures) bounds.insert(bounds.end(), {c.start, c.end});
   std::sort(bounds.begin(), bounds.end());
   bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  return bounds;
+}
+
+// Gives the gap [from, to) to `winner`, joining it to the span before when the names match.
+void give_gap(std::vector<CaptureSpan>& out, const CaptureSpan& winner, std::uint64_t from, std::uint64_t to) {
+  if (!out.empty() && out.back().end == from && out.back().name == winner.name) {
+    out.back().end = to;
+  } else {
+    out.push_back(cap(winner.name, from, to, winner.pattern, winner.layer));
+  }
+}
+
+// The slow definition: each gap between boundaries goes to the highest-ranked capture covering
+// it (rank as the sweep's heap, the sorted position last), then equal names that touch join.
+std::vector<CaptureSpan> reference(std::vector<CaptureSpan> captures) {
+  const std::vector<std::uint64_t> bounds = sort_and_bound(captures);
   std::vector<CaptureSpan> out;
   for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
     const CaptureSpan* best = nullptr;
@@ -92,12 +108,7 @@ std::vector<CaptureSpan> reference(std::vector<CaptureSpan> captures) {
         best_index = i;
       }
     }
-    if (!best) continue;
-    if (!out.empty() && out.back().end == bounds[k] && out.back().name == best->name) {
-      out.back().end = bounds[k + 1];
-    } else {
-      out.push_back(cap(best->name, bounds[k], bounds[k + 1], best->pattern, best->layer));
-    }
+    if (best) give_gap(out, *best, bounds[k], bounds[k + 1]);
   }
   return out;
 }
@@ -128,14 +139,7 @@ TEST(CaptureSweep, AgreesWithTheSlowDefinitionOnRandomCaptures) {
 // The sweep as a priority queue over every boundary, as it was first written: fast enough for
 // large inputs, and independent of the stack walk.
 std::vector<CaptureSpan> sweep_by_boundaries(std::vector<CaptureSpan> captures) {
-  std::erase_if(captures, [](const CaptureSpan& c) { return c.start >= c.end; });
-  std::stable_sort(captures.begin(), captures.end(), [](const CaptureSpan& a, const CaptureSpan& b) {
-    return std::tuple(a.start, b.end, a.layer, a.pattern) < std::tuple(b.start, a.end, b.layer, b.pattern);
-  });
-  std::vector<std::uint64_t> bounds;
-  for (const CaptureSpan& c : captures) bounds.insert(bounds.end(), {c.start, c.end});
-  std::sort(bounds.begin(), bounds.end());
-  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  const std::vector<std::uint64_t> bounds = sort_and_bound(captures);
   const auto lower = [&captures](std::size_t a, std::size_t b) {
     const CaptureSpan& x = captures[a];
     const CaptureSpan& y = captures[b];
@@ -148,12 +152,7 @@ std::vector<CaptureSpan> sweep_by_boundaries(std::vector<CaptureSpan> captures) 
     while (next < captures.size() && captures[next].start <= bounds[k]) heap.push(next++);
     while (!heap.empty() && captures[heap.top()].end <= bounds[k]) heap.pop();
     if (heap.empty()) continue;
-    const CaptureSpan& winner = captures[heap.top()];
-    if (!out.empty() && out.back().end == bounds[k] && out.back().name == winner.name) {
-      out.back().end = bounds[k + 1];
-    } else {
-      out.push_back(cap(winner.name, bounds[k], bounds[k + 1], winner.pattern, winner.layer));
-    }
+    give_gap(out, captures[heap.top()], bounds[k], bounds[k + 1]);
   }
   return out;
 }
