@@ -68,18 +68,13 @@ void BM_AcquireLargePatch(benchmark::State& state) {
 }
 BENCHMARK(BM_AcquireLargePatch)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A folder's preview with 10,000 modified files: its changed paths, which the acquisition gives
-// Git as the folder (1) or path by path (0), against the floor `git diff -- big`.
-void BM_AcquireFolderOfModifiedFiles(benchmark::State& state) {
-  const auto& root = bench::modified_folder_repository();
-  git::diff::DiffRequest request{{}, {git::diff::DiffTarget::Worktree{}}, 3, false};
-  for (int f = 10000; f < 20000; ++f) request.paths.emplace_back("big/f" + std::to_string(f));
-  for (int f = 1; f <= 100; ++f) request.paths.emplace_back("big/u" + std::to_string(f));
-  std::ranges::sort(request.paths);
-  const std::filesystem::path folder = state.range(0) == 1 ? "big" : "";
+// The acquisition of a folder's paths against the floor, Git's diff of the folder alone.
+void acquire_against_folder_diff(benchmark::State& state, const std::filesystem::path& root,
+                                 const git::diff::DiffRequest& request, const std::filesystem::path& folder_name,
+                                 const std::filesystem::path& folder) {
   const auto settings = git::diff::diff_job_settings();
   const auto floor = git::GitCommand::make(
-      root, git::diff::patch_command_args({{"big"}, request.target, request.context_lines, false}));
+      root, git::diff::patch_command_args({{folder_name}, request.target, request.context_lines, false}));
   Clock::duration floor_time{}, acquire_time{};
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -103,6 +98,28 @@ void BM_AcquireFolderOfModifiedFiles(benchmark::State& state) {
   state.counters["acquire_ms"] = ms(acquire_time);
   state.counters["acquire_over_floor"] = ms(acquire_time) / ms(floor_time);
 }
+
+// A folder's preview with 10,000 modified files: its changed paths, which the acquisition gives
+// Git as the folder (1) or path by path (0), against the floor `git diff -- big`.
+void BM_AcquireFolderOfModifiedFiles(benchmark::State& state) {
+  git::diff::DiffRequest request{{}, {git::diff::DiffTarget::Worktree{}}, 3, false};
+  for (int f = 10000; f < 20000; ++f) request.paths.emplace_back("big/f" + std::to_string(f));
+  for (int f = 1; f <= 100; ++f) request.paths.emplace_back("big/u" + std::to_string(f));
+  std::ranges::sort(request.paths);
+  acquire_against_folder_diff(state, bench::modified_folder_repository(), request, "big",
+                              state.range(0) == 1 ? "big" : "");
+}
 BENCHMARK(BM_AcquireFolderOfModifiedFiles)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A folder of only untracked files (the argument: how many) in a repository whose index holds
+// 100,000 entries, against the floor `git diff -- new`. No diff runs: the two identity reads of
+// the files, each with its Git runs over the whole index, are the cost.
+void BM_AcquireFolderOfUntrackedFiles(benchmark::State& state) {
+  const auto& root = bench::untracked_folder_repository();
+  git::diff::DiffRequest request{{}, {git::diff::DiffTarget::Worktree{}}, 3, false};
+  for (int f = 0; f < state.range(0); ++f) request.paths.emplace_back("new/n" + std::to_string(10000 + f));
+  acquire_against_folder_diff(state, root, request, "new", "new");
+}
+BENCHMARK(BM_AcquireFolderOfUntrackedFiles)->Arg(50)->Arg(1000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -32,6 +32,17 @@ inline const std::filesystem::path& modified_folder_repository() {
   return repository.path();
 }
 
+// An index of 100,000 entries with nothing of them in the worktree (Git's diff of a folder
+// elsewhere never looks at them), and new/ holding 1,000 untracked one-line files.
+inline const std::filesystem::path& untracked_folder_repository() {
+  static const ScratchRepository repository(
+      "diff-untracked-folder",
+      "git init -q -b main . && blob=$(echo x | git hash-object -w --stdin) && "
+      "awk -v b=$blob 'BEGIN { for (i = 0; i < 100000; i++) printf \"100644 %s\\td%03d/f%06d\\n\", b, i / 1000, i }' | "
+      "git update-index --index-info && mkdir new && for f in $(seq 10000 10999); do echo $f > new/n$f; done");
+  return repository.path();
+}
+
 // Five text files without a language (no extension), each with 100 replaced blocks of 400 lines
 // between ten kept ones: a worktree patch of about 38 MB in 500 hunks.
 inline const std::filesystem::path& large_patch_repository() {
