@@ -37,6 +37,23 @@ std::expected<std::string, GitProcessError> run_listing(const std::filesystem::p
   return std::move(output->stdout_bytes);
 }
 
+// The deepest folder every path lies below, empty when they share none: the listing need not
+// reach past it, as no record outside it can be selected.
+std::string_view common_folder(std::span<const std::filesystem::path> paths) {
+  if (paths.empty()) return {};
+  const std::string_view first = paths.front().native();
+  std::size_t end = first.rfind('/');
+  for (const auto& path : paths) {
+    const std::string_view other = path.native();
+    while (end != std::string_view::npos &&
+           (other.size() <= end || other[end] != '/' || other.substr(0, end) != first.substr(0, end))) {
+      end = end == 0 ? std::string_view::npos : first.rfind('/', end - 1);
+    }
+    if (end == std::string_view::npos) return {};
+  }
+  return first.substr(0, end);
+}
+
 }  // namespace
 
 IndexListing index_listing_for(std::size_t count) {
@@ -91,9 +108,19 @@ std::expected<std::string, GitProcessError> read_index_listing(const std::filesy
                                                                const platform::CancelToken& cancel) {
   bool plain = std::ranges::all_of(paths, [](const auto& path) { return is_plain(path.native()); });
   if (form == IndexListing::PerPath || !plain) return run_listing(repository, paths, settings, cancel);
-  auto whole = run_listing(repository, {}, settings, cancel);
+  // Only the part of the index below the paths' common folder: a large index listed whole can
+  // pass the output limit, while a folder's paths select from a small part of it.
+  std::vector<std::filesystem::path> folder;
+  if (const std::string_view common = common_folder(paths); !common.empty()) folder.emplace_back(common);
+  auto whole = run_listing(repository, folder, settings, cancel);
   if (!whole) {
-    if (whole.error().kind() == GitProcessError::Kind::OutputLimit) return run_listing(repository, paths, settings, cancel);
+    // Git answers for the paths themselves whenever the listing does not: over the limit, or a
+    // folder it refuses (one inside a submodule), so that a refusal names the same path.
+    const GitProcessError::Kind kind = whole.error().kind();
+    const bool stopped = kind == GitProcessError::Kind::Cancelled || kind == GitProcessError::Kind::TimedOut;
+    if (kind == GitProcessError::Kind::OutputLimit || (!folder.empty() && !stopped)) {
+      return run_listing(repository, paths, settings, cancel);
+    }
     return std::unexpected(std::move(whole.error()));
   }
   auto selected = select_index_records(*whole, paths);

@@ -22,7 +22,7 @@ namespace ovix::git::identity {
 
 enum class IndexListing : std::uint8_t {
   PerPath = 0,     // Git is given the paths
-  WholeIndex = 1,  // Git lists the whole index once; the paths are selected from it here
+  WholeIndex = 1,  // Git lists the index once (below the paths' common folder); the paths are selected here
 };
 
 // From this many paths on, the whole index is listed.
@@ -35,7 +35,7 @@ IndexListing index_listing_for(std::size_t count);
 // given form with `settings` and `cancel`. `paths` are normalized (safe, sorted, without repeats).
 // The whole-index form gives Git's own command whenever it cannot promise the same bytes: for a
 // path Git would rewrite first (empty or `.` components, a trailing slash), a path below a
-// submodule, or a listing over the output limit.
+// submodule, a listing over the output limit, or a common folder Git refuses to list.
 std::expected<std::string, GitProcessError> read_index_listing(const std::filesystem::path& repository,
                                                                std::span<const std::filesystem::path> paths,
                                                                IndexListing form, const GitSettings& settings,

@@ -80,6 +80,9 @@ TEST_F(IndexListingTest, BothFormsGiveGitsBytes) {
       {{"conf"}, true, 3},
       {{"sub", "link"}, true, 2},
       {{"link/x", "top/x"}, true, 0},
+      {{"top/x", "top/y"}, true, 0},         // below a file
+      {{"dir/sub/y", "dir/sub/z"}, true, 1},  // below a common folder
+      {{"sub/a/b", "sub/a/c"}, false, 0},     // below a submodule
       {{"sub/inner"}, false, 0},
       {{"dir/"}, false, 2},
       {{"dir//sub", "dir/./x"}, false, 2},
