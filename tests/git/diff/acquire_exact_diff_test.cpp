@@ -261,8 +261,12 @@ TEST(AcquireExactDiff, TwoProcessesFetchEveryBlob) {
     while (i < call.size() && (call[i] == "-c" || call[i].starts_with("diff.") || call[i].starts_with("--"))) ++i;
     subcommands.push_back(i < call.size() ? call[i] : "?");
   }
-  EXPECT_EQ(subcommands, (std::vector<std::string>{"rev-parse", "ls-files", "diff", "cat-file", "cat-file",
-                                                   "rev-parse", "ls-files"}));
+  // The two runs of each identity read run side by side, in either order.
+  ASSERT_EQ(subcommands.size(), 7u);
+  std::sort(subcommands.begin(), subcommands.begin() + 2);
+  std::sort(subcommands.begin() + 5, subcommands.end());
+  EXPECT_EQ(subcommands, (std::vector<std::string>{"ls-files", "rev-parse", "diff", "cat-file", "cat-file",
+                                                   "ls-files", "rev-parse"}));
   // Identical blobs share one text.
   repo.sh("git checkout -q . && echo same > f1 && echo same > f2 && git add f1 f2");
   auto shared = acquire_exact_diff(repo.path(), {{}, {DiffTarget::Index{}}, 3, false}, diff_job_settings(), {});
