@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -53,15 +55,64 @@ class SideTask {
   std::jthread thread_;  // last: joined before the task it runs goes
 };
 
-// HEAD and the index entries of the normalized `paths`, then one entry per path from `read_entry`.
-// The two Git runs and the worktree reads run side by side: each part is a read of its own, and
-// the first failure in that order is the one returned.
+using Entries = std::expected<std::vector<WorktreeEntry>, WorktreePathError>;
+
+// One entry per path from `read_entry`, in order; the first failure ends the reads.
 template <class ReadEntry>
+Entries read_in_order(std::span<const std::filesystem::path> paths, ReadEntry& read_entry) {
+  std::vector<WorktreeEntry> entries;
+  entries.reserve(paths.size());
+  for (const auto& path : paths) {
+    auto entry = read_entry(path);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    entries.push_back(std::move(*entry));
+  }
+  return entries;
+}
+
+// Most threads that read one identity's files, and the fewest paths worth a thread of its own:
+// a file read is mostly system calls, which run side by side well.
+constexpr std::size_t kFileReaders = 4;
+constexpr std::size_t kPathsPerReader = 64;
+
+// read_in_order with a stateless `read_entry`, the paths split in runs read side by side. The
+// failure of the first run that fails is the one returned, as the reads in order would.
+template <class ReadEntry>
+Entries read_side_by_side(std::span<const std::filesystem::path> paths, const ReadEntry& read_entry) {
+  const std::size_t readers = std::clamp<std::size_t>(paths.size() / kPathsPerReader, 1, kFileReaders);
+  const auto run_of = [&](std::size_t reader) {
+    return paths.subspan(paths.size() * reader / readers,
+                         paths.size() * (reader + 1) / readers - paths.size() * reader / readers);
+  };
+  std::vector<std::optional<Entries>> runs(readers);
+  {
+    std::vector<std::unique_ptr<SideTask>> others;
+    others.reserve(readers - 1);
+    for (std::size_t reader = 1; reader < readers; ++reader) {
+      others.push_back(
+          std::make_unique<SideTask>([&, reader] { runs[reader] = read_in_order(run_of(reader), read_entry); }));
+    }
+    runs[0] = read_in_order(run_of(0), read_entry);
+    for (auto& other : others) other->join();
+  }
+  std::vector<WorktreeEntry> entries;
+  entries.reserve(paths.size());
+  for (auto& run : runs) {
+    if (!*run) return std::unexpected(std::move(run->error()));
+    std::ranges::move(**run, std::back_inserter(entries));
+  }
+  return entries;
+}
+
+// HEAD and the index entries of the normalized `paths`, then their worktree entries from
+// `read_entries`. The two Git runs and the worktree reads run side by side: each part is a read
+// of its own, and the first failure in that order is the one returned.
+template <class ReadEntries>
 std::expected<IndexIdentity, WorktreePathError> read_identity(const std::filesystem::path& repository,
                                                               std::span<const std::filesystem::path> paths,
                                                               const GitSettings& settings,
                                                               const platform::CancelToken& cancel,
-                                                              ReadEntry read_entry) {
+                                                              ReadEntries read_entries) {
   auto normalized = normalize_paths(paths);
   if (!normalized) return std::unexpected(std::move(normalized.error()));
 
@@ -76,28 +127,18 @@ std::expected<IndexIdentity, WorktreePathError> read_identity(const std::filesys
   SideTask index_run([&] {
     index = read_index_listing(repository, *normalized, index_listing_for(normalized->size()), settings, cancel);
   });
-  std::vector<WorktreeEntry> worktree;
-  std::optional<WorktreePathError> worktree_error;
-  worktree.reserve(normalized->size());
-  for (const auto& path : *normalized) {
-    auto entry = read_entry(path);
-    if (!entry) {
-      worktree_error = std::move(entry.error());
-      break;
-    }
-    worktree.push_back(std::move(*entry));
-  }
+  Entries worktree = read_entries(std::span<const std::filesystem::path>(*normalized));
   head_run.join();
   index_run.join();
 
   if (!*head) return git_error(std::move(head->error()));
   if (!*index) return git_error(std::move(index->error()));
-  if (worktree_error) return std::unexpected(std::move(*worktree_error));
+  if (!worktree) return std::unexpected(std::move(worktree.error()));
   IndexIdentity identity;
   identity.head.push_back((*head)->exit_code == 0 ? '\1' : '\0');
   identity.head += (*head)->stdout_bytes;
   identity.index = std::move(**index);
-  identity.worktree = std::move(worktree);
+  identity.worktree = std::move(*worktree);
   return identity;
 }
 
@@ -107,8 +148,10 @@ std::expected<IndexIdentity, WorktreePathError> read_index_identity(const std::f
                                                                     std::span<const std::filesystem::path> paths,
                                                                     const GitSettings& settings,
                                                                     const platform::CancelToken& cancel) {
-  return read_identity(repository, paths, settings, cancel,
-                       [&](const std::filesystem::path& path) { return read_hunk_identity_file(repository, path); });
+  const auto read_entry = [&](const std::filesystem::path& path) { return read_hunk_identity_file(repository, path); };
+  return read_identity(repository, paths, settings, cancel, [&](std::span<const std::filesystem::path> normalized) {
+    return read_side_by_side(normalized, read_entry);
+  });
 }
 
 std::expected<IndexIdentity, WorktreePathError> read_path_identity(const std::filesystem::path& repository,
@@ -116,18 +159,20 @@ std::expected<IndexIdentity, WorktreePathError> read_path_identity(const std::fi
                                                                    const GitSettings& settings,
                                                                    const platform::CancelToken& cancel) {
   std::size_t kept = 0;
-  return read_identity(
-      repository, paths, settings, cancel,
-      [&](const std::filesystem::path& path) -> std::expected<WorktreeEntry, WorktreePathError> {
-        // The same paths with the same bytes spend the budget the same way, so an unchanged
-        // worktree reads the same kinds both times.
-        const std::size_t cap = std::min(kHunkIdentityLimit, kPathIdentityBudget - kept);
-        auto file = read_worktree_file_or_metadata(repository, path, cap);
-        if (!file) return std::unexpected(std::move(file.error()));
-        // Only file bytes count: they stay within `cap`, so `kept` never passes the budget.
-        if (file->kind == WorktreeEntryKind::File) kept += file->content.size();
-        return WorktreeEntry{path, file->kind, std::move(file->content)};
-      });
+  // In order: each file spends what is left of the budget.
+  auto read_entry = [&](const std::filesystem::path& path) -> std::expected<WorktreeEntry, WorktreePathError> {
+    // The same paths with the same bytes spend the budget the same way, so an unchanged
+    // worktree reads the same kinds both times.
+    const std::size_t cap = std::min(kHunkIdentityLimit, kPathIdentityBudget - kept);
+    auto file = read_worktree_file_or_metadata(repository, path, cap);
+    if (!file) return std::unexpected(std::move(file.error()));
+    // Only file bytes count: they stay within `cap`, so `kept` never passes the budget.
+    if (file->kind == WorktreeEntryKind::File) kept += file->content.size();
+    return WorktreeEntry{path, file->kind, std::move(file->content)};
+  };
+  return read_identity(repository, paths, settings, cancel, [&](std::span<const std::filesystem::path> normalized) {
+    return read_in_order(normalized, read_entry);
+  });
 }
 
 }  // namespace ovix::git::identity

@@ -67,6 +67,39 @@ TEST(IndexIdentity, PartsInPathOrderOnceEach) {
   for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(got->worktree[i], expected[i]) << i;
 }
 
+// Enough paths to be read in several runs: the entries still come in path order, each with its
+// own bytes, and of two failing paths the first in path order is reported.
+TEST(IndexIdentity, ManyPathsKeepTheirOrderAndTheFirstFailure) {
+  test::GitRepo repo;
+  repo.commit_file("f", "f", "first");
+  repo.sh(
+      "mkdir many && for i in $(seq 100 499); do echo $i > many/f$i; done && rm many/f450 && mkfifo many/f450 && "
+      "rm many/f300 && ln -s /etc many/f300");
+  std::vector<std::filesystem::path> paths;
+  for (int i = 499; i >= 100; --i) {
+    if (i != 450) paths.emplace_back(fmt::format("many/f{}", i));
+  }
+  auto got = identity_of(repo, paths);
+  ASSERT_TRUE(got.has_value()) << got.error().display();
+  ASSERT_EQ(got->worktree.size(), 399u);
+  for (std::size_t i = 0; i < got->worktree.size(); ++i) {
+    const int number = 100 + static_cast<int>(i) + (i >= 350 ? 1 : 0);
+    const WorktreeEntry& entry = got->worktree[i];
+    EXPECT_EQ(entry.path, fmt::format("many/f{}", number));
+    if (number == 300) {
+      EXPECT_EQ(entry, (WorktreeEntry{"many/f300", WorktreeEntryKind::Symlink, "/etc"}));
+    } else {
+      EXPECT_EQ(entry, (WorktreeEntry{entry.path, WorktreeEntryKind::File, fmt::format("{}\n", number)}));
+    }
+  }
+
+  paths.emplace_back("many/f450");
+  paths.emplace_back("many/f300/passwd");
+  auto failed = identity_of(repo, paths);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().display(), "worktree path 'many/f300/passwd' crosses a symlink or non-directory ancestor");
+}
+
 TEST(IndexIdentity, PathsAreLiteralToGit) {
   test::GitRepo repo;
   repo.dir().write("*", "star");
