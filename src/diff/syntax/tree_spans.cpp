@@ -4,12 +4,14 @@
 #include <exception>
 #include <iterator>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "diff/syntax/capture_sweep.hpp"
 #include "diff/syntax/collect_captures.hpp"
 #include "diff/syntax/parse_handles.hpp"
+#include "platform/processors.hpp"
 
 namespace ovix::diff::syntax {
 
@@ -29,7 +31,9 @@ std::vector<CaptureSpan> window_spans(const HighlightConfig& config, const TSTre
 
 }  // namespace
 
-std::size_t span_windows(std::size_t bytes) { return std::clamp<std::size_t>(bytes / kWindowBytes, 1, kMostWindows); }
+std::size_t span_windows(std::size_t bytes) {
+  return std::clamp<std::size_t>(bytes / kWindowBytes, 1, std::min(kMostWindows, platform::usable_processors()));
+}
 
 std::vector<CaptureSpan> tree_spans(const HighlightConfig& config, const TSTree& tree, std::string_view text,
                                     std::size_t windows) {
@@ -40,23 +44,33 @@ std::vector<CaptureSpan> tree_spans(const HighlightConfig& config, const TSTree&
 
   const auto bound = [&](std::size_t i) -> std::uint64_t { return text.size() * i / windows; };
   std::vector<std::vector<CaptureSpan>> parts(windows);
-  std::vector<std::exception_ptr> failures(windows);
+  const auto walk = [&](std::size_t i, const TSTree& walked) {
+    parts[i] = window_spans(config, walked, text, names, {bound(i), bound(i + 1)});
+  };
+  // Made here, before any helper reads the tree.
   std::vector<TreeHandle> copies;
   copies.reserve(windows - 1);
   for (std::size_t i = 1; i < windows; ++i) copies.emplace_back(ts_tree_copy(&tree));
+  std::vector<std::exception_ptr> failures(windows);
   {
     std::vector<std::jthread> helpers;
     helpers.reserve(windows - 1);
-    for (std::size_t i = 1; i < windows; ++i) {
-      helpers.emplace_back([&, i] {
-        try {
-          parts[i] = window_spans(config, *copies[i - 1], text, names, {bound(i), bound(i + 1)});
-        } catch (...) {
-          failures[i] = std::current_exception();
-        }
-      });
+    std::size_t started = 1;
+    for (; started < windows; ++started) {
+      try {
+        helpers.emplace_back([&, i = started] {
+          try {
+            walk(i, *copies[i - 1]);
+          } catch (...) {
+            failures[i] = std::current_exception();
+          }
+        });
+      } catch (const std::system_error&) {
+        break;  // no thread to be had: this one walks the windows left
+      }
     }
-    parts[0] = window_spans(config, tree, text, names, {0, bound(1)});
+    walk(0, tree);
+    for (std::size_t i = started; i < windows; ++i) walk(i, tree);
   }
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
