@@ -1,9 +1,10 @@
 #pragma once
 
 // The spans of one parsed tree under one query, the capture walk shared out over windows of the
-// text. On a large file the walk costs about half as much as the parse, and the windows are
+// text. On a large file the walk costs more than half as much as the parse, and the windows are
 // independent: each is walked by a cursor of its own on a copy of the tree (a tree is read by
-// one thread at a time; a copy shares its nodes), and only the joins between them are redone.
+// one thread at a time; a copy shares its nodes), and a span that crosses from one window into
+// the next is joined again from its two pieces.
 
 #include <cstddef>
 #include <string_view>
