@@ -1,6 +1,7 @@
 // The diff preparation job end to end: a cold preparation of the large patch next to the bare
 // patch command, the same request answered by its three caches, a large C++ file whose syntax
-// stage dominates, and the resident memory the caches keep for large diffs.
+// stage dominates next to one parse of it, and the resident memory the caches keep for large
+// diffs.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -9,8 +10,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "diff/syntax/highlight_cache.hpp"
+#include "diff/syntax/parse_handles.hpp"
 #include "diff_fixtures.hpp"
 #include "git/command/runner.hpp"
 #include "git/diff/acquire_exact_diff.hpp"
@@ -113,11 +117,27 @@ void BM_PrepareLargePatchFromTheCaches(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareLargePatchFromTheCaches)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A 10,000-line C++ file, cold, with each stage's time as the job reports it.
+// One bare parse of the file's new side, tree freed: the floor of the syntax stage, which
+// highlights the whole new side (the whole-file view shows all of it) and a parse cannot be split.
+Clock::duration parse_time(const std::string& text) {
+  const auto compiled = diff::syntax::highlight_configs().get(diff::syntax::Language::Cpp);
+  if (!compiled) return {};
+  const auto start = Clock::now();
+  const diff::syntax::ParserHandle parser(ts_parser_new());
+  if (!ts_parser_set_language(parser.get(), (*compiled)->grammar)) return {};
+  benchmark::DoNotOptimize(diff::syntax::parse_text(*parser, text));
+  return Clock::now() - start;
+}
+
+// A 10,000-line C++ file, cold, with each stage's time as the job reports it and, after each
+// preparation, the parse floor.
 void prepare_cpp_cold(benchmark::State& state, const std::filesystem::path& root) {
   const auto request = worktree_request(root);
+  std::ifstream in(root / "widget.cpp", std::ios::binary);
+  const std::string new_side((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   tasks::DiffJobReport report;
   StageTimes stages;
+  Clock::duration parsing{};
   std::size_t rows = 0;
   for (auto _ : state) {
     platform::BreakableLock<tasks::DiffCaches> caches;
@@ -125,8 +145,14 @@ void prepare_cpp_cold(benchmark::State& state, const std::filesystem::path& root
     if (!prepared_or_skip(state, outcome)) return;
     rows = rows_of(outcome);
     stages.add(report);
+    state.PauseTiming();
+    parsing += parse_time(new_side);
+    state.ResumeTiming();
   }
   stages.report(state);
+  const double parse_ms = ms_per_iteration(parsing, state);
+  state.counters["parse_floor_ms"] = parse_ms;
+  state.counters["syntax_over_parse"] = stages.syntax_us / (static_cast<double>(state.iterations()) * 1000.0) / parse_ms;
   state.counters["rows"] = static_cast<double>(rows);
 }
 

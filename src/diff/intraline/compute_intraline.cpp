@@ -1,7 +1,5 @@
 #include "diff/intraline/compute_intraline.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -14,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/processors.hpp"
 #include "platform/utf8.hpp"
 #include "tui/text.hpp"
 
@@ -302,14 +301,6 @@ void compare_pair(DiffLine& removed, DiffLine& added, Scratch& scratch) {
 constexpr std::size_t kLinesPerWorker = 8192;
 constexpr std::size_t kMaxWorkers = 4;
 
-// Processors this thread may run on.
-std::size_t usable_processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
-}
-
 void compute_hunk(std::vector<DiffLine>& lines, Scratch& scratch) {
   for (DiffLine& line : lines) line.ranges.clear();
   std::size_t k = 0;
@@ -344,7 +335,8 @@ void compute_intraline(git::diff::ExactDiff& diff) {
   }
   // Hunks share nothing, so large diffs spread them over a few threads, each with its own
   // buffers; every hunk gets the same ranges whichever thread takes it.
-  const std::size_t workers = std::min({usable_processors(), kMaxWorkers, 1 + lines / kLinesPerWorker, hunks.size()});
+  const std::size_t workers =
+      std::min({platform::usable_processors(), kMaxWorkers, 1 + lines / kLinesPerWorker, hunks.size()});
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failure_lock;

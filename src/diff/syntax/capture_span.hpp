@@ -3,6 +3,7 @@
 // One labelled byte range of a highlighted text: a raw capture of a query, or a final span.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace ovix::diff::syntax {
@@ -26,6 +27,13 @@ struct RawCapture {
   std::uint64_t pattern = 0;
   std::uint32_t name = 0;
   std::uint8_t layer = 0;
+};
+
+// The bytes [start, end) of a text that a capture collection or a sweep is asked about; by default
+// the whole text.
+struct CaptureWindow {
+  std::uint64_t start = 0;
+  std::uint64_t end = std::numeric_limits<std::uint64_t>::max();
 };
 
 }  // namespace ovix::diff::syntax

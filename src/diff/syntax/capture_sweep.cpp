@@ -11,7 +11,7 @@ namespace {
 
 // The sweep over captures named by `name_of(capture.name)`.
 template <typename NameOf>
-std::vector<CaptureSpan> sweep(std::vector<RawCapture> captures, const NameOf& name_of) {
+std::vector<CaptureSpan> sweep(std::vector<RawCapture> captures, const NameOf& name_of, CaptureWindow window) {
   // Zero-width nodes colour nothing.
   std::erase_if(captures, [](const RawCapture& c) { return c.start >= c.end; });
   // Sorted, a capture's position is its rank: later start, then shorter, higher layer, later
@@ -36,27 +36,33 @@ std::vector<CaptureSpan> sweep(std::vector<RawCapture> captures, const NameOf& n
   std::uint64_t at = 0;
   while (next < captures.size() || !live.empty()) {
     if (live.empty()) at = captures[next].start;
+    if (at >= window.end) break;
     while (next < captures.size() && captures[next].start <= at) live.push_back(next++);
     while (!live.empty() && captures[live.back()].end <= at) live.pop_back();
     if (live.empty()) continue;
     const RawCapture& winner = captures[live.back()];
     const std::uint64_t until = next < captures.size() ? std::min(winner.end, captures[next].start) : winner.end;
-    if (!out.empty() && out.back().end == at &&
+    const std::uint64_t from = std::max(at, window.start);
+    const std::uint64_t to = std::min(until, window.end);
+    at = until;
+    if (from >= to) continue;
+    if (!out.empty() && out.back().end == from &&
         (last_name == winner.name || name_of(last_name) == name_of(winner.name))) {
-      out.back().end = until;
+      out.back().end = to;
     } else {
-      out.push_back(CaptureSpan{std::string(name_of(winner.name)), at, until, winner.pattern, winner.layer});
+      out.push_back(CaptureSpan{std::string(name_of(winner.name)), from, to, winner.pattern, winner.layer});
       last_name = winner.name;
     }
-    at = until;
   }
   return out;
 }
 
 }  // namespace
 
-std::vector<CaptureSpan> sweep_captures(std::vector<RawCapture> captures, std::span<const std::string_view> names) {
-  return sweep(std::move(captures), [names](std::uint32_t name) { return names[name]; });
+std::vector<CaptureSpan> sweep_captures(std::vector<RawCapture> captures, std::span<const std::string_view> names,
+                                        CaptureWindow window) {
+  return sweep(
+      std::move(captures), [names](std::uint32_t name) { return names[name]; }, window);
 }
 
 std::vector<CaptureSpan> sweep_captures(std::vector<CaptureSpan> captures) {
@@ -66,7 +72,7 @@ std::vector<CaptureSpan> sweep_captures(std::vector<CaptureSpan> captures) {
   for (const CaptureSpan& c : captures) {
     raw.push_back(RawCapture{c.start, c.end, c.pattern, static_cast<std::uint32_t>(raw.size()), c.layer});
   }
-  return sweep(std::move(raw), [&captures](std::uint32_t name) -> std::string_view { return captures[name].name; });
+  return sweep(std::move(raw), [&captures](std::uint32_t name) -> std::string_view { return captures[name].name; }, {});
 }
 
 }  // namespace ovix::diff::syntax

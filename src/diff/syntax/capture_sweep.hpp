@@ -18,7 +18,12 @@ namespace ovix::diff::syntax {
 // and a linear walk.
 std::vector<CaptureSpan> sweep_captures(std::vector<CaptureSpan> captures);
 
-// The same for captures whose names are numbers into `names`.
-std::vector<CaptureSpan> sweep_captures(std::vector<RawCapture> captures, std::span<const std::string_view> names);
+// The same for captures whose names are numbers into `names`. With a window, only the parts of the
+// spans inside it, and a span cut by the window's start starts there with the pattern and layer
+// of the capture that wins that byte: the spans of consecutive windows, each window swept with
+// every capture that covers a byte of it, joined where a window's last span touches the next
+// one's first and has its name, are the spans of the whole text.
+std::vector<CaptureSpan> sweep_captures(std::vector<RawCapture> captures, std::span<const std::string_view> names,
+                                        CaptureWindow window = {});
 
 }  // namespace ovix::diff::syntax

@@ -1,5 +1,7 @@
 #include "diff/syntax/collect_captures.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <span>
 
 #include "diff/syntax/parse_handles.hpp"
@@ -28,8 +30,16 @@ bool predicates_hold(std::span<const TextPredicate> predicates, std::span<const 
 }  // namespace
 
 void collect_captures(const HighlightConfig& config, const TSTree& tree, std::string_view source, std::uint8_t layer,
-                      std::uint32_t name_base, std::vector<RawCapture>& out) {
+                      std::uint32_t name_base, std::vector<RawCapture>& out, CaptureWindow window) {
+  if (window.start >= window.end) return;
   const QueryCursorHandle cursor(ts_query_cursor_new());
+  // Trees hold at most 4 GiB, so offsets fit the library's; its end of 0 would mean no end, but a
+  // window that is not empty ends after 0.
+  constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint32_t>::max();
+  if (window.start > 0 || window.end < kNoEnd) {
+    ts_query_cursor_set_byte_range(cursor.get(), static_cast<std::uint32_t>(std::min(window.start, kNoEnd)),
+                                   static_cast<std::uint32_t>(std::min(window.end, kNoEnd)));
+  }
   ts_query_cursor_exec(cursor.get(), config.query.get(), ts_tree_root_node(&tree));
   TSQueryMatch match;
   while (ts_query_cursor_next_match(cursor.get(), &match)) {

@@ -4,6 +4,7 @@
 #include "diff/syntax/collect_captures.hpp"
 #include "diff/syntax/highlight_cache.hpp"
 #include "diff/syntax/markdown_parse.hpp"
+#include "diff/syntax/tree_spans.hpp"
 
 namespace ovix::diff::syntax {
 
@@ -33,18 +34,16 @@ std::expected<Collected, SyntaxError> markdown_captures(const CompiledLanguage& 
   return collected;
 }
 
-std::expected<Collected, SyntaxError> tree_captures(Language language, const CompiledLanguage& compiled,
-                                                    std::string_view text) {
+std::expected<std::vector<CaptureSpan>, SyntaxError> whole_tree_spans(Language language,
+                                                                      const CompiledLanguage& compiled,
+                                                                      std::string_view text) {
   const ParserHandle parser(ts_parser_new());
   if (!ts_parser_set_language(parser.get(), compiled.grammar)) {
     return std::unexpected(SyntaxError{SyntaxError::GrammarRejected{language}});
   }
   const TreeHandle tree = parse_text(*parser, text);
   if (!tree) return std::unexpected(SyntaxError{SyntaxError::NoTree{language}});
-  Collected collected;
-  add_names(compiled.main, collected.names);
-  collect_captures(compiled.main, *tree, text, 0, 0, collected.captures);
-  return collected;
+  return tree_spans(compiled.main, *tree, text, span_windows(text.size()));
 }
 
 }  // namespace
@@ -54,8 +53,8 @@ std::expected<std::vector<CaptureSpan>, SyntaxError> highlight_source(Language l
   // and with them the names the raw captures point at.
   const auto compiled = highlight_configs().get(language);
   if (!compiled) return std::unexpected(compiled.error());
-  auto collected =
-      (*compiled)->inline_layer ? markdown_captures(**compiled, text) : tree_captures(language, **compiled, text);
+  if (!(*compiled)->inline_layer) return whole_tree_spans(language, **compiled, text);
+  auto collected = markdown_captures(**compiled, text);
   if (!collected) return std::unexpected(std::move(collected.error()));
   return sweep_captures(std::move(collected->captures), collected->names);
 }

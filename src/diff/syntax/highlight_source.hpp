@@ -2,7 +2,9 @@
 
 // One whole text of a known language to highlight spans. Every call parses from scratch with a
 // parser of its own (nothing is reused between calls) and shares only the compiled queries of
-// the process-wide cache, whose lock it releases before parsing: calls run side by side.
+// the process-wide cache, whose lock it releases before parsing: calls run side by side. A
+// large text's capture walk is shared out over helper threads (tree_spans.hpp), joined before
+// the call returns.
 
 #include <expected>
 #include <string_view>

@@ -12,6 +12,7 @@
 #include "diff/syntax/collect_captures.hpp"
 #include "diff/syntax/highlight_cache.hpp"
 #include "diff/syntax/parse_handles.hpp"
+#include "diff/syntax/tree_spans.hpp"
 
 namespace ovix::diff::syntax {
 namespace {
@@ -196,6 +197,92 @@ TEST(CaptureSweep, AgreesWithTheBoundarySweepOnTheCapturesOfALargeRealFile) {
   two_layers.insert(two_layers.end(), name_views.begin(), name_views.end());
   for (RawCapture& c : shifted) c.name += static_cast<std::uint32_t>(name_views.size());
   EXPECT_EQ(sweep_captures(shifted, two_layers), expected);
+}
+
+// Texts where most cuts between windows fall inside something that reaches over them: comments
+// and strings over several lines, a macro continued over lines, nesting, text a predicate reads.
+constexpr std::string_view kMixedCpp = R"text(/* A block comment
+   over three lines, with "quotes" and 'ticks'
+   and a // line comment inside. */
+#include <vector>
+#define TWICE(x) \
+  ((x) + \
+   (x))
+namespace outer { namespace inner {
+template <typename T, int N = 3>
+struct Holder : public Base<T> {
+  static constexpr auto raw = R"delim(raw string
+over two lines )" still raw)delim";
+  std::vector<T> items{1, 2, 0x1F, 'c', u8"text\n"};
+  virtual ~Holder() override = default;
+  T get() const noexcept { return items.empty() ? T{} : items[N % 2]; } // trailing
+};
+}}  // namespaces
+int main() { return MAX_VALUE + TWICE(1); }
+)text";
+
+constexpr std::string_view kMixedPython = R"text(def f(a, b=2):
+    """A docstring
+    over lines."""
+    s = f"{a!r} and {b}"  # comment
+    return [x for x in range(a) if x % 2]
+
+class C(Base):
+    NAME = 'value'
+    @property
+    def g(self): return None
+)text";
+
+constexpr std::string_view kMixedJavaScript = R"text(const t = `template ${a +
+  b} spanning
+lines`;
+/** doc
+ * comment */
+function f(x) { return /re+gex/g.test(x) ? x : null; }
+class K extends Base { #p = 1; static m() { return this.#p; } }
+)text";
+
+// One walk of the whole tree, swept at once: what the capture walk was before it was shared out.
+std::vector<CaptureSpan> whole_walk(const HighlightConfig& config, const TSTree& tree, std::string_view text) {
+  std::vector<RawCapture> raw;
+  collect_captures(config, tree, text, 0, 0, raw);
+  const std::vector<std::string_view> names(config.capture_names.begin(), config.capture_names.end());
+  return sweep_captures(std::move(raw), names);
+}
+
+TEST(CaptureSweep, WindowsOfTheWalkJoinToTheSpansOfOneWholeWalk) {
+  struct Case {
+    std::string_view what;
+    Language language;
+    std::string text;
+    std::vector<std::size_t> windows;
+  };
+  const std::vector<std::size_t> many = {2, 3, 4, 7, 16, 41, 97};
+  const Case cases[] = {
+      {"mixed C++", Language::Cpp, std::string(kMixedCpp), many},
+      {"mixed Python", Language::Python, std::string(kMixedPython), many},
+      {"mixed JavaScript", Language::JavaScript, std::string(kMixedJavaScript), many},
+      {"a large real file", Language::Cpp, large_source_file(), {2, 3, 4, 5, 9}},
+      {"an empty text", Language::Cpp, "", {1, 4}},
+      {"fewer bytes than windows", Language::Cpp, "x;", {2, 4}},
+  };
+  for (const Case& c : cases) {
+    const auto compiled = highlight_configs().get(c.language);
+    ASSERT_TRUE(compiled) << compiled.error().display();
+    const HighlightConfig& config = (*compiled)->main;
+    const ParserHandle parser(ts_parser_new());
+    ASSERT_TRUE(ts_parser_set_language(parser.get(), (*compiled)->grammar));
+    const TreeHandle tree = parse_text(*parser, c.text);
+    ASSERT_TRUE(tree) << c.what;
+    const std::vector<CaptureSpan> expected = whole_walk(config, *tree, c.text);
+    if (c.text.size() > 100) {
+      EXPECT_GT(expected.size(), 20u) << c.what;
+    }
+    EXPECT_EQ(tree_spans(config, *tree, c.text, 1), expected) << c.what;
+    for (const std::size_t windows : c.windows) {
+      EXPECT_EQ(tree_spans(config, *tree, c.text, windows), expected) << c.what << ", " << windows << " windows";
+    }
+  }
 }
 
 }  // namespace
