@@ -117,7 +117,10 @@ std::expected<StatusEntry, StatusParseError> tracked_entry(std::span<const std::
 
 class Reader {
  public:
-  Reader(const std::filesystem::path& root, std::string_view output) : root_(root), cursor_(output) {}
+  Reader(const std::filesystem::path& root, std::string_view output) : root_(root), cursor_(output) {
+    // A record per NUL at most: the entries never move while they are read.
+    entries_.reserve(static_cast<std::size_t>(std::ranges::count(output, '\0')));
+  }
 
   std::expected<StatusMap, StatusParseError> run() {
     for (std::string_view record; cursor_.next(record);) {
