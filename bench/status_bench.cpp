@@ -71,6 +71,20 @@ void BM_StatusParse(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusParse)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// A tree of new files only, as Git lists them: no presence query, so the reader's own cost.
+void BM_StatusParseUntracked(benchmark::State& state) {
+  std::string output;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    output += "? untracked/d" + std::to_string(100 + i / 1000) + "/f" + std::to_string(100'000 + i) + '\0';
+  }
+  for (auto _ : state) {
+    auto map = git::status::parse(empty_root(), output);
+    benchmark::DoNotOptimize(map);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StatusParseUntracked)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 void BM_BuildContext(benchmark::State& state) {
   auto map = git::status::parse(empty_root(), synthetic_status(static_cast<std::size_t>(state.range(0)))).value();
   for (auto _ : state) {

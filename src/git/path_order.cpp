@@ -13,6 +13,11 @@ std::size_t end_of(std::string_view path, std::string_view component) {
   return static_cast<std::size_t>(component.data() - path.data()) + component.size();
 }
 
+// Whether `rest` holds a component: any byte but a separator or a dot makes one.
+bool has_component(std::string_view rest) {
+  return rest.find_first_not_of("/.") != std::string_view::npos || path_depth(rest) != 0;
+}
+
 }  // namespace
 
 bool PathComponents::next(std::string_view& component) {
@@ -49,6 +54,14 @@ std::strong_ordering compare_paths(std::string_view a, std::string_view b) {
   // components on both sides, so only what follows it is walked: sorting 100,000 paths compares
   // mostly last components.
   const std::size_t differ = static_cast<std::size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
+  // One path's bytes and a separator start the other (a folder beside its entries): the shorter
+  // comes first unless nothing but separators and dots follow.
+  if (differ != 0 && differ == a.size() && b[differ] == '/' && has_component(b.substr(differ))) {
+    return std::strong_ordering::less;
+  }
+  if (differ != 0 && differ == b.size() && a[differ] == '/' && has_component(a.substr(differ))) {
+    return std::strong_ordering::greater;
+  }
   const std::size_t slash = a.substr(0, differ).rfind('/');
   if (slash != std::string_view::npos) {
     a.remove_prefix(slash + 1);
@@ -89,6 +102,11 @@ namespace {
 
 // 0: not at or below; 1: equal; 2: strictly below.
 int relation(std::string_view folder, std::string_view path) {
+  // The folder's bytes and a separator start the path: its components start the path's. Walking
+  // a tree's rows asks this of each row's own folders, so it is the common case.
+  if (!folder.empty() && path.size() > folder.size() && path[folder.size()] == '/' && path.starts_with(folder)) {
+    return has_component(path.substr(folder.size())) ? 2 : 1;
+  }
   PathComponents wf(folder), wp(path);
   std::string_view cf, cp;
   while (true) {

@@ -34,6 +34,11 @@ PathState file_state(const git::status::StatusEntry& entry) {
 
 namespace {
 
+// One component as it stands: no separator, not empty, not `.`.
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name.find('/') == std::string_view::npos;
+}
+
 // The folder map of a status map: each ancestor folder of each path folds in that path's codes
 // (equal codes stay, different codes become mixed), its conflict (any) and its missing-ness (all).
 FolderMap build_folder_map(const git::status::StatusMap& status_map) {
@@ -43,7 +48,13 @@ FolderMap build_folder_map(const git::status::StatusMap& status_map) {
   std::string_view chain_parent;
   std::vector<FolderMap::iterator> chain;
   for (const auto& [path, entry] : status_map) {
-    std::string_view parent = git::parent_path(path.native());
+    const std::string_view bytes = path.native();
+    // A plain name right after the previous parent and a separator has that parent: most paths
+    // are answered without a walk of their components.
+    const bool same_parent = !chain.empty() && bytes.size() > chain_parent.size() + 1 &&
+                             bytes[chain_parent.size()] == '/' && bytes.starts_with(chain_parent) &&
+                             is_plain_name(bytes.substr(chain_parent.size() + 1));
+    std::string_view parent = same_parent ? chain_parent : git::parent_path(bytes);
     if (parent.empty()) continue;
     if (chain.empty() || parent != chain_parent) {
       chain.clear();

@@ -25,45 +25,52 @@ TEST(PathOrder, IgnoresEmptyAndDotComponents) {
   EXPECT_EQ(path_depth(""), 0u);
 }
 
+// Paths with odd components among plain ones: empty, `.` and `..` components, leading and
+// trailing separators, bytes that are not text.
+const std::vector<std::string> kOddPaths{"a",
+                                         "a/b",
+                                         "a/b/c",
+                                         "a.b",
+                                         "a-b",
+                                         "ab",
+                                         "a/bc",
+                                         "a/b.c",
+                                         "a//b",
+                                         "a/./b",
+                                         "./a/b",
+                                         "a/b/",
+                                         "/a/b",
+                                         "a/.b",
+                                         "a/..",
+                                         "a/b/./c/",
+                                         "a/b//c",
+                                         "a/b c",
+                                         "\xc3\xa9/x",
+                                         "\xc3/x",
+                                         "\xff",
+                                         "",
+                                         ".",
+                                         "/",
+                                         "a/",
+                                         "a./b",
+                                         "a/b.",
+                                         "a/b/c/d",
+                                         "a/bb/c",
+                                         "a/b/cc",
+                                         "b",
+                                         "B/a",
+                                         "a/.",
+                                         "a//",
+                                         "a/./",
+                                         "a/./.",
+                                         "a\x01"
+                                         "b"};
+
 // Paths that share leading bytes are compared from the slash before their first difference; that
 // must order every pair as a walk of all their components does, odd components included.
 TEST(PathOrder, ComparingFromTheFirstDifferenceAgreesWithAWalkOfEveryComponent) {
-  const std::vector<std::string> paths{"a",
-                                       "a/b",
-                                       "a/b/c",
-                                       "a.b",
-                                       "a-b",
-                                       "ab",
-                                       "a/bc",
-                                       "a/b.c",
-                                       "a//b",
-                                       "a/./b",
-                                       "./a/b",
-                                       "a/b/",
-                                       "/a/b",
-                                       "a/.b",
-                                       "a/..",
-                                       "a/b/./c/",
-                                       "a/b//c",
-                                       "a/b c",
-                                       "\xc3\xa9/x",
-                                       "\xc3/x",
-                                       "\xff",
-                                       "",
-                                       ".",
-                                       "/",
-                                       "a/",
-                                       "a./b",
-                                       "a/b.",
-                                       "a/b/c/d",
-                                       "a/bb/c",
-                                       "a/b/cc",
-                                       "b",
-                                       "B/a",
-                                       "a\x01"
-                                       "b"};
-  for (const auto& a : paths) {
-    for (const auto& b : paths) {
+  for (const auto& a : kOddPaths) {
+    for (const auto& b : kOddPaths) {
       const auto ca = split_path(a), cb = split_path(b);
       const auto expected = std::lexicographical_compare_three_way(ca.begin(), ca.end(), cb.begin(), cb.end());
       EXPECT_EQ(compare_paths(a, b), expected) << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
@@ -79,6 +86,21 @@ TEST(PathOrder, ParentsAndLeadingComponentsKeepTheOriginalBytes) {
   EXPECT_EQ(leading_components("a/b/c", 1), "a");
   EXPECT_EQ(leading_components("a/b/c", 2), "a/b");
   EXPECT_EQ(leading_components("a/b/c", 5), "a/b/c");
+}
+
+// A folder whose bytes and a separator start a path is answered without a walk; that must agree
+// with one.
+TEST(PathOrder, BelowAgreesWithAWalkOfEveryComponent) {
+  for (const auto& folder : kOddPaths) {
+    for (const auto& path : kOddPaths) {
+      const auto cf = split_path(folder), cp = split_path(path);
+      const bool prefix = cf.size() <= cp.size() && std::equal(cf.begin(), cf.end(), cp.begin());
+      EXPECT_EQ(is_at_or_below(folder, path), prefix)
+          << testing::PrintToString(folder) << " over " << testing::PrintToString(path);
+      EXPECT_EQ(is_below(folder, path), prefix && cf.size() < cp.size())
+          << testing::PrintToString(folder) << " over " << testing::PrintToString(path);
+    }
+  }
 }
 
 TEST(PathOrder, BelowIsAProperComponentPrefix) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "git/flat_path_map.hpp"
 #include "git/path_order.hpp"
 
 namespace ovix::git::status {
@@ -101,6 +102,7 @@ struct StatusEntry {
   friend bool operator==(const StatusEntry&, const StatusEntry&) = default;
 };
 
-using StatusMap = PathMap<StatusEntry>;
+// Built once per load and then only read: a sorted array.
+using StatusMap = FlatPathMap<StatusEntry>;
 
 }  // namespace ovix::git::status

@@ -1,8 +1,10 @@
 #include "git/status/status_reader.hpp"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "git/status/status_fields.hpp"
 
@@ -115,7 +117,10 @@ std::expected<StatusEntry, StatusParseError> tracked_entry(std::span<const std::
 
 class Reader {
  public:
-  Reader(const std::filesystem::path& root, std::string_view output) : root_(root), cursor_(output) {}
+  Reader(const std::filesystem::path& root, std::string_view output) : root_(root), cursor_(output) {
+    // A record per NUL at most: the entries never move while they are read.
+    entries_.reserve(static_cast<std::size_t>(std::ranges::count(output, '\0')));
+  }
 
   std::expected<StatusMap, StatusParseError> run() {
     for (std::string_view record; cursor_.next(record);) {
@@ -132,7 +137,7 @@ class Reader {
       }
       if (!done) return Error(done.error());
     }
-    return std::move(map_);
+    return finish();
   }
 
  private:
@@ -208,42 +213,49 @@ class Reader {
     if (record.size() <= 2 || record[1] != ' ') return Error(StatusParseError::malformed(kUntrackedRecord));
     auto path = parse_path(record.substr(2));
     if (!path) return Error(path.error());
-    StatusEntry entry;
+    // Built in place: most records are untracked paths. Git found it by reading the folder: it is
+    // there, and an lstat per untracked path would cost more than the rest of its record.
+    StatusEntry& entry = entries_.emplace_back(std::move(*path), StatusEntry{}).second;
     entry.worktree_code = ChangeCode::Added;
-    // Git found it by reading the folder: it is there, and an lstat per untracked path would cost
-    // more than the rest of its record.
-    store(std::move(*path), std::move(entry), WorktreePresence::Present);
+    entry.presence = WorktreePresence::Present;
     return {};
   }
 
   void store(RepoPath path, StatusEntry entry) {
-    const auto presence = worktree_presence(root_, path);
-    store(std::move(path), std::move(entry), presence);
+    entry.presence = worktree_presence(root_, path);
+    entries_.emplace_back(std::move(path), std::move(entry));
   }
 
-  void store(RepoPath path, StatusEntry entry, WorktreePresence presence) {
-    entry.presence = presence;
-    // Git prints tracked changes and then untracked paths, each run sorted much like this map, so
-    // the slot is nearly always right after the previous one, and new: the entry goes in as it is.
-    auto next = last_ == map_.end() ? map_.begin() : std::next(last_);
-    bool after_last = last_ == map_.end() || compare_paths(last_->first.native(), path.native()) < 0;
-    if (after_last && (next == map_.end() || compare_paths(path.native(), next->first.native()) < 0)) {
-      last_ = map_.emplace_hint(next, std::move(path), std::move(entry));
-      return;
+  // The entries in path order, each path once: a path Git reports twice has its records merged in
+  // the order Git printed them, under the path as first printed. Git prints tracked changes and then
+  // untracked paths, each run sorted much like the map, so mostly one check finds them in order.
+  StatusMap finish() {
+    const auto before = [](const StatusMap::value_type& a, const StatusMap::value_type& b) {
+      return compare_paths(a.first.native(), b.first.native()) < 0;
+    };
+    // Strictly in order means no path twice.
+    const bool in_order = std::ranges::adjacent_find(entries_, [&](const auto& a, const auto& b) {
+                            return !before(a, b);
+                          }) == entries_.end();
+    if (!in_order) {
+      std::ranges::stable_sort(entries_, before);
+      auto kept = entries_.begin();
+      for (auto item = entries_.begin(); item != entries_.end(); ++item) {
+        if (kept != entries_.begin() && paths_equal(std::prev(kept)->first.native(), item->first.native())) {
+          merge_entry(std::prev(kept)->second, std::move(item->second));
+          continue;
+        }
+        if (kept != item) *kept = std::move(*item);
+        ++kept;
+      }
+      entries_.erase(kept, entries_.end());
     }
-    auto [slot, added] = map_.try_emplace(std::move(path));
-    if (added) {
-      slot->second = std::move(entry);
-    } else {
-      merge_entry(slot->second, std::move(entry));
-    }
-    last_ = slot;
+    return StatusMap::from_sorted(std::move(entries_));
   }
 
   const std::filesystem::path& root_;
   RecordCursor cursor_;
-  StatusMap map_;
-  StatusMap::iterator last_ = map_.end();
+  std::vector<StatusMap::value_type> entries_;
 };
 
 }  // namespace
