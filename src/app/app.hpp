@@ -167,6 +167,9 @@ struct App {
   // taken when it was built for the folders collapsed now.
   void apply_repository_loaded(std::expected<model::RepositoryLoad, git::LoadFailure> outcome, bool lists_requested,
                                std::shared_ptr<const RepositoryMemo> memo);
+  // Takes `target` as the load's list target, in place of the older lists' state, and asks for
+  // its lists.
+  Effects discover_lists(ListTarget target);
   // Forgets the Context lists' and the history page's failures and loading marks of an older load.
   void forget_lists();
   Effects history_page_loaded(Action::HistoryPageLoaded result);

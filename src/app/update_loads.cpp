@@ -57,15 +57,19 @@ Effects App::refresh_repository() {
       {Effect::Redraw{}}};
 }
 
-Effects App::repository_located(Action::RepositoryLocated result) {
-  if (result.worktree != worktree_path || result.request_id != repository_request_id) return {};
-  discovered = ListTarget{std::move(result.root), std::nullopt, result.generation};
+Effects App::discover_lists(ListTarget target) {
+  discovered = std::move(target);
   forget_lists();
   refresh_context_matches();
   keep_cursor_visible();
   Effects effects{{Effect::Redraw{}}};
   request_lists(*discovered, effects);
   return effects;
+}
+
+Effects App::repository_located(Action::RepositoryLocated result) {
+  if (result.worktree != worktree_path || result.request_id != repository_request_id) return {};
+  return discover_lists({std::move(result.root), std::nullopt, result.generation});
 }
 
 Effects App::repository_discovered(Action::RepositoryDiscovered result) {
@@ -78,13 +82,7 @@ Effects App::repository_discovered(Action::RepositoryDiscovered result) {
     request_remotes(*discovered, effects);
     return effects;
   }
-  discovered = ListTarget{std::move(result.root), std::move(result.head), result.generation};
-  forget_lists();
-  refresh_context_matches();
-  keep_cursor_visible();
-  Effects effects{{Effect::Redraw{}}};
-  request_lists(*discovered, effects);
-  return effects;
+  return discover_lists({std::move(result.root), std::move(result.head), result.generation});
 }
 
 Effects App::repository_loaded(Action::RepositoryLoaded result) {
