@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, Action::kCount> kNames = {
     "RunCommand", "Hover", "Trust", "CopyIdentity", "SetStatus", "Escape", "Quit", "Suspend", "Resize", "Wheel",
     "ScrollTo", "Tick", "RepositoryLoaded", "RepositoryDiscovered", "HistoryPageLoaded", "CommitDetailsLoaded", "CommitFilesLoaded",
     "RefsLoaded", "RemotesLoaded", "DiffPrepared", "MutationFinished", "SyncFinished", "ConfigLoaded",
-    "PreviewPreferencesSaved", "PathIdentityRead",
+    "PreviewPreferencesSaved", "PathIdentityRead", "RepositoryLocated",
 };
 static_assert(kNames[tag_of<Action::Tick>] == "Tick");
 static_assert(kNames[tag_of<Action::RepositoryLoaded>] == "RepositoryLoaded");

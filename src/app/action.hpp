@@ -298,6 +298,15 @@ struct RepositoryLoaded {
   // A Ready outcome compares by the shared context it holds, not by its contents.
   friend bool operator==(const RepositoryLoaded& a, const RepositoryLoaded& b);
 };
+// A load's working-tree root, known before HEAD is read: where the list loads that need no HEAD
+// run, and the generation the load's context will have.
+struct RepositoryLocated {
+  std::filesystem::path worktree;
+  std::filesystem::path root;  // the working-tree root
+  model::DiscoveryGeneration generation;
+  std::uint64_t request_id = 0;
+  friend bool operator==(const RepositoryLocated&, const RepositoryLocated&) = default;
+};
 // What a load's discovery found about a working tree while its status is still read: where the
 // list loads run and the generation the load's context will have.
 struct RepositoryDiscovered {
@@ -392,7 +401,7 @@ using Payloads =
                  SearchStep, TogglePalette, OpenPaneCommands, RunCommand, Hover, Trust, CopyIdentity, SetStatus, Escape,
                  Quit, Suspend, Resize, Wheel, ScrollTo, Tick, RepositoryLoaded, RepositoryDiscovered, HistoryPageLoaded, CommitDetailsLoaded,
                  CommitFilesLoaded, RefsLoaded, RemotesLoaded, DiffPrepared, MutationFinished, SyncFinished,
-                 ConfigLoaded, PreviewPreferencesSaved, PathIdentityRead>;
+                 ConfigLoaded, PreviewPreferencesSaved, PathIdentityRead, RepositoryLocated>;
 
 }  // namespace actions
 
@@ -468,6 +477,7 @@ struct Action {
   using ScrollTo = actions::ScrollTo;
   using Tick = actions::Tick;
   using RepositoryLoaded = actions::RepositoryLoaded;
+  using RepositoryLocated = actions::RepositoryLocated;
   using RepositoryDiscovered = actions::RepositoryDiscovered;
   using HistoryPageLoaded = actions::HistoryPageLoaded;
   using CommitDetailsLoaded = actions::CommitDetailsLoaded;

@@ -44,7 +44,7 @@ namespace ovix::app {
 // generation their results must carry.
 struct ListTarget {
   std::filesystem::path root;  // the working-tree root
-  git::repository::HeadState head;
+  std::optional<git::repository::HeadState> head;  // none while only the root is known
   model::DiscoveryGeneration generation;
 };
 
@@ -85,8 +85,8 @@ struct App {
   // repository is then loaded again, which tells whether they now run.
   bool trust_requested = false;
   bool trust_reload = false;
-  // The newest load's working tree once its discovery answered, until the load itself is
-  // applied: the list loads start from it while the status is still read.
+  // The newest load's working tree once its root is known, with HEAD once its discovery answered,
+  // until the load itself is applied: the list loads start from it while the status is still read.
   std::optional<ListTarget> discovered;
   // The Changes tree rows, their widths and the Context summary of `repository` with the
   // collapsed folders; rebuilt by `apply` whenever either changes, shared with every snapshot.
@@ -159,6 +159,7 @@ struct App {
 
   // The repository load and the list results (update_loads.cpp).
   Effects refresh_repository();
+  Effects repository_located(Action::RepositoryLocated result);
   Effects repository_discovered(Action::RepositoryDiscovered result);
   Effects repository_loaded(Action::RepositoryLoaded result);
   // `lists_requested`: the Context lists and the first history page were already asked for at
@@ -166,6 +167,9 @@ struct App {
   // taken when it was built for the folders collapsed now.
   void apply_repository_loaded(std::expected<model::RepositoryLoad, git::LoadFailure> outcome, bool lists_requested,
                                std::shared_ptr<const RepositoryMemo> memo);
+  // Takes `target` as the load's list target, in place of the older lists' state, and asks for
+  // its lists.
+  Effects discover_lists(ListTarget target);
   // Forgets the Context lists' and the history page's failures and loading marks of an older load.
   void forget_lists();
   Effects history_page_loaded(Action::HistoryPageLoaded result);
@@ -234,8 +238,10 @@ struct App {
   void request_context_lists(Effects& effects);
   // The discovered working tree, else the ready context's; none without a working tree.
   std::optional<ListTarget> load_target() const;
-  // Requests the first history page and the Context lists from `target`.
+  // Requests the first history page and the Context lists from `target`: the remotes only once
+  // its HEAD is known.
   void request_lists(const ListTarget& target, Effects& effects);
+  void request_remotes(const ListTarget& target, Effects& effects);
 
   // The other handlers, each in the update_*.cpp file of its concern.
   Effects toggle_stage();

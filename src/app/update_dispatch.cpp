@@ -301,6 +301,7 @@ struct UpdateDispatch {
 
   // The results of background work.
   Effects operator()(A::RepositoryLoaded&& a) { return app.repository_loaded(std::move(a)); }
+  Effects operator()(A::RepositoryLocated&& a) { return app.repository_located(std::move(a)); }
   Effects operator()(A::RepositoryDiscovered&& a) { return app.repository_discovered(std::move(a)); }
   Effects operator()(A::HistoryPageLoaded&& a) { return app.history_page_loaded(std::move(a)); }
   Effects operator()(A::CommitDetailsLoaded&& a) { return app.commit_details_loaded(std::move(a)); }

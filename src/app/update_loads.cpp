@@ -57,15 +57,32 @@ Effects App::refresh_repository() {
       {Effect::Redraw{}}};
 }
 
-Effects App::repository_discovered(Action::RepositoryDiscovered result) {
-  if (result.worktree != worktree_path || result.request_id != repository_request_id) return {};
-  discovered = ListTarget{std::move(result.root), std::move(result.head), result.generation};
+Effects App::discover_lists(ListTarget target) {
+  discovered = std::move(target);
   forget_lists();
   refresh_context_matches();
   keep_cursor_visible();
   Effects effects{{Effect::Redraw{}}};
   request_lists(*discovered, effects);
   return effects;
+}
+
+Effects App::repository_located(Action::RepositoryLocated result) {
+  if (result.worktree != worktree_path || result.request_id != repository_request_id) return {};
+  return discover_lists({std::move(result.root), std::nullopt, result.generation});
+}
+
+Effects App::repository_discovered(Action::RepositoryDiscovered result) {
+  if (result.worktree != worktree_path || result.request_id != repository_request_id) return {};
+  // The lists that need no HEAD were asked for when this load's root was known: only the remotes
+  // are left.
+  if (discovered && !discovered->head && discovered->generation == result.generation) {
+    discovered->head = std::move(result.head);
+    Effects effects;
+    request_remotes(*discovered, effects);
+    return effects;
+  }
+  return discover_lists({std::move(result.root), std::move(result.head), result.generation});
 }
 
 Effects App::repository_loaded(Action::RepositoryLoaded result) {
@@ -75,7 +92,7 @@ Effects App::repository_loaded(Action::RepositoryLoaded result) {
   bool lists_requested = false;
   if (discovered && result.outcome) {
     const auto* ready = std::get_if<RepositoryLoad::Ready>(&result.outcome->value);
-    lists_requested = ready != nullptr && ready->context->generation == discovered->generation;
+    lists_requested = ready != nullptr && ready->context->generation == discovered->generation && discovered->head;
   }
   discovered.reset();
   // The path the configuration is read for: the working tree, or a bare repository's git folder.

@@ -96,12 +96,17 @@ void App::request_lists(const ListTarget& target, Effects& effects) {
   pane.refs_loading = true;
   pane.stashes_loading = true;
   push_effect(effects, {Effect::LoadRefs{worktree_path, target.root, target.generation, refs_request_id}});
+  request_remotes(target, effects);
+}
+
+void App::request_remotes(const ListTarget& target, Effects& effects) {
+  if (!target.head) return;
   ++remotes_request_id;
   remotes_generation.reset();
   remotes = {};
-  pane.remotes_loading = true;
-  push_effect(effects, {Effect::LoadRemotes{worktree_path, target.root, target.head, target.generation,
-                                            remotes_request_id}});
+  view.context_pane.remotes_loading = true;
+  push_effect(effects,
+              {Effect::LoadRemotes{worktree_path, target.root, *target.head, target.generation, remotes_request_id}});
 }
 
 }  // namespace ovix::app

@@ -19,18 +19,16 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std
                       [](const std::filesystem::path&) { return RepositoryTrust{}; });
 }
 
-std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
-                                                                            DiscoveryGeneration generation,
-                                                                            const git::GitSettings& settings,
-                                                                            const platform::CancelToken& cancel,
-                                                                            const TrustLookup& trust,
-                                                                            const DiscoveredTask& discovered) {
+std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
+    std::filesystem::path repository_path, DiscoveryGeneration generation, const git::GitSettings& settings,
+    const platform::CancelToken& cancel, const TrustLookup& trust, const DiscoveredTask& discovered,
+    const LocatedTask& located) {
   namespace repository = git::repository;
   // The status run starts as soon as discovery knows the working-tree root, on a thread of its
-  // own, so it overlaps discovery's last commands and whatever `discovered` starts; its outcome
-  // is read only after discovery's, as if it had run afterwards. For a repository the user has
-  // not trusted, the configuration listing comes first on that thread: the status must not start
-  // before it is known what to hold back.
+  // own, so it overlaps discovery's last commands and whatever `located` and `discovered` start;
+  // its outcome is read only after discovery's, as if it had run afterwards. For a repository the
+  // user has not trusted, the configuration listing comes first on that thread: the status must
+  // not start before it is known what to hold back.
   std::optional<std::expected<git::status::StatusMap, repository::RepositoryError>> status_map;
   repository::HeldBack held_back;
   RepositoryTrust trusted;
@@ -57,6 +55,7 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std
         } catch (const std::system_error&) {
           read_status(worktree_root);
         }
+        if (located) located(worktree_root);
       });
   if (!discovered_repository) return std::unexpected(std::move(discovered_repository.error()));
   repository::RepositoryDiscovery& discovery = discovered_repository->discovery;

@@ -51,19 +51,21 @@ using TrustLookup = std::function<RepositoryTrust(const std::filesystem::path& w
 // Told what discovery found about a working tree (HEAD, upstream, operation) while its status is
 // still being read, so that work needing no status can start.
 using DiscoveredTask = std::function<void(const git::repository::RepositoryDiscovery&)>;
+// Told a working tree's root as soon as it is known, before HEAD is read: work that needs only the
+// root (the first history page, the refs) can start then.
+using LocatedTask = std::function<void(const std::filesystem::path& worktree_root)>;
 
 // Discovers the repository at `repository_path` and, when it has a working tree, reads its status
 // and builds the context (generation copied unchanged; the path kept as given). The first failing
 // step ends the load with its error. Unless `trust` says the repository is trusted, its
 // configuration is listed first and the status runs with what it names held back (one command
-// more); the context keeps what was held back. `discovered`, when given, runs once a working
-// tree's discovery succeeded, before the status read is waited for.
-std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
-                                                                            DiscoveryGeneration generation,
-                                                                            const git::GitSettings& settings,
-                                                                            const platform::CancelToken& cancel,
-                                                                            const TrustLookup& trust,
-                                                                            const DiscoveredTask& discovered = {});
+// more); the context keeps what was held back. `located`, when given, runs once with a working
+// tree's root, on another thread while discovery goes on; `discovered`, when given, runs after it
+// once a working tree's discovery succeeded, before the status read is waited for.
+std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
+    std::filesystem::path repository_path, DiscoveryGeneration generation, const git::GitSettings& settings,
+    const platform::CancelToken& cancel, const TrustLookup& trust, const DiscoveredTask& discovered = {},
+    const LocatedTask& located = {});
 // The same for a repository nobody trusted.
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
                                                                             DiscoveryGeneration generation,

@@ -55,7 +55,11 @@ void run_repository_discovery(Effect::DiscoverRepository request, const platform
       "discovery", sender,
       [&] {
         auto actions = perform_load(Effect{request}, token, [&](Action found) {
-          sender.send(DiscoveryAnswer{std::get<Action::RepositoryDiscovered>(std::move(found.value))});
+          if (auto* located = std::get_if<Action::RepositoryLocated>(&found.value)) {
+            sender.send(DiscoveryAnswer{std::move(*located)});
+          } else {
+            sender.send(DiscoveryAnswer{std::get<Action::RepositoryDiscovered>(std::move(found.value))});
+          }
         });
         return DiscoveryAnswer{std::get<Action::RepositoryLoaded>(std::move(actions->back().value))};
       },

@@ -22,9 +22,11 @@ namespace ovix::tasks {
 
 using Started = std::expected<void, platform::IoError>;
 
-// What the discovery job sends: RepositoryDiscovered as soon as a working tree's discovery is
-// done (while the status is still read), then its one RepositoryLoaded.
-using DiscoveryAnswer = std::variant<app::Action::RepositoryDiscovered, app::Action::RepositoryLoaded>;
+// What the discovery job sends: for a working tree RepositoryLocated as soon as its root is known
+// and RepositoryDiscovered once its discovery is done (while the status is still read), then its
+// one RepositoryLoaded.
+using DiscoveryAnswer =
+    std::variant<app::Action::RepositoryLocated, app::Action::RepositoryDiscovered, app::Action::RepositoryLoaded>;
 
 void run_repository_discovery(app::Effect::DiscoverRepository request, const platform::CancelToken& token,
                               const Sender<DiscoveryAnswer>& sender);

@@ -83,17 +83,22 @@ std::optional<std::vector<Action>> perform_load(const Effect& effect, const plat
   if (const auto* e = std::get_if<Effect::DiscoverRepository>(&effect.value)) {
     std::vector<Action> out;
     const model::DiscoveryGeneration generation{e->request_id};
-    auto discovered = [&](const git::repository::RepositoryDiscovery& discovery) {
-      Action found{Action::RepositoryDiscovered{e->worktree, *discovery.worktree_root, discovery.head, generation,
-                                                e->request_id}};
+    auto send_early = [&](Action found) {
       if (early) {
         early(std::move(found));
       } else {
         out.push_back(std::move(found));
       }
     };
+    auto located = [&](const std::filesystem::path& root) {
+      send_early({Action::RepositoryLocated{e->worktree, root, generation, e->request_id}});
+    };
+    auto discovered = [&](const git::repository::RepositoryDiscovery& discovery) {
+      send_early({Action::RepositoryDiscovered{e->worktree, *discovery.worktree_root, discovery.head, generation,
+                                               e->request_id}});
+    };
     auto loaded = model::load_context(e->worktree, generation, model::discovery_settings(), cancel,
-                                      trust_lookup(e->user_config), discovered);
+                                      trust_lookup(e->user_config), discovered, located);
     // The tree rows walk every path: laid out here, so the user-interface thread only takes them.
     std::shared_ptr<const app::RepositoryMemo> memo;
     if (loaded) {

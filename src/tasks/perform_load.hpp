@@ -18,14 +18,14 @@ namespace ovix::tasks {
 // files, the refs with the stashes, the remotes, and the identity of paths about to be discarded.
 bool performs_load(const app::Effect& effect);
 
-// Takes a result that is ready before the load ends: what discovery found about a working tree,
-// while its status is still read.
+// Takes a result that is ready before the load ends: a working tree's root, then what discovery
+// found about it, while its status is still read. Called from more than one thread, never at once.
 using EarlyResult = std::function<void(app::Action)>;
 
 // The result actions of `effect` (two for the refs, branches and tags first; for discovery of a
-// working tree, RepositoryDiscovered then RepositoryLoaded); none when it is not an effect this
-// performs. With `early`, an early result goes there as soon as it is known instead of into the
-// returned list.
+// working tree, RepositoryLocated, RepositoryDiscovered then RepositoryLoaded); none when it is not
+// an effect this performs. With `early`, an early result goes there as soon as it is known instead
+// of into the returned list.
 std::optional<std::vector<app::Action>> perform_load(const app::Effect& effect, const platform::CancelToken& cancel,
                                                      const EarlyResult& early = {});
 

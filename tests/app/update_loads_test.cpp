@@ -40,16 +40,17 @@ TEST(UpdateLoads, RefreshOnANewRecordAndInstallingEachOutcome) {
                                "#3 Redraw"}));
   EXPECT_TRUE(app.repository_loading);
   // The loads only: an accepted configuration load would raise the layout generation too.
-  // What discovery found asks for the lists; the installed load for the preview and configuration.
+  // The root asks for the first page and the refs, HEAD for the remotes; the installed load for
+  // the preview and configuration.
   auto loaded = std::optional(runner.perform_loads());
-  ASSERT_GE(loaded->size(), 9u);
-  EXPECT_EQ(Lines(loaded->begin(), loaded->begin() + 9),
-            (Lines{"< RepositoryDiscovered(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
-                       ", generation=1, id=1)",
-                   "#1 Redraw",
+  ASSERT_GE(loaded->size(), 10u);
+  EXPECT_EQ(Lines(loaded->begin(), loaded->begin() + 10),
+            (Lines{"< RepositoryLocated(path=" + path + ", root=" + path + ", generation=1, id=1)", "#1 Redraw",
                    "#2 LoadHistoryPage(path=" + path + ", root=" + path + ", generation=1, id=1, offset=0, size=100)",
                    "#3 LoadRefs(path=" + path + ", root=" + path + ", generation=1, id=1)",
-                   "#4 LoadRemotes(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
+                   "< RepositoryDiscovered(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
+                       ", generation=1, id=1)",
+                   "#1 LoadRemotes(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
                        ", generation=1, id=2)",
                    "< RepositoryLoaded(path=" + path + ", ready, generation=1, paths=1, id=1)", "#1 Redraw",
                    "#2 PrepareDiff(path=" + path + ", root=" + path +
@@ -88,7 +89,10 @@ TEST(UpdateLoads, TheOutcomeDecidesTheFollowUps) {
     ASSERT_TRUE(loaded.has_value());
     Lines names;
     for (const auto& line : *loaded) {
-      if (line.starts_with("< RepositoryDiscovered") || line.starts_with("< RepositoryLoaded")) continue;
+      if (line.starts_with("< RepositoryLocated") || line.starts_with("< RepositoryDiscovered") ||
+          line.starts_with("< RepositoryLoaded")) {
+        continue;
+      }
       if (line.starts_with("< ")) break;
       const auto start = line.find(' ') + 1;
       names.push_back(line.substr(start, line.find('(', start) - start));
@@ -132,28 +136,36 @@ const app::Effect& effect_named(const app::Effects& effects, std::string_view na
 // The one answer of a performed list load.
 app::Action answer_of(const app::Effect& effect) { return std::move(tasks::perform_load(effect, {})->front()); }
 
-TEST(UpdateLoads, TheListsStartFromDiscoveryAndShowBeforeTheStatus) {
+TEST(UpdateLoads, TheListsStartFromTheRootAndShowBeforeTheStatus) {
   GitRepo repo;
   modified_b(repo);
   const std::string path = "\"" + repo.path().string() + "\"";
   const std::string id = head_id(repo);
   app::App app = app_script::start_app(repo.path(), {}, 80, 24);
   app.apply({app::Action::Refresh{}});
-  // The discovery job's two answers, held apart as the job sends them.
+  // The discovery job's three answers, held apart as the job sends them.
   auto answers = *tasks::perform_load({app::Effect::DiscoverRepository{repo.path(), app.repository_request_id}}, {});
-  ASSERT_EQ(answers.size(), 2u);
-  EXPECT_EQ(app::describe(answers[0]), "RepositoryDiscovered(path=" + path + ", root=" + path + ", head=branch:\"main\"@" +
-                                           id + ", generation=1, id=1)");
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(app::describe(answers[0]), "RepositoryLocated(path=" + path + ", root=" + path + ", generation=1, id=1)");
+  EXPECT_EQ(app::describe(answers[1]), "RepositoryDiscovered(path=" + path + ", root=" + path +
+                                           ", head=branch:\"main\"@" + id + ", generation=1, id=1)");
 
-  const auto found = app.apply(answers[0]);
-  EXPECT_EQ(described(found),
-            (Lines{"Redraw", "LoadHistoryPage(path=" + path + ", root=" + path + ", generation=1, id=1, offset=0, size=100)",
-                   "LoadRefs(path=" + path + ", root=" + path + ", generation=1, id=1)",
-                   "LoadRemotes(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
-                       ", generation=1, id=2)"}));
-  // The first page and the refs are shown while the status is still being read.
-  const auto page = app.apply(answer_of(effect_named(found, "LoadHistoryPage")));
-  app.apply(answer_of(effect_named(found, "LoadRefs")));
+  // The root of an older request asks for nothing.
+  auto older = answers[0];
+  std::get<app::Action::RepositoryLocated>(older.value).request_id = app.repository_request_id - 1;
+  EXPECT_TRUE(app.apply(std::move(older)).empty());
+  EXPECT_EQ(app.discovered, std::nullopt);
+
+  // The root is enough for the first page and the refs; the remotes wait for HEAD.
+  const auto located = app.apply(answers[0]);
+  EXPECT_EQ(
+      described(located),
+      (Lines{"Redraw", "LoadHistoryPage(path=" + path + ", root=" + path + ", generation=1, id=1, offset=0, size=100)",
+             "LoadRefs(path=" + path + ", root=" + path + ", generation=1, id=1)"}));
+  EXPECT_TRUE(app.view.context_pane.remotes_loading);
+  // The first page and the refs are shown while HEAD and the status are still being read.
+  const auto page = app.apply(answer_of(effect_named(located, "LoadHistoryPage")));
+  app.apply(answer_of(effect_named(located, "LoadRefs")));
   EXPECT_EQ(app.repository.ready(), nullptr);
   EXPECT_TRUE(app.repository_loading);
   ASSERT_EQ(app.history.entries->size(), 1u);
@@ -163,8 +175,15 @@ TEST(UpdateLoads, TheListsStartFromDiscoveryAndShowBeforeTheStatus) {
   EXPECT_EQ(described(page), (Lines{"Redraw", "LoadCommitDetails(path=" + path + ", root=" + path + ", commit=\"" + id +
                                                   "\", generation=1, id=1)"}));
 
+  // HEAD asks for the remotes only and keeps what the root's loads showed.
+  const auto found = app.apply(answers[1]);
+  EXPECT_EQ(described(found), (Lines{"LoadRemotes(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
+                                     ", generation=1, id=2)"}));
+  EXPECT_EQ(app.history.entries->size(), 1u);
+  EXPECT_EQ(app.branches.size(), 1u);
+
   // The load keeps what its discovery asked for and asks for none of it again.
-  const auto loaded = app.apply(std::move(answers[1]));
+  const auto loaded = app.apply(std::move(answers[2]));
   EXPECT_EQ(effect_names(described(loaded)), (Lines{"Redraw", "PrepareDiff", "LoadConfig"}));
   ASSERT_NE(app.repository.ready(), nullptr);
   EXPECT_EQ(app.discovered, std::nullopt);
@@ -208,11 +227,10 @@ TEST(UpdateLoads, TheLoadJobLaysOutTheTreeForTheFoldersCollapsedAtTheRequest) {
     app.view.changes_pane.collapsed = c.meanwhile;
     app.refresh_memo();
     auto answers = *tasks::perform_load(request, {});
-    ASSERT_EQ(answers.size(), 2u);
-    const auto job_layout = std::get<app::Action::RepositoryLoaded>(answers[1].value).memo;
+    ASSERT_EQ(answers.size(), 3u);
+    const auto job_layout = std::get<app::Action::RepositoryLoaded>(answers[2].value).memo;
     ASSERT_NE(job_layout, nullptr);
-    app.apply(std::move(answers[0]));
-    app.apply(std::move(answers[1]));
+    for (auto& answer : answers) app.apply(std::move(answer));
     EXPECT_EQ(app.repository_memo == job_layout, c.job_layout_taken);
     EXPECT_EQ(app.view.changes_pane.collapsed, c.after);
     ASSERT_TRUE(app.repository_memo->built_from(app.repository, c.after));

@@ -33,9 +33,10 @@ TEST(JobProbe, EachKindAnswersThroughItsSlot) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      // What discovery found comes first, while the status is still read.
+      // The root, then what discovery found, come first, while the status is still read.
       {{"discovery", path},
-       "discovered=" + std::filesystem::canonical(repo.path()).string() + "\noutcome=ok\nload=ready\nrequest_id=7\n"},
+       "located=" + std::filesystem::canonical(repo.path()).string() + "\ndiscovered=" +
+           std::filesystem::canonical(repo.path()).string() + "\noutcome=ok\nload=ready\nrequest_id=7\n"},
       {{"discovery", outside.path().string()}, "outcome=ok\nload=not-repository\nrequest_id=7\n"},
       // The stash's two commits are part of the history.
       {{"history", path},

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/fake_program.hpp"
 #include "support/git_repo.hpp"
@@ -409,6 +410,58 @@ TEST(RepositoryLoad, StatusRunsWhileTheHeadCommandsRun) {
   const auto& context = *std::get<RepositoryLoad::Ready>(overlapped->value).context;
   EXPECT_EQ(context.discovery, plain->discovery);
   EXPECT_EQ(context.status_map, plain->status_map);
+}
+
+// A working tree's root is told before HEAD is read (there the fake Git's `symbolic-ref` waits, up
+// to 10 s, for the file the root was written to), and before what discovery found; a load
+// without a working tree tells no root, and one whose HEAD cannot be read tells its root only.
+TEST(RepositoryLoad, TheRootIsToldBeforeHead) {
+  test::GitRepo repo;
+  repo.commit_file("f", "1\n", "one");
+  test::GitRepo bare("--bare");
+  test::TempDir plain;
+  struct Case {
+    const char* what;
+    std::filesystem::path path;
+    bool head_fails;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"a working tree", repo.path(), false, {"root " + repo.path().string(), "discovered"}},
+      {"HEAD cannot be read", repo.path(), true, {"root " + repo.path().string()}},
+      {"bare", bare.path(), false, {}},
+      {"not a repository", plain.path(), false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir bin;
+    const auto marker = bin / "located";
+    const std::string quoted = test::shell_quote(marker.native());
+    const std::string wait = "  i=0; while [ ! -e " + quoted + " ]; do\n"
+                             "    i=$((i+1)); [ $i -gt 1000 ] && { echo 'no root yet' >&2; exit 3; }\n"
+                             "    sleep 0.01; done\n";
+    auto program = test::write_script(bin, "git",
+                                      "if [ \"$4\" = symbolic-ref ]; then\n  :\n" + (c.told.empty() ? "" : wait) +
+                                          (c.head_fails ? "  echo 'HEAD broke' >&2; exit 2\n" : "") +
+                                          "fi\n"
+                                          "exec git \"$@\"\n");
+    std::vector<std::string> told;
+    auto result = load_context(
+        c.path, DiscoveryGeneration{3}, running(program), platform::CancelToken{},
+        [](const std::filesystem::path&) { return RepositoryTrust{}; },
+        [&](const git::repository::RepositoryDiscovery&) { told.push_back("discovered"); },
+        [&](const std::filesystem::path& root) {
+          told.push_back("root " + root.string());
+          std::ofstream(marker) << "\n";
+        });
+    EXPECT_EQ(told, c.told);
+    if (c.head_fails) {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(git::repository::context_failure(result.error()).message,
+                "Git exited unsuccessfully (Some(2)): HEAD broke");
+    } else {
+      EXPECT_TRUE(result) << result.error().display();
+    }
+  }
 }
 
 // The commands after the working-tree lookup run side by side, but the failure reported is the

@@ -128,13 +128,14 @@ TEST_F(AppProbe, PerformRunsTheLoadsAndAnswerShowsStaleness) {
   const std::string path = "\"" + repo_.path().string() + "\"";
   const auto run = probe(repo_, {}, "Refresh\n!perform #1\n!perform\n!pending\nRefresh\nRefresh\n!answer #2 failed TimedOut \"slow\"\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  const std::string expected_start =
-      "> Refresh\n#1 CancelDiff\n#2 DiscoverRepository(path=" + path +
-      ", id=1)\n#3 Redraw\n"
-      "< RepositoryDiscovered(path=" + path + ", root=" + path + ", head=branch:\"main\"@";
+  const std::string expected_start = "> Refresh\n#1 CancelDiff\n#2 DiscoverRepository(path=" + path +
+                                     ", id=1)\n#3 Redraw\n"
+                                     "< RepositoryLocated(path=" +
+                                     path + ", root=" + path + ", generation=1, id=1)\n#1 Redraw\n#2 LoadHistoryPage(";
   EXPECT_EQ(run.out.substr(0, expected_start.size()), expected_start);
-  // What discovery found asks for the lists; the installed load then for the preview.
-  const auto found = run.out.find("generation=1, id=1)\n#1 Redraw\n#2 LoadHistoryPage(");
+  // The root asks for the first page and the refs, HEAD for the remotes; the installed load then
+  // for the preview.
+  const auto found = run.out.find("generation=1, id=1)\n#1 LoadRemotes(");
   const auto loaded =
       run.out.find("< RepositoryLoaded(path=" + path + ", ready, generation=1, paths=1, id=1)\n#1 Redraw\n#2 PrepareDiff(");
   EXPECT_NE(found, std::string::npos) << run.out;

@@ -166,6 +166,10 @@ Args args(const Action::RepositoryLoaded& a, Stashes) {
   out.push_back(fmt::format("id={}", a.request_id));
   return out;
 }
+Args args(const Action::RepositoryLocated& a, Stashes) {
+  return {"path=" + quote_path(a.worktree), "root=" + quote_path(a.root),
+          fmt::format("generation={}", a.generation.value()), fmt::format("id={}", a.request_id)};
+}
 Args args(const Action::RepositoryDiscovered& a, Stashes) {
   return {"path=" + quote_path(a.worktree), "root=" + quote_path(a.root), "head=" + syntax::head_text(a.head),
           fmt::format("generation={}", a.generation.value()), fmt::format("id={}", a.request_id)};

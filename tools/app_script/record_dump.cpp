@@ -267,10 +267,11 @@ void record_fields(Dump& dump, const app::App& app) {
   dump.add("diff_request_id", text(app.diff_request_id));
   dump.add("next_request_id", text(app.next_request_id));
   dump.add("repository_loading", text(app.repository_loading));
-  dump.add("discovered", app.discovered ? fmt::format("at({}, head={}, generation={})", quote_path(app.discovered->root),
-                                                      head_text(app.discovered->head),
-                                                      app.discovered->generation.value())
-                                        : std::string("none"));
+  dump.add("discovered",
+           app.discovered ? fmt::format("at({}, head={}, generation={})", quote_path(app.discovered->root),
+                                        app.discovered->head ? head_text(*app.discovered->head) : std::string("none"),
+                                        app.discovered->generation.value())
+                          : std::string("none"));
   const auto& memo = app.repository_memo;
   dump.add("repository_memo.tree_rows", shared(memo, memo ? memo->tree_rows.size() : 0));
   dump.add("repository_memo.widest_tree_row", memo ? text(memo->widest_tree_row) : "none");

@@ -213,7 +213,9 @@ int run_job(std::span<const std::string> raw) {
     while (!answer) {
       auto message = await(slot.receiver());
       if (!message) return fail("no answer");
-      if (auto* found = std::get_if<Action::RepositoryDiscovered>(&*message)) {
+      if (auto* located = std::get_if<Action::RepositoryLocated>(&*message)) {
+        std::printf("located=%s\n", escape(located->root.native()).c_str());
+      } else if (auto* found = std::get_if<Action::RepositoryDiscovered>(&*message)) {
         std::printf("discovered=%s\n", escape(found->root.native()).c_str());
       } else {
         answer = std::get<Action::RepositoryLoaded>(std::move(*message));
