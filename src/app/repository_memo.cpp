@@ -1,11 +1,11 @@
 #include "app/repository_memo.hpp"
 
 #include <algorithm>
-#include <span>
 #include <utility>
 
 #include "app/changes_row.hpp"
 #include "app/context_summary.hpp"
+#include "model/tree_row_walk.hpp"
 
 namespace ovix::app {
 
@@ -21,70 +21,66 @@ bool before(const TreeRow& a, const TreeRow& b) {
   return a.kind == RowKind::Folder && b.kind == RowKind::File;
 }
 
-struct RowMeasures {
+// The widest row and the entries each row stands for, taken as the rows are made: each walk of
+// 100,000 entries costs milliseconds in cache misses. A folder's entries end where the first
+// later row that is not at or below it starts (rows hidden under a collapsed folder are that
+// folder's).
+class RowMeasures {
+ public:
+  RowMeasures(const model::RepositoryContext& context, const git::PathSet& collapsed)
+      : context_(context), collapsed_(collapsed) {
+    covered.reserve(context.folder_map.size() + context.status_map.size());
+  }
+
   std::uint16_t widest = 0;            // measure_changes_rows of the rows
   std::vector<std::uint32_t> covered;  // RepositoryMemo::tree_covered
-};
 
-// The widest row and the entries each row stands for, in one walk of the rows beside the status
-// map: each walk of 100,000 entries costs milliseconds in cache misses. A folder's entries end
-// where the first later row that is not at or below it starts (rows hidden under a collapsed
-// folder are that folder's).
-RowMeasures measure_rows(const model::RepositoryContext& context, std::span<const TreeRow> rows,
-                         const git::PathSet& collapsed) {
-  const auto& map = context.status_map;
-  RowMeasures out;
-  auto& covered = out.covered;
-  covered.assign(rows.size(), 0);
-  auto entry = map.begin();
-  std::uint32_t at = 0;  // the position of `entry` in the map
-  auto folder = context.folder_map.begin();
+  void add(const TreeRow& row, const model::TreeRowSource& source) {
+    const std::string_view path = row.path.native();
+    const auto at = static_cast<std::uint32_t>(source.entries_before);
+    close(path, at);
+    std::uint16_t width = 0;
+    if (row.kind == RowKind::File) {
+      covered.push_back(1);
+      width = changes_row_width(row, model::file_state(*source.entry), source.entry, false);
+    } else {
+      // An entry of the folder's own path is not below it.
+      const auto& map = context_.status_map;
+      const bool own_entry = at < map.size() && git::paths_equal(map.begin()[at].first.native(), path);
+      open_.push_back({covered.size(), at + (own_entry ? 1U : 0U), row.path});
+      covered.push_back(0);
+      width = changes_row_width(row, *source.folder, nullptr, collapsed_.contains(row.path));
+    }
+    widest = std::max(widest, width);
+  }
+
+  // Closes the folders still open once every row is in.
+  void finish() {
+    while (!open_.empty()) pop(static_cast<std::uint32_t>(context_.status_map.size()));
+  }
+
+ private:
   struct Open {
     std::size_t row;
     std::uint32_t first;  // the position of the folder's first entry below it
+    git::RepoPath path;   // a copy: the rows being made may move
   };
-  std::vector<Open> open;
-  auto close = [&](std::string_view next) {
-    while (!open.empty() && !git::is_at_or_below(rows[open.back().row].path.native(), next)) {
-      covered[open.back().row] = at - open.back().first;
-      open.pop_back();
-    }
-  };
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const TreeRow& row = rows[i];
-    const std::string_view path = row.path.native();
-    while (entry != map.end() && git::compare_paths(entry->first.native(), path) < 0) {
-      ++entry;
-      ++at;
-    }
-    close(path);
-    const bool equal = entry != map.end() && git::paths_equal(entry->first.native(), path);
-    std::uint16_t width = 0;
-    if (row.kind == RowKind::File) {
-      covered[i] = equal ? 1 : 0;
-      // Rows out of order fall back to a search, as measure_changes_rows does.
-      const auto found = equal ? entry : map.find(row.path);
-      const bool known = found != map.end();
-      width = changes_row_width(row, known ? model::file_state(found->second) : model::PathState{},
-                                known ? &found->second : nullptr, false);
-    } else {
-      // An entry of the folder's own path is not below it.
-      open.push_back({i, at + (equal ? 1U : 0U)});
-      while (folder != context.folder_map.end() && git::compare_paths(folder->first.native(), path) < 0) ++folder;
-      const bool folder_equal = folder != context.folder_map.end() && git::paths_equal(folder->first.native(), path);
-      const auto found = folder_equal ? folder : context.folder_map.find(row.path);
-      width = changes_row_width(row, found != context.folder_map.end() ? found->second : model::PathState{}, nullptr,
-                                collapsed.contains(row.path));
-    }
-    out.widest = std::max(out.widest, width);
+
+  // Closes each open folder that `next`, ordered at the entry at position `at`, is not at or below.
+  void close(std::string_view next, std::uint32_t at) {
+    while (!open_.empty() && !git::is_at_or_below(open_.back().path.native(), next)) pop(at);
   }
-  at = static_cast<std::uint32_t>(map.size());
-  while (!open.empty()) {
-    covered[open.back().row] = at - open.back().first;
-    open.pop_back();
+
+  // Closes the innermost open folder, its entries ending before position `at`.
+  void pop(std::uint32_t at) {
+    covered[open_.back().row] = at - open_.back().first;
+    open_.pop_back();
   }
-  return out;
-}
+
+  const model::RepositoryContext& context_;
+  const git::PathSet& collapsed_;
+  std::vector<Open> open_;
+};
 
 }  // namespace
 
@@ -100,8 +96,10 @@ std::shared_ptr<const RepositoryMemo> build_repository_memo(const RepositoryCont
   memo->repository = repository;
   memo->collapsed = collapsed;
   if (const auto* context = repository.ready()) {
-    memo->tree_rows = context->tree_rows(collapsed);
-    auto measures = measure_rows(*context, memo->tree_rows, collapsed);
+    RowMeasures measures(*context, collapsed);
+    memo->tree_rows = model::tree_rows(*context, collapsed,
+                                       [&](const TreeRow& row, const auto& source) { measures.add(row, source); });
+    measures.finish();
     memo->widest_tree_row = measures.widest;
     memo->tree_covered = std::move(measures.covered);
   }

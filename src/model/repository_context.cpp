@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "model/tree_row_walk.hpp"
+
 namespace ovix::model {
 
 namespace {
@@ -96,38 +98,7 @@ PathState RepositoryContext::path_state(const TreeRow& row) const {
 }
 
 std::vector<TreeRow> RepositoryContext::tree_rows(const git::PathSet& collapsed) const {
-  std::vector<TreeRow> rows;
-  rows.reserve(folder_map.size() + status_map.size());
-  // Collapsed folders met so far whose subtree may still be running; views into the map keys.
-  std::vector<std::string_view> hidden;
-
-  auto visit = [&](RowKind kind, const git::RepoPath& path) {
-    std::string_view bytes = path.native();
-    std::erase_if(hidden, [&](std::string_view folder) { return !git::is_at_or_below(folder, bytes); });
-    if (std::any_of(hidden.begin(), hidden.end(),
-                    [&](std::string_view folder) { return git::is_below(folder, bytes); })) {
-      return;
-    }
-    rows.push_back(TreeRow{kind, path});
-    if (kind == RowKind::Folder && collapsed.contains(path)) hidden.push_back(bytes);
-  };
-
-  // Both maps are in path order already: merge them into display order (folder first at equal
-  // paths) instead of sorting.
-  auto folder = folder_map.begin();
-  auto file = status_map.begin();
-  while (folder != folder_map.end() || file != status_map.end()) {
-    bool take_folder = file == status_map.end() ||
-                       (folder != folder_map.end() && git::compare_paths(folder->first.native(), file->first.native()) <= 0);
-    if (take_folder) {
-      visit(RowKind::Folder, folder->first);
-      ++folder;
-    } else {
-      visit(RowKind::File, file->first);
-      ++file;
-    }
-  }
-  return rows;
+  return model::tree_rows(*this, collapsed, [](const TreeRow&, const TreeRowSource&) {});
 }
 
 StagedChanges RepositoryContext::staged_changes() const { return model::staged_changes(status_map); }
