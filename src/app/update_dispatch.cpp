@@ -47,9 +47,10 @@ constexpr bool bypasses_palette(std::uint8_t tag) {
          tag == tag_of<A::CopyIdentity>;
 }
 // What an open palette lets through to the handlers: the hover, the resize, the tick and the
-// background results from RepositoryLoaded to SyncFinished.
+// background results from RepositoryLoaded to SyncFinished, with the load's early root.
 constexpr bool passes_open_palette(std::uint8_t tag) {
   return tag == tag_of<A::Hover> || tag == tag_of<A::Resize> || tag == tag_of<A::Tick> ||
+         tag == tag_of<A::RepositoryLocated> ||
          (tag >= tag_of<A::RepositoryLoaded> && tag <= tag_of<A::SyncFinished>);
 }
 // The keys an open palette takes for itself.

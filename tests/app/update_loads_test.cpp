@@ -194,6 +194,13 @@ TEST(UpdateLoads, TheListsStartFromTheRootAndShowBeforeTheStatus) {
   const auto remotes = app.apply(answer_of(effect_named(found, "LoadRemotes")));
   EXPECT_EQ(described(remotes), Lines{"Redraw"});
   EXPECT_FALSE(app.view.context_pane.remotes_loading);
+
+  // An open palette lets the root through like the other load results.
+  app.apply({app::Action::Refresh{}});
+  app.apply({app::Action::TogglePalette{}});
+  ASSERT_TRUE(app.view.palette_open);
+  auto again = *tasks::perform_load({app::Effect::DiscoverRepository{repo.path(), app.repository_request_id}}, {});
+  EXPECT_EQ(effect_names(described(app.apply(std::move(again[0])))), (Lines{"Redraw", "LoadHistoryPage", "LoadRefs"}));
 }
 
 // The load job lays out the Changes tree for the folders collapsed when the refresh was asked
