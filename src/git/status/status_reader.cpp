@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "git/status/status_fields.hpp"
+#include "platform/processors.hpp"
 
 namespace ovix::git::status {
 
@@ -221,15 +224,43 @@ class Reader {
     return {};
   }
 
+  // A tracked path is looked for in the worktree once every record is read (see look_up_paths).
   void store(RepoPath path, StatusEntry entry) {
-    entry.presence = worktree_presence(root_, path);
+    looked_up_.push_back(entries_.size());
     entries_.emplace_back(std::move(path), std::move(entry));
   }
+
+  // Whether each tracked path is in the worktree. An lstat is mostly waiting on the kernel, so a
+  // long list is shared out over a few threads; each entry is its own, so the answers are the
+  // same in any order.
+  void look_up_paths() {
+    const auto look_up = [this](std::span<const std::size_t> indices) {
+      for (const std::size_t i : indices) entries_[i].second.presence = worktree_presence(root_, entries_[i].first);
+    };
+    const std::span<const std::size_t> all(looked_up_);
+    const std::size_t threads =
+        std::min({kMostLookupThreads, platform::usable_processors(), all.size() / kLookupsPerThread + 1});
+    std::vector<std::jthread> others;
+    const std::size_t share = all.size() / threads;
+    for (std::size_t t = 1; t < threads; ++t) {
+      const auto part = all.subspan(t * share, t + 1 == threads ? all.size() - t * share : share);
+      try {
+        others.emplace_back(look_up, part);
+      } catch (const std::system_error&) {
+        look_up(part);
+      }
+    }
+    look_up(all.first(share));
+  }
+
+  static constexpr std::size_t kMostLookupThreads = 4;
+  static constexpr std::size_t kLookupsPerThread = 2048;
 
   // The entries in path order, each path once: a path Git reports twice has its records merged in
   // the order Git printed them, under the path as first printed. Git prints tracked changes and then
   // untracked paths, each run sorted much like the map, so mostly one check finds them in order.
   StatusMap finish() {
+    look_up_paths();
     const auto before = [](const StatusMap::value_type& a, const StatusMap::value_type& b) {
       return compare_paths(a.first.native(), b.first.native()) < 0;
     };
@@ -256,6 +287,7 @@ class Reader {
   const std::filesystem::path& root_;
   RecordCursor cursor_;
   std::vector<StatusMap::value_type> entries_;
+  std::vector<std::size_t> looked_up_;  // the entries of tracked records, in the order read
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "git/status/status_reader.hpp"
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -202,6 +205,30 @@ TEST_F(StatusReaderTest, AnUntrackedPathIsPresentOnGitsWordATrackedOneIsLookedFo
   auto map = parse_ok(ordinary(".M", "tracked-gone") + rec("? untracked-gone"));
   EXPECT_EQ(map.at("tracked-gone").presence, WorktreePresence::Missing);
   EXPECT_EQ(map.at("untracked-gone").presence, WorktreePresence::Present);
+}
+
+TEST_F(StatusReaderTest, ManyTrackedPathsAreEachLookedForThemselves) {
+  // Enough tracked records that the lookups are shared out: each entry still gets its own answer,
+  // and a path Git reports twice keeps the answer of its last record.
+  constexpr int kPaths = 9001;
+  std::string output;
+  for (int i = 0; i < kPaths; ++i) {
+    const std::string name = "d" + std::to_string(i % 10) + "/f" + std::to_string(i);
+    if (i % 7 == 0) {
+      std::filesystem::create_directories(root_.path() / ("d" + std::to_string(i % 10)));
+      std::ofstream(root_.path() / name) << "x";
+    }
+    output += ordinary(".M", name);
+  }
+  output += ordinary("M.", "d0/f0") + rec("? d1/f1");
+  auto map = parse_ok(output);
+  ASSERT_EQ(map.size(), static_cast<std::size_t>(kPaths));
+  for (int i = 0; i < kPaths; ++i) {
+    const std::string name = "d" + std::to_string(i % 10) + "/f" + std::to_string(i);
+    const auto expected = i % 7 == 0 || i == 1 ? WorktreePresence::Present : WorktreePresence::Missing;
+    ASSERT_EQ(map.at(name).presence, expected) << name;
+  }
+  EXPECT_EQ(map.at("d0/f0").index_code, ChangeCode::Modified);
 }
 
 TEST_F(StatusReaderTest, MalformedRecordsAreRefusedWithTheirText) {
