@@ -1,11 +1,10 @@
 #include "diff/syntax/prepare_diff_syntax.hpp"
 
-#include <exception>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "diff/syntax/language.hpp"
 #include "diff/syntax/line_table.hpp"
 #include "git/diff/content_fingerprint.hpp"
+#include "platform/side_by_side.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::diff::syntax {
@@ -155,18 +155,9 @@ SideHighlights highlight_sides(Language language, const ContentState& old_state,
   const auto new_text = highlightable_text(new_state);
   SideHighlights out;
   if (old_text && new_text && old_text->size() >= kSideBySideBytes && new_text->size() >= kSideBySideBytes) {
-    std::exception_ptr failure;
-    {
-      const std::jthread helper([&] {
-        try {
-          out.old_side = highlight_source(language, *old_text);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-      });
-      out.new_side = highlight_source(language, *new_text);
-    }
-    if (failure) std::rethrow_exception(failure);
+    const std::function<void()> sides[] = {[&] { out.old_side = highlight_source(language, *old_text); },
+                                           [&] { out.new_side = highlight_source(language, *new_text); }};
+    platform::run_side_by_side(sides);
     return out;
   }
   if (old_text) out.old_side = highlight_source(language, *old_text);

@@ -1,17 +1,16 @@
 #include "diff/syntax/tree_spans.hpp"
 
 #include <algorithm>
-#include <exception>
+#include <functional>
 #include <iterator>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "diff/syntax/capture_sweep.hpp"
 #include "diff/syntax/collect_captures.hpp"
 #include "diff/syntax/parse_handles.hpp"
 #include "platform/processors.hpp"
+#include "platform/side_by_side.hpp"
 
 namespace ovix::diff::syntax {
 
@@ -51,30 +50,12 @@ std::vector<CaptureSpan> tree_spans(const HighlightConfig& config, const TSTree&
   std::vector<TreeHandle> copies;
   copies.reserve(windows - 1);
   for (std::size_t i = 1; i < windows; ++i) copies.emplace_back(ts_tree_copy(&tree));
-  std::vector<std::exception_ptr> failures(windows);
-  {
-    std::vector<std::jthread> helpers;
-    helpers.reserve(windows - 1);
-    std::size_t started = 1;
-    for (; started < windows; ++started) {
-      try {
-        helpers.emplace_back([&, i = started] {
-          try {
-            walk(i, *copies[i - 1]);
-          } catch (...) {
-            failures[i] = std::current_exception();
-          }
-        });
-      } catch (const std::system_error&) {
-        break;  // no thread to be had: this one walks the windows left
-      }
-    }
-    walk(0, tree);
-    for (std::size_t i = started; i < windows; ++i) walk(i, tree);
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  // The first window on the calling thread, the others on helpers, each on a copy of its own.
+  std::vector<std::function<void()>> tasks;
+  tasks.reserve(windows);
+  for (std::size_t i = 1; i < windows; ++i) tasks.emplace_back([&, i] { walk(i, *copies[i - 1]); });
+  tasks.emplace_back([&] { walk(0, tree); });
+  platform::run_side_by_side(tasks);
 
   std::size_t total = 0;
   for (const auto& part : parts) total += part.size();

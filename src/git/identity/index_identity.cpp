@@ -1,19 +1,16 @@
 #include "git/identity/index_identity.hpp"
 
 #include <algorithm>
-#include <exception>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "git/command/runner.hpp"
 #include "git/identity/index_listing.hpp"
 #include "git/identity/relative_path.hpp"
 #include "git/identity/worktree_read.hpp"
+#include "platform/side_by_side.hpp"
 
 namespace ovix::git::identity {
 namespace {
@@ -21,39 +18,6 @@ namespace {
 std::unexpected<WorktreePathError> git_error(GitProcessError error) {
   return std::unexpected(WorktreePathError{WorktreePathError::Git{std::move(error)}});
 }
-
-// Runs `task` on a thread of its own, or on the calling thread when none can be started. join()
-// waits for it and throws what it threw, as if it had run on the calling thread.
-class SideTask {
- public:
-  explicit SideTask(std::function<void()> task) : task_(std::move(task)) {
-    try {
-      thread_ = std::jthread([this] { run(); });
-    } catch (const std::system_error&) {
-      run();
-    }
-  }
-  SideTask(const SideTask&) = delete;
-  SideTask& operator=(const SideTask&) = delete;
-
-  void join() {
-    if (thread_.joinable()) thread_.join();
-    if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
-  }
-
- private:
-  void run() noexcept {
-    try {
-      task_();
-    } catch (...) {
-      thrown_ = std::current_exception();
-    }
-  }
-
-  std::function<void()> task_;
-  std::exception_ptr thrown_;
-  std::jthread thread_;  // last: joined before the task it runs goes
-};
 
 using Entries = std::expected<std::vector<WorktreeEntry>, WorktreePathError>;
 
@@ -85,16 +49,12 @@ Entries read_side_by_side(std::span<const std::filesystem::path> paths, const Re
                          paths.size() * (reader + 1) / readers - paths.size() * reader / readers);
   };
   std::vector<std::optional<Entries>> runs(readers);
-  {
-    std::vector<std::unique_ptr<SideTask>> others;
-    others.reserve(readers - 1);
-    for (std::size_t reader = 1; reader < readers; ++reader) {
-      others.push_back(
-          std::make_unique<SideTask>([&, reader] { runs[reader] = read_in_order(run_of(reader), read_entry); }));
-    }
-    runs[0] = read_in_order(run_of(0), read_entry);
-    for (auto& other : others) other->join();
+  std::vector<std::function<void()>> tasks;
+  tasks.reserve(readers);
+  for (std::size_t reader = 0; reader < readers; ++reader) {
+    tasks.emplace_back([&, reader] { runs[reader] = read_in_order(run_of(reader), read_entry); });
   }
+  platform::run_side_by_side(tasks);
   std::vector<WorktreeEntry> entries;
   entries.reserve(paths.size());
   for (auto& run : runs) {
@@ -118,27 +78,27 @@ std::expected<IndexIdentity, WorktreePathError> read_identity(const std::filesys
 
   // Exit code 128 is HEAD without a commit; the flag byte tells it apart from a commit.
   std::optional<std::expected<GitOutput, GitProcessError>> head;
-  SideTask head_run([&] {
-    head = run(settings,
-               GitCommand::make(repository, {"rev-parse", "--verify", "HEAD"}).with_accepted_exit_codes({0, 128}),
-               cancel);
-  });
   std::optional<std::expected<std::string, GitProcessError>> index;
-  SideTask index_run([&] {
-    index = read_index_listing(repository, *normalized, index_listing_for(normalized->size()), settings, cancel);
-  });
-  Entries worktree = read_entries(std::span<const std::filesystem::path>(*normalized));
-  head_run.join();
-  index_run.join();
+  std::optional<Entries> worktree;
+  const std::function<void()> tasks[] = {
+      [&] {
+        head = run(settings,
+                   GitCommand::make(repository, {"rev-parse", "--verify", "HEAD"}).with_accepted_exit_codes({0, 128}),
+                   cancel);
+      },
+      [&] { index = read_index_listing(repository, *normalized, index_listing_for(normalized->size()), settings, cancel); },
+      [&] { worktree = read_entries(std::span<const std::filesystem::path>(*normalized)); },
+  };
+  platform::run_side_by_side(tasks);
 
   if (!*head) return git_error(std::move(head->error()));
   if (!*index) return git_error(std::move(index->error()));
-  if (!worktree) return std::unexpected(std::move(worktree.error()));
+  if (!*worktree) return std::unexpected(std::move(worktree->error()));
   IndexIdentity identity;
   identity.head.push_back((*head)->exit_code == 0 ? '\1' : '\0');
   identity.head += (*head)->stdout_bytes;
   identity.index = std::move(**index);
-  identity.worktree = std::move(*worktree);
+  identity.worktree = std::move(**worktree);
   return identity;
 }
 

@@ -2,34 +2,13 @@
 
 #include <functional>
 #include <optional>
-#include <span>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "git/repository/discovery_steps.hpp"
 #include "git/repository/operation.hpp"
+#include "platform/side_by_side.hpp"
 
 namespace ovix::git::repository {
-
-namespace {
-
-// Runs every task and returns once all have ended: all but the last on threads of their own, the
-// last on the calling thread. A task whose thread cannot be started runs on the calling thread.
-void run_side_by_side(std::span<const std::function<void()>> tasks) {
-  std::vector<std::jthread> threads;
-  threads.reserve(tasks.size());
-  for (std::size_t i = 0; i + 1 < tasks.size(); ++i) {
-    try {
-      threads.emplace_back(tasks[i]);
-    } catch (const std::system_error&) {
-      tasks[i]();
-    }
-  }
-  if (!tasks.empty()) tasks.back()();
-}
-
-}  // namespace
 
 std::expected<Discovered, RepositoryError> discover(const std::filesystem::path& path, const GitSettings& settings,
                                                     const platform::CancelToken& cancel) {
@@ -62,7 +41,7 @@ std::expected<Discovered, RepositoryError> discover(const std::filesystem::path&
   tasks.emplace_back([&] { symbolic = run_symbolic_head(settings, cancel, directory); });
   tasks.emplace_back([&] { commit = run_head_commit(settings, cancel, directory); });
   tasks.emplace_back([&] { upstream = run_upstream(settings, cancel, directory); });
-  run_side_by_side(tasks);
+  platform::run_side_by_side(tasks);
 
   if (!*symbolic) return std::unexpected(symbolic->error());
   if (!*commit) return std::unexpected(commit->error());

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "git/status/status_fields.hpp"
 #include "platform/processors.hpp"
+#include "platform/side_by_side.hpp"
 
 namespace ovix::git::status {
 
@@ -234,23 +234,19 @@ class Reader {
   // long list is shared out over a few threads; each entry is its own, so the answers are the
   // same in any order.
   void look_up_paths() {
-    const auto look_up = [this](std::span<const std::size_t> indices) {
-      for (const std::size_t i : indices) entries_[i].second.presence = worktree_presence(root_, entries_[i].first);
-    };
     const std::span<const std::size_t> all(looked_up_);
-    const std::size_t threads =
+    const std::size_t parts =
         std::min({kMostLookupThreads, platform::usable_processors(), all.size() / kLookupsPerThread + 1});
-    std::vector<std::jthread> others;
-    const std::size_t share = all.size() / threads;
-    for (std::size_t t = 1; t < threads; ++t) {
-      const auto part = all.subspan(t * share, t + 1 == threads ? all.size() - t * share : share);
-      try {
-        others.emplace_back(look_up, part);
-      } catch (const std::system_error&) {
-        look_up(part);
-      }
+    std::vector<std::function<void()>> tasks;
+    tasks.reserve(parts);
+    for (std::size_t p = 0; p < parts; ++p) {
+      const std::size_t first = all.size() * p / parts;
+      const std::size_t last = all.size() * (p + 1) / parts;
+      tasks.emplace_back([this, part = all.subspan(first, last - first)] {
+        for (const std::size_t i : part) entries_[i].second.presence = worktree_presence(root_, entries_[i].first);
+      });
     }
-    look_up(all.first(share));
+    platform::run_side_by_side(tasks);
   }
 
   static constexpr std::size_t kMostLookupThreads = 4;
