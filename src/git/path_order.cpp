@@ -18,6 +18,11 @@ bool has_component(std::string_view rest) {
   return rest.find_first_not_of("/.") != std::string_view::npos || path_depth(rest) != 0;
 }
 
+// Whether the byte at `at` is a `.` standing alone between separators or the path's ends.
+bool lone_dot_at(std::string_view path, std::size_t at) {
+  return path[at] == '.' && (at == 0 || path[at - 1] == '/') && (at + 1 == path.size() || path[at + 1] == '/');
+}
+
 }  // namespace
 
 bool PathComponents::next(std::string_view& component) {
@@ -61,6 +66,13 @@ std::strong_ordering compare_paths(std::string_view a, std::string_view b) {
   }
   if (differ != 0 && differ == b.size() && a[differ] == '/' && has_component(a.substr(differ))) {
     return std::strong_ordering::greater;
+  }
+  // Both differ at a byte inside a component: the bytes before it up to the last slash are the
+  // same on both sides, so the components holding it differ first there, unless one of them is a
+  // lone `.`, which is no component.
+  if (differ < a.size() && differ < b.size() && a[differ] != '/' && b[differ] != '/' && !lone_dot_at(a, differ) &&
+      !lone_dot_at(b, differ)) {
+    return static_cast<unsigned char>(a[differ]) <=> static_cast<unsigned char>(b[differ]);
   }
   const std::size_t slash = a.substr(0, differ).rfind('/');
   if (slash != std::string_view::npos) {

@@ -52,12 +52,6 @@ void RepoPath::release() noexcept {
   block_ = nullptr;
 }
 
-std::string_view RepoPath::native() const noexcept {
-  return block_ == nullptr ? std::string_view() : std::string_view(bytes_of(block_), block_->size);
-}
-
-const char* RepoPath::c_str() const noexcept { return block_ == nullptr ? "" : bytes_of(block_); }
-
 bool operator==(const RepoPath& a, const RepoPath& b) {
   return a.block_ == b.block_ || paths_equal(a.native(), b.native());
 }

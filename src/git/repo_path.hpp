@@ -29,9 +29,11 @@ class RepoPath {
   ~RepoPath();
 
   // The bytes, as Git printed them (named as std::filesystem::path names its own).
-  std::string_view native() const noexcept;
+  std::string_view native() const noexcept {
+    return block_ == nullptr ? std::string_view() : std::string_view(bytes_of(block_), block_->size);
+  }
   // The bytes followed by a NUL byte.
-  const char* c_str() const noexcept;
+  const char* c_str() const noexcept { return block_ == nullptr ? "" : bytes_of(block_); }
   bool empty() const noexcept { return native().empty(); }
   std::string string() const { return std::string(native()); }
   std::filesystem::path path() const { return std::filesystem::path(string()); }

@@ -64,7 +64,13 @@ const std::vector<std::string> kOddPaths{"a",
                                          "a/./",
                                          "a/./.",
                                          "a\x01"
-                                         "b"};
+                                         "b",
+                                         "a/./z",
+                                         "a/c",
+                                         "./z",
+                                         "z",
+                                         "a/.z",
+                                         "a/z/."};
 
 // Paths that share leading bytes are compared from the slash before their first difference; that
 // must order every pair as a walk of all their components does, odd components included.

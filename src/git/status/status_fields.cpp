@@ -1,5 +1,6 @@
 #include "git/status/status_fields.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -122,11 +123,16 @@ std::expected<SubmoduleFlags, StatusParseError> parse_submodule(std::string_view
   return SubmoduleFlags{*commit, *tracked, *untracked};
 }
 
-WorktreePresence worktree_presence(const std::filesystem::path& root, const RepoPath& path) {
+WorktreePresence worktree_presence(const std::filesystem::path& root, const RepoPath& path, int root_fd) {
+  struct stat info {};
+  const std::string_view relative = path.native();
+  if (root_fd != -1 && !relative.empty() && relative.front() != '/') {
+    if (::fstatat(root_fd, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return WorktreePresence::Present;
+    return errno == ENOENT || errno == ENOTDIR ? WorktreePresence::Missing : WorktreePresence::Unknown;
+  }
   std::string joined = root.native();
   joined += '/';
-  joined += path.native();
-  struct stat info {};
+  joined += relative;
   if (::lstat(joined.c_str(), &info) == 0) return WorktreePresence::Present;
   return errno == ENOENT || errno == ENOTDIR ? WorktreePresence::Missing : WorktreePresence::Unknown;
 }

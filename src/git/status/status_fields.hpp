@@ -48,8 +48,9 @@ std::expected<SubmoduleFlags, StatusParseError> parse_submodule(std::string_view
 
 // Whether `root`/`path` exists, without following a final symbolic link: Present; Missing when
 // the path or one of its folders is gone (a folder replaced by a file included); Unknown for any
-// other failure. A dangling symbolic link is Present.
-WorktreePresence worktree_presence(const std::filesystem::path& root, const RepoPath& path);
+// other failure. A dangling symbolic link is Present. `root_fd`, when not -1, is `root` opened as a
+// folder: the path is then looked for from it, without walking the root's own folders again.
+WorktreePresence worktree_presence(const std::filesystem::path& root, const RepoPath& path, int root_fd = -1);
 
 // Folds a newly read entry into the one stored for the same path: codes and conflict take the new
 // value when set; original path, index id, stages and modes when present; submodule flags are

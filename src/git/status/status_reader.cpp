@@ -1,5 +1,7 @@
 #include "git/status/status_reader.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "git/status/status_fields.hpp"
+#include "platform/fd.hpp"
 #include "platform/processors.hpp"
 #include "platform/side_by_side.hpp"
 
@@ -116,6 +119,32 @@ std::expected<StatusEntry, StatusParseError> tracked_entry(std::span<const std::
   if (!id) return Error(id.error());
   entry.index_id = std::move(*id);
   return entry;
+}
+
+// Sorts `items` stably by merging its ascending runs, adjacent pairs at a time: Git's output is a
+// few runs (tracked changes, then untracked paths), so this costs a few passes, not a full sort.
+template <typename T, typename Before>
+void merge_runs(std::vector<T>& items, const Before& before) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    if (before(items[i], items[i - 1])) starts.push_back(i);
+  }
+  starts.push_back(items.size());
+  while (starts.size() > 2) {
+    std::vector<std::size_t> merged;
+    merged.reserve(starts.size() / 2 + 2);
+    std::size_t r = 0;
+    for (; r + 2 < starts.size(); r += 2) {
+      std::inplace_merge(items.begin() + static_cast<std::ptrdiff_t>(starts[r]),
+                         items.begin() + static_cast<std::ptrdiff_t>(starts[r + 1]),
+                         items.begin() + static_cast<std::ptrdiff_t>(starts[r + 2]), before);
+      merged.push_back(starts[r]);
+    }
+    // An odd run out waits for the next pass.
+    for (; r + 1 < starts.size(); ++r) merged.push_back(starts[r]);
+    merged.push_back(items.size());
+    starts = std::move(merged);
+  }
 }
 
 class Reader {
@@ -234,6 +263,11 @@ class Reader {
   // long list is shared out over a few threads; each entry is its own, so the answers are the
   // same in any order.
   void look_up_paths() {
+    if (looked_up_.empty()) return;
+    // Each lookup starts from the root's folder rather than walking the root's path again; without
+    // it, each walks the whole path.
+    const platform::Fd root(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const int root_fd = root.get();
     const std::span<const std::size_t> all(looked_up_);
     const std::size_t parts =
         std::min({kMostLookupThreads, platform::usable_processors(), all.size() / kLookupsPerThread + 1});
@@ -242,8 +276,10 @@ class Reader {
     for (std::size_t p = 0; p < parts; ++p) {
       const std::size_t first = all.size() * p / parts;
       const std::size_t last = all.size() * (p + 1) / parts;
-      tasks.emplace_back([this, part = all.subspan(first, last - first)] {
-        for (const std::size_t i : part) entries_[i].second.presence = worktree_presence(root_, entries_[i].first);
+      tasks.emplace_back([this, root_fd, part = all.subspan(first, last - first)] {
+        for (const std::size_t i : part) {
+          entries_[i].second.presence = worktree_presence(root_, entries_[i].first, root_fd);
+        }
       });
     }
     platform::run_side_by_side(tasks);
@@ -265,7 +301,7 @@ class Reader {
                             return !before(a, b);
                           }) == entries_.end();
     if (!in_order) {
-      std::ranges::stable_sort(entries_, before);
+      merge_runs(entries_, before);
       auto kept = entries_.begin();
       for (auto item = entries_.begin(); item != entries_.end(); ++item) {
         if (kept != entries_.begin() && paths_equal(std::prev(kept)->first.native(), item->first.native())) {

@@ -3,13 +3,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "git/status/load_status.hpp"
 #include "git/status/status_fields.hpp"
+#include "platform/fd.hpp"
 #include "support/git_repo.hpp"
 #include "support/temp_dir.hpp"
 
@@ -199,6 +203,27 @@ TEST_F(StatusReaderTest, MapIsInComponentOrder) {
   EXPECT_EQ(runs.at("d/x").worktree_code, ChangeCode::Added);
 }
 
+TEST_F(StatusReaderTest, ARepeatedPathAcrossManyRunsKeepsTheOrderGitPrintedItIn) {
+  // The records of "p" carry the ids A, B, C in that order, each in another ascending run; the
+  // id printed last must win however the runs are merged.
+  const auto with_id = [](const std::string& id) {
+    return rec("1 .M N... 100644 100644 100644 " + kIdA + " " + id + " p");
+  };
+  const std::vector<std::string> layouts{
+      with_id(kIdA) + rec("? a") + with_id(kIdB) + rec("? b") + with_id(kIdC),
+      rec("? z") + with_id(kIdA) + rec("? y") + rec("? a") + with_id(kIdB) + rec("? q") + rec("? c") + with_id(kIdC),
+      with_id(kIdA) + with_id(kIdB) + rec("? o") + rec("? n") + rec("? m") + with_id(kIdC) + rec("? a"),
+  };
+  for (const auto& output : layouts) {
+    auto map = parse_ok(output);
+    std::vector<std::string> keys;
+    for (const auto& [path, entry] : map) keys.push_back(path.string());
+    EXPECT_TRUE(std::ranges::is_sorted(keys)) << testing::PrintToString(keys);
+    EXPECT_EQ(std::ranges::count(keys, "p"), 1);
+    EXPECT_EQ(map.at("p").index_id, kIdC);
+  }
+}
+
 TEST_F(StatusReaderTest, AnUntrackedPathIsPresentOnGitsWordATrackedOneIsLookedFor) {
   // Nothing is written: Git lists an untracked path because it has just found it, so the reader
   // does not ask the file system again; a tracked path's presence is still looked up.
@@ -359,14 +384,20 @@ TEST(StatusFields, WorktreePresence) {
   root.write("file", "x");
   ASSERT_EQ(::symlink("nowhere", (root / "dangling").c_str()), 0);
   ASSERT_EQ(::symlink("loop", (root / "loop").c_str()), 0);
-  EXPECT_EQ(worktree_presence(root.path(), "file"), WorktreePresence::Present);
-  EXPECT_EQ(worktree_presence(root.path(), "dangling"), WorktreePresence::Present);
-  EXPECT_EQ(worktree_presence(root.path(), "absent"), WorktreePresence::Missing);
-  EXPECT_EQ(worktree_presence(root.path(), "absent/below"), WorktreePresence::Missing);
-  // A folder replaced by a file.
-  EXPECT_EQ(worktree_presence(root.path(), "file/below"), WorktreePresence::Missing);
-  // Neither there nor gone: a symbolic-link loop on the way.
-  EXPECT_EQ(worktree_presence(root.path(), "loop/below"), WorktreePresence::Unknown);
+  // Looked for by the joined path and from the root's folder alike.
+  const platform::Fd folder(::open(root.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(folder.is_open());
+  for (const int root_fd : {-1, folder.get()}) {
+    SCOPED_TRACE(root_fd);
+    EXPECT_EQ(worktree_presence(root.path(), "file", root_fd), WorktreePresence::Present);
+    EXPECT_EQ(worktree_presence(root.path(), "dangling", root_fd), WorktreePresence::Present);
+    EXPECT_EQ(worktree_presence(root.path(), "absent", root_fd), WorktreePresence::Missing);
+    EXPECT_EQ(worktree_presence(root.path(), "absent/below", root_fd), WorktreePresence::Missing);
+    // A folder replaced by a file.
+    EXPECT_EQ(worktree_presence(root.path(), "file/below", root_fd), WorktreePresence::Missing);
+    // Neither there nor gone: a symbolic-link loop on the way.
+    EXPECT_EQ(worktree_presence(root.path(), "loop/below", root_fd), WorktreePresence::Unknown);
+  }
 }
 
 }  // namespace
