@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "git/status/status_fields.hpp"
 #include "platform/fd.hpp"
+#include "platform/huge_pages.hpp"
 #include "platform/processors.hpp"
 #include "platform/side_by_side.hpp"
 
@@ -20,10 +23,11 @@ namespace {
 
 using Error = std::unexpected<StatusParseError>;
 
-// Cuts the output at NUL bytes without copying; output ending in NUL yields a final empty record.
+// Cuts the output at NUL bytes without copying, from a given offset; output ending in NUL yields a
+// final empty record.
 class RecordCursor {
  public:
-  explicit RecordCursor(std::string_view output) : rest_(output) {}
+  RecordCursor(std::string_view output, std::size_t from) : size_(output.size()), rest_(output.substr(from)) {}
 
   bool next(std::string_view& record) {
     if (done_) return false;
@@ -31,13 +35,18 @@ class RecordCursor {
     record = rest_.substr(0, nul);
     if (nul == std::string_view::npos) {
       done_ = true;
+      rest_ = {};
     } else {
       rest_.remove_prefix(nul + 1);
     }
     return true;
   }
 
+  // The offset of the next record in the output.
+  std::size_t position() const { return size_ - rest_.size(); }
+
  private:
+  std::size_t size_;
   std::string_view rest_;
   bool done_ = false;
 };
@@ -121,14 +130,11 @@ std::expected<StatusEntry, StatusParseError> tracked_entry(std::span<const std::
   return entry;
 }
 
-// Sorts `items` stably by merging its ascending runs, adjacent pairs at a time: Git's output is a
-// few runs (tracked changes, then untracked paths), so this costs a few passes, not a full sort.
+// Sorts `items` stably by merging its ascending runs, which start at `starts` (0 first), adjacent
+// pairs at a time: Git's output is a few runs (tracked changes, then untracked paths), so this
+// costs a few passes, not a full sort.
 template <typename T, typename Before>
-void merge_runs(std::vector<T>& items, const Before& before) {
-  std::vector<std::size_t> starts{0};
-  for (std::size_t i = 1; i < items.size(); ++i) {
-    if (before(items[i], items[i - 1])) starts.push_back(i);
-  }
+void merge_runs(std::vector<T>& items, std::vector<std::size_t> starts, const Before& before) {
   starts.push_back(items.size());
   while (starts.size() > 2) {
     std::vector<std::size_t> merged;
@@ -147,15 +153,54 @@ void merge_runs(std::vector<T>& items, const Before& before) {
   }
 }
 
+using Entry = StatusMap::value_type;
+
+bool before(const Entry& a, const Entry& b) { return compare_paths(a.first.native(), b.first.native()) < 0; }
+
+// What one stretch of the output gave: its entries in the order read (in its own slots of the
+// entries of the whole output), each tracked one looked for in the worktree, and where they are out
+// of the map's order.
+struct Piece {
+  std::size_t begin = 0;    // the offset of its first record
+  std::size_t stopped = 0;  // the offset after its last record, a rename's source included
+  std::size_t first = 0;    // its first slot
+  std::size_t count = 0;    // its slots in use
+  std::vector<std::size_t> descents;  // the entries that sort before the one read just before them
+  bool repeats = false;               // whether an entry has the path of the one read just before it
+  std::optional<StatusParseError> error;
+};
+
+// Reads the records that start in [begin, end) of the output; a rename's source may lie beyond.
 class Reader {
  public:
-  Reader(const std::filesystem::path& root, std::string_view output) : root_(root), cursor_(output) {
-    // A record per NUL at most: the entries never move while they are read.
-    entries_.reserve(static_cast<std::size_t>(std::ranges::count(output, '\0')));
+  // The records go to `slots`, from `first` on: there is a slot for each NUL in [begin, end).
+  Reader(const std::filesystem::path& root, std::string_view output, std::size_t begin, std::size_t end,
+         std::vector<Entry>& slots, std::size_t first)
+      : root_(root), cursor_(output, begin), end_(end), slots_(slots) {
+    piece_.begin = begin;
+    piece_.first = first;
   }
 
-  std::expected<StatusMap, StatusParseError> run() {
-    for (std::string_view record; cursor_.next(record);) {
+  // The piece, its tracked paths looked for on up to `lookup_threads` threads; only its error when
+  // a record is bad.
+  Piece run(std::size_t lookup_threads) {
+    if (auto done = read(); !done) {
+      piece_.error = std::move(done.error());
+      return std::move(piece_);
+    }
+    piece_.stopped = cursor_.position();
+    look_up_paths(lookup_threads);
+    for (std::size_t i = 1; i < piece_.count; ++i) {
+      const auto order = compare_paths(slot(i - 1).first.native(), slot(i).first.native());
+      if (order > 0) piece_.descents.push_back(i);
+      if (order == 0) piece_.repeats = true;
+    }
+    return std::move(piece_);
+  }
+
+ private:
+  std::expected<void, StatusParseError> read() {
+    for (std::string_view record; cursor_.position() < end_ && cursor_.next(record);) {
       if (record.empty()) continue;
       std::expected<void, StatusParseError> done;
       switch (record.front()) {
@@ -169,10 +214,9 @@ class Reader {
       }
       if (!done) return Error(done.error());
     }
-    return finish();
+    return {};
   }
 
- private:
   std::expected<void, StatusParseError> ordinary(std::string_view record) {
     std::array<std::string_view, 9> f;
     if (!split_fields(record, f)) return Error(StatusParseError::malformed(kOrdinaryRecord));
@@ -247,7 +291,9 @@ class Reader {
     if (!path) return Error(path.error());
     // Built in place: most records are untracked paths. Git found it by reading the folder: it is
     // there, and an lstat per untracked path would cost more than the rest of its record.
-    StatusEntry& entry = entries_.emplace_back(std::move(*path), StatusEntry{}).second;
+    Entry& stored = next_slot();
+    stored.first = std::move(*path);
+    StatusEntry& entry = stored.second = StatusEntry{};
     entry.worktree_code = ChangeCode::Added;
     entry.presence = WorktreePresence::Present;
     return {};
@@ -255,14 +301,16 @@ class Reader {
 
   // A tracked path is looked for in the worktree once every record is read (see look_up_paths).
   void store(RepoPath path, StatusEntry entry) {
-    looked_up_.push_back(entries_.size());
-    entries_.emplace_back(std::move(path), std::move(entry));
+    looked_up_.push_back(piece_.count);
+    Entry& stored = next_slot();
+    stored.first = std::move(path);
+    stored.second = std::move(entry);
   }
 
   // Whether each tracked path is in the worktree. An lstat is mostly waiting on the kernel, so a
   // long list is shared out over a few threads; each entry is its own, so the answers are the
   // same in any order.
-  void look_up_paths() {
+  void look_up_paths(std::size_t most_threads) {
     if (looked_up_.empty()) return;
     // Each lookup starts from the root's folder rather than walking the root's path again; without
     // it, each walks the whole path.
@@ -270,7 +318,7 @@ class Reader {
     const int root_fd = root.get();
     const std::span<const std::size_t> all(looked_up_);
     const std::size_t parts =
-        std::min({kMostLookupThreads, platform::usable_processors(), all.size() / kLookupsPerThread + 1});
+        std::min({most_threads, platform::usable_processors(), all.size() / kLookupsPerThread + 1});
     std::vector<std::function<void()>> tasks;
     tasks.reserve(parts);
     for (std::size_t p = 0; p < parts; ++p) {
@@ -278,56 +326,121 @@ class Reader {
       const std::size_t last = all.size() * (p + 1) / parts;
       tasks.emplace_back([this, root_fd, part = all.subspan(first, last - first)] {
         for (const std::size_t i : part) {
-          entries_[i].second.presence = worktree_presence(root_, entries_[i].first, root_fd);
+          slot(i).second.presence = worktree_presence(root_, slot(i).first, root_fd);
         }
       });
     }
     platform::run_side_by_side(tasks);
   }
 
-  static constexpr std::size_t kMostLookupThreads = 4;
   static constexpr std::size_t kLookupsPerThread = 2048;
 
-  // The entries in path order, each path once: a path Git reports twice has its records merged in
-  // the order Git printed them, under the path as first printed. Git prints tracked changes and then
-  // untracked paths, each run sorted much like the map, so mostly one check finds them in order.
-  StatusMap finish() {
-    look_up_paths();
-    const auto before = [](const StatusMap::value_type& a, const StatusMap::value_type& b) {
-      return compare_paths(a.first.native(), b.first.native()) < 0;
-    };
-    // Strictly in order means no path twice.
-    const bool in_order = std::ranges::adjacent_find(entries_, [&](const auto& a, const auto& b) {
-                            return !before(a, b);
-                          }) == entries_.end();
-    if (!in_order) {
-      merge_runs(entries_, before);
-      auto kept = entries_.begin();
-      for (auto item = entries_.begin(); item != entries_.end(); ++item) {
-        if (kept != entries_.begin() && paths_equal(std::prev(kept)->first.native(), item->first.native())) {
-          merge_entry(std::prev(kept)->second, std::move(item->second));
-          continue;
-        }
-        if (kept != item) *kept = std::move(*item);
-        ++kept;
-      }
-      entries_.erase(kept, entries_.end());
-    }
-    return StatusMap::from_sorted(std::move(entries_));
-  }
+  Entry& slot(std::size_t i) { return slots_[piece_.first + i]; }
+  // Whatever a slot held (a piece read from the wrong place leaves entries behind) is replaced.
+  Entry& next_slot() { return slot(piece_.count++); }
 
   const std::filesystem::path& root_;
   RecordCursor cursor_;
-  std::vector<StatusMap::value_type> entries_;
+  std::size_t end_;
+  std::vector<Entry>& slots_;
+  Piece piece_;
   std::vector<std::size_t> looked_up_;  // the entries of tracked records, in the order read
 };
+
+constexpr std::size_t kMostThreads = 4;
+// Below this much output per thread, one thread reads it all.
+constexpr std::size_t kBytesPerPiece = 128 * 1024;
+
+// Where the pieces start: just after a NUL near each equal share of the output. A start may fall
+// on a rename's source; reading then finds that out (see parse).
+std::vector<std::size_t> piece_starts(std::string_view output) {
+  std::vector<std::size_t> starts{0};
+  const std::size_t pieces = std::min({kMostThreads, platform::usable_processors(), output.size() / kBytesPerPiece});
+  for (std::size_t i = 1; i < pieces; ++i) {
+    const std::size_t nul = output.find('\0', output.size() * i / pieces);
+    if (nul == std::string_view::npos || nul + 1 >= output.size()) break;
+    if (nul + 1 > starts.back()) starts.push_back(nul + 1);
+  }
+  return starts;
+}
+
+// The pieces' entries in path order, each path once: a path Git reports twice has its records
+// merged in the order Git printed them, under the path as first printed.
+StatusMap join(std::vector<Entry> entries, const std::vector<Piece>& pieces) {
+  std::vector<std::size_t> runs{0};
+  bool repeats = false;
+  std::size_t kept = 0;
+  for (const auto& piece : pieces) {
+    // Moved down over the slots the pieces before left unused.
+    if (piece.first != kept) {
+      std::move(entries.begin() + static_cast<std::ptrdiff_t>(piece.first),
+                entries.begin() + static_cast<std::ptrdiff_t>(piece.first + piece.count),
+                entries.begin() + static_cast<std::ptrdiff_t>(kept));
+    }
+    if (kept != 0 && piece.count != 0) {
+      const auto order = compare_paths(entries[kept - 1].first.native(), entries[kept].first.native());
+      if (order > 0) runs.push_back(kept);
+      if (order == 0) repeats = true;
+    }
+    for (const std::size_t d : piece.descents) runs.push_back(kept + d);
+    repeats = repeats || piece.repeats;
+    kept += piece.count;
+  }
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+  if (runs.size() == 1 && !repeats) return StatusMap::from_sorted(std::move(entries));
+  merge_runs(entries, std::move(runs), before);
+  auto out = entries.begin();
+  for (auto item = entries.begin(); item != entries.end(); ++item) {
+    if (out != entries.begin() && paths_equal(std::prev(out)->first.native(), item->first.native())) {
+      merge_entry(std::prev(out)->second, std::move(item->second));
+      continue;
+    }
+    if (out != item) *out = std::move(*item);
+    ++out;
+  }
+  entries.erase(out, entries.end());
+  return StatusMap::from_sorted(std::move(entries));
+}
 
 }  // namespace
 
 std::expected<StatusMap, StatusParseError> parse(const std::filesystem::path& root, std::string_view output) {
   if (output.empty()) return StatusMap{};
   if (output.back() != '\0') return Error(StatusParseError::of(StatusParseError::Kind::Unterminated));
-  return Reader(root, output).run();
+  // A long output is read in pieces side by side, each also looking for its tracked paths. A piece
+  // counts only when the one before it stopped exactly where it started; otherwise it started on
+  // a rename's source and is read again from where the one before stopped. So the entries, and the
+  // first bad record, are those of one reading from the start.
+  const std::vector<std::size_t> starts = piece_starts(output);
+  const auto end_of = [&](std::size_t i) { return i + 1 < starts.size() ? starts[i + 1] : output.size(); };
+  // A slot per NUL: a piece never needs more than the NULs between its start and its end.
+  std::vector<std::size_t> firsts{0};
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    firsts.push_back(firsts.back() +
+                     static_cast<std::size_t>(std::ranges::count(output.substr(starts[i], end_of(i) - starts[i]), '\0')));
+  }
+  std::vector<Entry> entries;
+  entries.reserve(firsts.back());
+  platform::prefer_huge_pages(entries.data(), firsts.back() * sizeof(Entry));
+  entries.resize(firsts.back());
+  std::vector<Piece> pieces(starts.size());
+  const auto read = [&](std::size_t i, std::size_t from, std::size_t threads) {
+    pieces[i] = Reader(root, output, from, end_of(i), entries, firsts[i]).run(threads);
+  };
+  if (starts.size() == 1) {
+    read(0, 0, kMostThreads);
+  } else {
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t i = 0; i < starts.size(); ++i) tasks.emplace_back([&, i] { read(i, starts[i], 1); });
+    platform::run_side_by_side(tasks);
+  }
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].begin != at) read(i, at, kMostThreads);
+    if (pieces[i].error) return Error(std::move(*pieces[i].error));
+    at = pieces[i].stopped;
+  }
+  return join(std::move(entries), pieces);
 }
 
 }  // namespace ovix::git::status

@@ -313,6 +313,56 @@ TEST_F(StatusReaderTest, FirstBadRecordWinsAndNothingIsReturned) {
   EXPECT_EQ(result.error().byte, 'Q');
 }
 
+// An output long enough to be read in pieces side by side: renames with long paths and short
+// sources, so most places where a piece would start fall on a source, which reads as a record of
+// its own ("? ..." or "1 ...") when taken for one.
+std::string renames(int count, bool backwards = false) {
+  std::string output;
+  for (int n = 0; n < count; ++n) {
+    const int i = backwards ? count - 1 - n : n;
+    const std::string path = std::string(150, 'p') + "/" + std::to_string(100'000 + i);
+    const std::string source = i % 2 == 0 ? "? s" + std::to_string(i) : "1 s" + std::to_string(i);
+    output += rec("2 R. N... 100644 100644 100644 " + kIdA + " " + kIdB + " R100 " + path) + rec(source);
+  }
+  return output;
+}
+
+TEST_F(StatusReaderTest, ALongOutputReadsAsOneReadingFromTheStart) {
+  // In Git's order, and backwards, where every piece ends out of order with the next.
+  constexpr int kRecords = 8000;
+  for (const bool backwards : {false, true}) {
+    auto map = parse_ok(renames(kRecords, backwards));
+    ASSERT_EQ(map.size(), static_cast<std::size_t>(kRecords));
+    int i = 0;
+    for (const auto& [path, entry] : map) {
+      ASSERT_EQ(path.string(), std::string(150, 'p') + "/" + std::to_string(100'000 + i)) << backwards;
+      const std::string source = (i % 2 == 0 ? "? s" : "1 s") + std::to_string(i);
+      ASSERT_EQ(entry.original_path, RepoPath(source));
+      ASSERT_EQ(entry.index_code, ChangeCode::Renamed);
+      ++i;
+    }
+  }
+}
+
+TEST_F(StatusReaderTest, TheFirstBadRecordOfALongOutputWinsWhereverItIs) {
+  // Bad records in a table of places: the error is always the first one's.
+  const std::string body = renames(8000);
+  const auto at = [&](std::size_t fraction) {
+    // The start of the rename record nearest after that share of the output.
+    return body.find(std::string_view("\0" "2 R.", 5), body.size() * fraction / 8) + 1;
+  };
+  for (const auto& [first, second] : std::vector<std::pair<std::size_t, std::size_t>>{{1, 7}, {6, 7}, {3, 5}, {7, 8}}) {
+    std::string output = body;
+    const std::size_t later = second == 8 ? output.size() : at(second);
+    output.insert(later, rec("Y"));
+    output.insert(at(first), rec("X"));
+    auto result = parse(root_.path(), output);
+    ASSERT_FALSE(result.has_value()) << first << " " << second;
+    EXPECT_EQ(result.error().kind, StatusParseError::Kind::UnsupportedRecordType);
+    EXPECT_EQ(result.error().byte, 'X') << first << " " << second;
+  }
+}
+
 TEST(StatusFields, Paths) {
   EXPECT_EQ(parse_path("a/./b").value(), std::filesystem::path("a/./b"));
   EXPECT_TRUE(paths_equal(parse_path("a//b").value().native(), "a/b"));
