@@ -430,8 +430,12 @@ std::expected<StatusMap, StatusParseError> parse(const std::filesystem::path& ro
   if (starts.size() == 1) {
     read(0, 0, kMostThreads);
   } else {
+    // The processors left over look for the pieces' tracked paths.
+    const std::size_t lookup_threads = std::max<std::size_t>(1, platform::usable_processors() / starts.size());
     std::vector<std::function<void()>> tasks;
-    for (std::size_t i = 0; i < starts.size(); ++i) tasks.emplace_back([&, i] { read(i, starts[i], 1); });
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      tasks.emplace_back([&, i] { read(i, starts[i], lookup_threads); });
+    }
     platform::run_side_by_side(tasks);
   }
   std::size_t at = 0;
