@@ -20,8 +20,12 @@ RecordingGit::RecordingGit() : RecordingGit(Options{}) {}
 RecordingGit::RecordingGit(Options options) {
   const std::string log = shell_quote((dir_ / "calls.log").string());
   const std::string dir = shell_quote(dir_.path().string());
+  // Calls that run side by side take turns at the count and the log, so each call's number and
+  // record are whole; the lock goes with the process, however it ends.
   std::string script =
       "#!/bin/sh\n"
+      "exec 9>>" +
+      dir + "/lock\nflock 9\n"
       "n=$(cat " +
       dir + "/count 2>/dev/null || echo 0); n=$((n + 1)); echo $n > " + dir +
       "/count\n"
@@ -29,7 +33,7 @@ RecordingGit::RecordingGit(Options options) {
       log +
       "; done\n"
       "printf '%s\\n' '" +
-      std::string(kEndOfCall) + "' >> " + log + "\n";
+      std::string(kEndOfCall) + "' >> " + log + "\nflock -u 9\nexec 9>&-\n";
   if (options.record_stdin) script += "cat > " + dir + "/stdin.$n\n";
   script += options.before + "\n";
   if (options.version) {

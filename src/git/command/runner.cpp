@@ -12,6 +12,7 @@
 #include "git/command/child_environment.hpp"
 #include "platform/child_process.hpp"
 #include "platform/environment.hpp"
+#include "platform/huge_pages.hpp"
 #include "platform/io_poll.hpp"
 #include "platform/process_registry.hpp"
 #include "platform/program_lookup.hpp"
@@ -54,8 +55,20 @@ struct Capture {
 
   void append(std::string_view chunk) {
     std::size_t room = limit - std::min(limit, bytes.size());
-    bytes.append(chunk.substr(0, std::min(room, chunk.size())));
+    const std::string_view kept = chunk.substr(0, std::min(room, chunk.size()));
+    if (bytes.size() + kept.size() > bytes.capacity()) grow(bytes.size() + kept.size());
+    bytes.append(kept);
     if (room < chunk.size()) truncated = true;
+  }
+
+  // Twice the room (within the limit), in a block asked for huge pages: a long output is then
+  // copied into pages made a few at a time rather than 4 KiB at a time.
+  void grow(std::size_t needed) {
+    std::string bigger;
+    bigger.reserve(std::min(std::max(needed, 2 * bytes.capacity()), std::max(needed, limit)));
+    platform::prefer_huge_pages(bigger.data(), bigger.capacity());
+    bigger.append(bytes);
+    bytes = std::move(bigger);
   }
 };
 
@@ -112,7 +125,12 @@ class Run {
     items[2] = {child_.stdin_pipe().get(), platform::IoWait::Write};
     items[3] = {watch_exit ? child_.exit_fd() : -1, platform::IoWait::Read};
     if (auto polled = platform::poll_io(items, wait); !polled) return polled.error();
-    if (items[0].ready) read_once(out_, false);
+    // Standard output is taken as far as the pipe holds (up to its size), so a child printing a
+    // long output waits on us as little as it can; standard error a read at a time, as progress.
+    if (items[0].ready) {
+      for (std::size_t taken = 0; taken < kMaxPipeBuffer / kReadSize && read_once(out_, false); ++taken) {
+      }
+    }
     if (items[1].ready) read_once(err_, sink_ != nullptr);
     if (items[2].ready) write_once();
     return std::nullopt;
