@@ -122,9 +122,6 @@ struct Pipe {
   Fd write;
 };
 
-// The largest buffer an unprivileged process can give a pipe on Linux (fs.pipe-max-size).
-constexpr int kOutputPipeBytes = 1024 * 1024;
-
 std::expected<Pipe, SpawnError> make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(start_error(errno));
@@ -170,9 +167,6 @@ std::expected<ChildProcess, SpawnError> ChildProcess::spawn(const SpawnRequest& 
   }
   auto out = make_pipe();
   if (!out) return std::unexpected(out.error());
-  // A child that prints megabytes at its end (a status of many paths) then writes ahead instead of
-  // waiting on every 64 KiB for the reader. Best effort: the default size serves as well, slower.
-  (void)::fcntl(out->read.get(), F_SETPIPE_SZ, kOutputPipeBytes);
   auto err = make_pipe();
   if (!err) return std::unexpected(err.error());
 

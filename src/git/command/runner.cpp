@@ -125,8 +125,8 @@ class Run {
     items[2] = {child_.stdin_pipe().get(), platform::IoWait::Write};
     items[3] = {watch_exit ? child_.exit_fd() : -1, platform::IoWait::Read};
     if (auto polled = platform::poll_io(items, wait); !polled) return polled.error();
-    // Standard output is taken as far as the pipe holds (up to its size), so a child printing a
-    // long output waits on us as little as it can; standard error a read at a time, as progress.
+    // Standard output is taken as far as the pipe holds, so a child printing a long output waits
+    // on us as little as it can; standard error a read at a time, as progress.
     if (items[0].ready) {
       for (std::size_t taken = 0; taken < kMaxPipeBuffer / kReadSize && read_once(out_, false); ++taken) {
       }
