@@ -126,15 +126,20 @@ std::expected<SubmoduleFlags, StatusParseError> parse_submodule(std::string_view
 WorktreePresence worktree_presence(const std::filesystem::path& root, const RepoPath& path, int root_fd) {
   struct stat info {};
   const std::string_view relative = path.native();
+  int looked = 0;
+  int error = 0;
   if (root_fd != -1 && !relative.empty() && relative.front() != '/') {
-    if (::fstatat(root_fd, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return WorktreePresence::Present;
-    return errno == ENOENT || errno == ENOTDIR ? WorktreePresence::Missing : WorktreePresence::Unknown;
+    looked = ::fstatat(root_fd, path.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+    error = errno;
+  } else {
+    std::string joined = root.native();
+    joined += '/';
+    joined += relative;
+    looked = ::lstat(joined.c_str(), &info);
+    error = errno;
   }
-  std::string joined = root.native();
-  joined += '/';
-  joined += relative;
-  if (::lstat(joined.c_str(), &info) == 0) return WorktreePresence::Present;
-  return errno == ENOENT || errno == ENOTDIR ? WorktreePresence::Missing : WorktreePresence::Unknown;
+  if (looked == 0) return WorktreePresence::Present;
+  return error == ENOENT || error == ENOTDIR ? WorktreePresence::Missing : WorktreePresence::Unknown;
 }
 
 void merge_entry(StatusEntry& stored, StatusEntry incoming) {
