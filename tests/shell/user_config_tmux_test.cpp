@@ -74,8 +74,7 @@ TEST(UserConfigInTmux, APreferenceAndATrustChangeOnlyTheirOwnBytes) {
 
   const std::string saved = t.file("config.toml");
   const std::string canonical = fs::canonical(repo.path()).string();
-  const std::string trusted =
-      replaced(saved, "  # the work tree\n", "  # the work tree\n    \"" + canonical + "\",\n");
+  const std::string trusted = replaced(saved, "  # the work tree\n", "  # the work tree\n    \"" + canonical + "\",\n");
   t.send_keys({"t"});
   // Where trusting asks first, y confirms.
   if (!t.wait_until([&] { return t.file("config.toml") != saved; }, std::chrono::seconds(5))) t.send_keys({"y"});
