@@ -13,10 +13,9 @@
 namespace ovix::config {
 
 // Sets `layout`, `scope`, `whitespace` and `word-wrap` of the `preview` table, changing only those
-// keys' lines (or adding them) and keeping every other byte of the file; a file whose table this
-// cannot edit line by line is written afresh from its document, keeping every key but not the
-// comments. A user file that does not load is never overwritten. Only a holder of the
-// configuration-writer lock can call it.
+// values (or adding those keys) and keeping every other byte of the file (see set_table_keys); a
+// layout that cannot be edited so is refused and the file left as it was. A user file that does
+// not load is never overwritten. Only a holder of the configuration-writer lock can call it.
 std::expected<void, ConfigFileError> persist_preview_preferences(const ConfigWriterLock::Guard& held,
                                                                  const std::filesystem::path& user_path,
                                                                  theme::ColorDepth detected,

@@ -2,6 +2,7 @@
 
 #include "config/document.hpp"
 #include "config/repository_config.hpp"
+#include "config/table_edit.hpp"
 #include "config/user_config.hpp"
 #include "platform/utf8.hpp"
 
@@ -9,29 +10,20 @@ namespace ovix::config {
 
 namespace {
 
-// Adds the path to the trust list of the document at `user_path` (once) and writes it back.
+// Adds the path to the trust list of the file at `user_path` (once), keeping every other byte of
+// the file, and writes it back.
 std::expected<void, std::string> add_trusted(const ConfigWriterLock::Guard& held, const std::filesystem::path& user_path,
                                              const std::filesystem::path& canonical) {
-  auto document = read_document(user_path);
-  if (!document) return std::unexpected(std::move(document.error().text));
+  const auto text = read_document_text(user_path);
+  if (!text) return std::unexpected(text.error().text);
+  if (auto document = document_of(*text); !document) return std::unexpected(std::move(document.error().text));
   if (!platform::is_valid_utf8(canonical.native())) {
     return std::unexpected("canonical repository path is not valid UTF-8");
   }
-  if (!document->contains("trust")) document->insert("trust", toml::table{});
-  auto* trust = document->get_as<toml::table>("trust");
-  if (trust == nullptr) return std::unexpected("[trust] must be a table");
-  if (!trust->contains("repositories")) trust->insert("repositories", toml::array{});
-  auto* repositories = trust->get_as<toml::array>("repositories");
-  if (repositories == nullptr) return std::unexpected("trust.repositories must be an array");
-  const std::string& text = canonical.native();
-  bool present = false;
-  for (const auto& element : *repositories) {
-    const auto* value = element.as_string();
-    if (value != nullptr && value->get() == text) present = true;
-  }
-  if (!present) repositories->push_back(text);
+  auto edited = add_string_to_array(*text, "trust", "repositories", canonical.native());
+  if (!edited) return std::unexpected(std::move(edited.error()));
   // Written also when nothing was added, so a request always ends with a fresh write.
-  auto written = write_atomically(held, user_path, *document);
+  auto written = write_text_atomically(held, user_path, *edited);
   if (!written) return std::unexpected(std::move(written.error().text));
   return {};
 }

@@ -182,17 +182,19 @@ TEST_F(PreviewSave, ChangesOnlyTheLinesOfTheSavedKeys) {
        "word-wrap = true\n",
        "[ preview ] # mine\n  \"layout\"=\"unified\"   # wide\nscope = \"patch\"\n\twhitespace = \"exact\"\n"
        "word-wrap = false\n"},
-      {"no preview table: added at the end after a blank line",
-       "# only a comment\n[appearance]\ntheme = \"terminal\"",
+      {"no preview table: added at the end after a blank line", "# only a comment\n[appearance]\ntheme = \"terminal\"",
        "# only a comment\n[appearance]\ntheme = \"terminal\"\n\n[preview]\nlayout = \"unified\"\nscope = \"patch\"\n"
        "whitespace = \"exact\"\nword-wrap = false\n"},
-      {"line endings of the file are kept",
-       "[preview]\r\nlayout = \"intraline\"\r\n# end\r\n",
+      {"line endings of the file are kept", "[preview]\r\nlayout = \"intraline\"\r\n# end\r\n",
        "[preview]\r\nlayout = \"unified\"\r\nscope = \"patch\"\r\nwhitespace = \"exact\"\r\nword-wrap = false\r\n"
        "# end\r\n"},
-      {"an inline table cannot be edited by line: the document is written afresh",
-       "# gone\npreview = { layout = \"intraline\" }\n",
-       "preview = { layout = \"unified\", scope = \"patch\", whitespace = \"exact\", word-wrap = false }\n"},
+      {"an inline table is edited inside its braces", "# kept\npreview = { layout = \"intraline\" } # inline\n",
+       "# kept\npreview = { layout = \"unified\", scope = \"patch\", whitespace = \"exact\", word-wrap = false } # "
+       "inline\n"},
+      {"dotted keys are edited where they stand",
+       "preview.layout = \"intraline\"  # dotted\n[keymap]\n\"'\" = \"app.quit\"\n",
+       "preview.layout = \"unified\"  # dotted\npreview.scope = \"patch\"\npreview.whitespace = \"exact\"\n"
+       "preview.word-wrap = false\n[keymap]\n\"'\" = \"app.quit\"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -212,13 +214,13 @@ TEST_F(PreviewSave, KeepsTheFileModeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries(dir_ / "deep/er"), std::vector<std::string>{"config.toml"});
 }
 
-TEST_F(PreviewSave, AFileTheWriterCannotReproduceIsLeftByteForByte) {
-  // The inline table sends the save to the whole-document writer, which cannot write this key.
-  const std::string text = "preview = { layout = \"intraline\" }\n[keymap]\n\"'\" = \"app.quit\"\n";
+TEST_F(PreviewSave, APreviewRecordThatIsNoTableIsRefusedAndTheFileKept) {
+  // Written as an array, the record passes the schema, but there is no table to set keys in.
+  const std::string text = "# mine\npreview = [\"unified\", \"patch\", \"exact\", false]\n";
   dir_.write("deep/er/config.toml", text);
   auto saved = save(kToggled);
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().text, "the TOML writer's text does not read back as the document");
+  EXPECT_EQ(saved.error().text, "[preview] must be a table");
   EXPECT_EQ(dir_.read("deep/er/config.toml"), text);
   EXPECT_EQ(entries(dir_ / "deep/er"), std::vector<std::string>{"config.toml"});
 }

@@ -30,7 +30,7 @@ class Trust : public ::testing::Test {
     EXPECT_TRUE(held);
     return persist_repository_trust(*held, user_path, ColorDepth::TrueColor, repository);
   }
-  std::string trusted_line() const { return "repositories = [ \"" + repo_.string() + "\" ]"; }
+  std::string trusted_lines() const { return "repositories = [\n    \"" + repo_.string() + "\",\n]\n"; }
 
   ConfigWriterLock writer_;
   test::TempDir dir_;
@@ -41,21 +41,40 @@ TEST_F(Trust, WritesTheCanonicalPathIntoANewFileAndReloads) {
   fs::create_directory_symlink(dir_ / "repo", dir_ / "link");
   // Asked through a link and with a trailing slash; the canonical path is what gets written.
   const auto state = trust(dir_ / "link/");
-  EXPECT_EQ(user_text(), "[trust]\n" + trusted_line() + "\n");
+  EXPECT_EQ(user_text(), "[trust]\n" + trusted_lines());
   EXPECT_EQ(state.user_status, UserConfigStatus::Loaded);
   EXPECT_EQ(state.repository_config, RepositoryConfigState(RepositoryConfigApplied{repo_, repo_ / ".ovix.toml"}));
   EXPECT_TRUE(state.diagnostics.empty());
   EXPECT_EQ(state.settings.theme.id, ThemeId::CatppuccinMocha);
 }
 
-TEST_F(Trust, KeepsTheFileAndAddsThePathOnlyOnce) {
-  dir_.write("home/cfg/config.toml", "# mine\n[keymap]\nq = \"app.quit\"\n[trust]\nrepositories = [\"/other\"]\n");
+TEST_F(Trust, KeepsEveryOtherByteOfTheFileAndAddsThePathOnlyOnce) {
+  const std::string before =
+      "# mine\r\n[keymap]\r\nq = \"app.quit\" # leave\r\n\r\n[trust]  # by hand\r\nrepositories = [\r\n"
+      "  # work\r\n  \"/other\",   # the other one\r\n  # old: \"/gone\",\r\n]\r\n";
+  dir_.write("home/cfg/config.toml", before);
   trust(dir_ / "repo");
+  const std::string after = user_text();
+  std::string expected = before;
+  expected.insert(expected.find("  # old"), "  \"" + repo_.string() + "\",\r\n");
+  EXPECT_EQ(after, expected);
   const auto state = trust(dir_ / "repo");
-  EXPECT_EQ(user_text(), "[keymap]\nq = \"app.quit\"\n\n[trust]\nrepositories = [ \"/other\", \"" + repo_.string() +
-                             "\" ]\n");
+  EXPECT_EQ(user_text(), expected);
   EXPECT_EQ(state.repository_config, RepositoryConfigState(RepositoryConfigApplied{repo_, repo_ / ".ovix.toml"}));
   ASSERT_EQ(state.settings.bindings.size(), 1u);
+}
+
+TEST_F(Trust, ATrustTableOfAnotherKindIsRefusedAndTheFileKept) {
+  // A trust record written as an array passes the schema, but there is no table to add to.
+  const std::string before = "# mine\ntrust = [[\"/other\"]]\n";
+  dir_.write("home/cfg/config.toml", before);
+  const auto state = trust(dir_ / "repo");
+  EXPECT_EQ(user_text(), before);
+  EXPECT_EQ(state.diagnostics[0],
+            (ConfigDiagnostic{DiagnosticSource::user(user()),
+                              "could not atomically persist repository trust: [trust] must be a table",
+                              DiagnosticSeverity::Error}));
+  EXPECT_TRUE(std::holds_alternative<RepositoryConfigUntrusted>(state.repository_config));
 }
 
 TEST_F(Trust, NoUserPathOrABadUserFileChangesNothing) {
