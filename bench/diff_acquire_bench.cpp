@@ -75,6 +75,9 @@ void acquire_against_folder_diff(benchmark::State& state, const std::filesystem:
   const auto settings = git::diff::diff_job_settings();
   const auto floor = git::GitCommand::make(
       root, git::diff::patch_command_args({{folder_name}, request.target, request.context_lines, false}));
+  const auto covers = [&](std::string_view path) {
+    return std::ranges::binary_search(request.paths, std::filesystem::path(path));
+  };
   Clock::duration floor_time{}, acquire_time{};
   for (auto _ : state) {
     const auto start = Clock::now();
@@ -82,7 +85,10 @@ void acquire_against_folder_diff(benchmark::State& state, const std::filesystem:
     command.allow_stdout_truncation = true;
     const auto patch = git::run(settings, command, {});
     const auto middle = Clock::now();
-    const auto diff = git::diff::acquire_exact_diff(root, request, settings, {}, {}, folder);
+    const auto diff =
+        folder.empty() ? git::diff::acquire_exact_diff(root, request, settings, {})
+                       : git::diff::acquire_folder_diff(root, {{}, request.target, request.context_lines, false},
+                                                        {folder, covers}, settings, {});
     const auto end = Clock::now();
     if (!patch || !diff) {
       state.SkipWithError(!patch ? "the floor failed" : "the acquisition failed");

@@ -10,6 +10,7 @@
 #include "platform/fatal_signals.hpp"
 #include "platform/io_error.hpp"
 #include "platform/log.hpp"
+#include "platform/release_off_thread.hpp"
 #include "platform/standard_error.hpp"
 #include "shell/run.hpp"
 #include "startup/startup_error.hpp"
@@ -49,6 +50,7 @@ int outcome_status(const std::expected<void, StartupError>& outcome) {
 int main(int argc, char** argv) {
   // A Git child that closes its standard input must show up as a write error, not kill us.
   ::signal(SIGPIPE, SIG_IGN);
+  ovix::platform::bound_allocator_arenas();
   // Terminated, interrupted or crashing, ovix takes the Git children it runs with it.
   ovix::platform::kill_process_groups_on_fatal_signals();
   int status = 1;

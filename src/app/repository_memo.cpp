@@ -6,6 +6,7 @@
 #include "app/changes_row.hpp"
 #include "app/context_summary.hpp"
 #include "model/tree_row_walk.hpp"
+#include "platform/release_off_thread.hpp"
 
 namespace ovix::app {
 
@@ -92,7 +93,7 @@ std::optional<std::size_t> RepositoryMemo::row_position(const TreeRow& row) cons
 
 std::shared_ptr<const RepositoryMemo> build_repository_memo(const RepositoryContextState& repository,
                                                             const git::PathSet& collapsed) {
-  auto memo = std::make_shared<RepositoryMemo>();
+  auto memo = platform::share_released_off_thread(std::make_unique<RepositoryMemo>());
   memo->repository = repository;
   memo->collapsed = collapsed;
   if (const auto* context = repository.ready()) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "model/tree_row_walk.hpp"
+#include "platform/release_off_thread.hpp"
 
 namespace ovix::model {
 
@@ -113,7 +114,7 @@ std::shared_ptr<const RepositoryContext> build_context(std::filesystem::path rep
                                                        git::status::StatusMap status_map,
                                                        git::repository::HeldBack held_back,
                                                        std::filesystem::path trust_path) {
-  auto context = std::make_shared<RepositoryContext>();
+  auto context = platform::share_released_off_thread(std::make_unique<RepositoryContext>());
   context->held_back = std::move(held_back);
   context->trust_path = std::move(trust_path);
   context->repository_path = std::move(repository_path);

@@ -80,8 +80,12 @@ std::size_t content_heap(const git::diff::ContentState& state) {
   return 0;
 }
 
+std::size_t paths_heap(const std::vector<std::filesystem::path>& paths) {
+  return heap(paths, [](const std::filesystem::path& path) { return heap(path); });
+}
+
 std::size_t diff_heap(const git::diff::ExactDiff& diff) {
-  std::size_t bytes = heap(diff.files, file_heap) + heap_plain(diff.notices) + shared(diff.patch);
+  std::size_t bytes = paths_heap(diff.request.paths) + heap(diff.files, file_heap) + heap_plain(diff.notices) + shared(diff.patch);
   bytes += heap(diff.contents, [](const git::diff::FileContents& contents) {
     return content_heap(contents.old_side) + content_heap(contents.new_side);
   });
@@ -108,5 +112,22 @@ std::size_t cached_bytes(const diff::DiffPresentation& presentation) {
   }
   return bytes;
 }
+
+namespace {
+
+// Each cache holds a key twice: in its map and in its recency order.
+constexpr std::size_t kKeyCopies = 2;
+
+std::size_t key_heap(const diff::DiffCacheKey& key) { return heap(key.repository) + paths_heap(key.request.paths); }
+
+std::size_t key_heap(const diff::SyntaxCacheKey& key) { return key_heap(key.diff_key) + heap_plain(key.files); }
+
+}  // namespace
+
+std::size_t key_bytes(const diff::DiffCacheKey& key) { return kKeyCopies * key_heap(key); }
+
+std::size_t key_bytes(const diff::SyntaxCacheKey& key) { return kKeyCopies * key_heap(key); }
+
+std::size_t key_bytes(const diff::PresentationOptions& key) { return kKeyCopies * key_heap(key.key); }
 
 }  // namespace ovix::tasks

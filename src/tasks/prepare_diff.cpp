@@ -9,6 +9,7 @@
 #include "diff/syntax/prepare_diff_syntax.hpp"
 #include "git/diff/acquire_exact_diff.hpp"
 #include "git/diff/patch_parse_error.hpp"
+#include "git/path_order.hpp"
 #include "platform/log.hpp"
 #include "tasks/diff_cache_bytes.hpp"
 
@@ -93,8 +94,17 @@ DiffJobOutcome prepare_diff(const DiffJobRequest& request, const platform::Cance
 
 namespace {
 
-// The job on a request with its paths listed; `folder`, when not empty, holds every path.
-DiffJobOutcome prepare_listed(const DiffJobRequest& request, const std::filesystem::path& folder,
+// A folder row's request in the cache's keys: the folder with a separator after it, a path no
+// file row has (requests compare their paths byte for byte), in place of the row's paths. The key
+// is of the row's context generation, so it stands for the same paths whenever it matches.
+git::diff::DiffRequest folder_key(const git::diff::DiffRequest& request, const git::diff::FolderScope& scope) {
+  git::diff::DiffRequest key = request;
+  key.paths = {scope.folder.native() + '/'};
+  return key;
+}
+
+// The job on a request with its paths listed, or on a folder row's `scope` when given.
+DiffJobOutcome prepare_listed(const DiffJobRequest& request, const git::diff::FolderScope* scope,
                               const platform::CancelToken& cancel, platform::BreakableLock<DiffCaches>& caches,
                               const git::GitSettings& settings, DiffJobReport* report,
                               const std::function<void()>& inside_first_lock) {
@@ -102,7 +112,9 @@ DiffJobOutcome prepare_listed(const DiffJobRequest& request, const std::filesyst
   const Clock::time_point job_start = Clock::now();
 
   // Acquisition.
-  const diff::DiffCacheKey diff_key{request.repository, request.request, request.context_generation.value()};
+  const diff::DiffCacheKey diff_key{request.repository, scope != nullptr ? folder_key(request.request, *scope)
+                                                                         : request.request,
+                                    request.context_generation.value()};
   const Clock::time_point acquisition_start = Clock::now();
   auto cached_diff = with_caches(caches, [&](DiffCaches& held) {
     if (inside_first_lock) inside_first_lock();
@@ -114,11 +126,13 @@ DiffJobOutcome prepare_listed(const DiffJobRequest& request, const std::filesyst
     exact = std::move(**cached_diff);
     done.diff_cache_hit = true;
   } else {
-    auto acquired =
-        git::diff::acquire_exact_diff(request.repository, request.request, settings, cancel, request.held_back, folder);
+    auto acquired = scope != nullptr ? git::diff::acquire_folder_diff(request.repository, request.request, *scope,
+                                                                      settings, cancel, request.held_back)
+                                     : git::diff::acquire_exact_diff(request.repository, request.request, settings,
+                                                                     cancel, request.held_back);
     if (!acquired) return std::unexpected(acquisition_failure(acquired.error()));
     exact = std::make_shared<const git::diff::ExactDiff>(std::move(*acquired));
-    const std::size_t bytes = cached_bytes(*exact);
+    const std::size_t bytes = cached_bytes(*exact) + key_bytes(diff_key);
     auto stored = with_caches(caches, [&](DiffCaches& held) {
       held.diffs.insert(diff_key, exact, bytes);
       return true;
@@ -147,7 +161,7 @@ DiffJobOutcome prepare_listed(const DiffJobRequest& request, const std::filesyst
     }
     diff::intraline::compute_intraline(syntax->diff);
     prepared = std::make_shared<const diff::PreparedDiff>(std::move(*syntax));
-    const std::size_t bytes = cached_bytes(*prepared);
+    const std::size_t bytes = cached_bytes(*prepared) + key_bytes(syntax_key);
     auto stored = with_caches(caches, [&](DiffCaches& held) {
       held.syntax.insert(syntax_key, prepared, bytes);
       return true;
@@ -170,7 +184,7 @@ DiffJobOutcome prepare_listed(const DiffJobRequest& request, const std::filesyst
   } else {
     presentation =
         std::make_shared<const diff::DiffPresentation>(diff::render::build_diff_rows(prepared->diff, options));
-    const std::size_t bytes = cached_bytes(*presentation);
+    const std::size_t bytes = cached_bytes(*presentation) + key_bytes(options);
     auto stored = with_caches(caches, [&](DiffCaches& held) {
       held.presentations.insert(options, presentation, bytes);
       return true;
@@ -205,11 +219,20 @@ DiffJobOutcome prepare_listed(const DiffJobRequest& request, const std::filesyst
 DiffJobOutcome prepare_diff(const DiffJobRequest& request, const platform::CancelToken& cancel,
                             platform::BreakableLock<DiffCaches>& caches, const git::GitSettings& settings,
                             DiffJobReport* report, const std::function<void()>& inside_first_lock) {
-  if (!request.covered) return prepare_listed(request, {}, cancel, caches, settings, report, inside_first_lock);
+  if (!request.covered) return prepare_listed(request, nullptr, cancel, caches, settings, report, inside_first_lock);
   DiffJobRequest listed = request;  // no paths yet: a cheap copy
   listed.covered.reset();
-  app::list_covered_paths(*request.covered, listed.request.paths);
-  return prepare_listed(listed, request.covered->folder, cancel, caches, settings, report, inside_first_lock);
+  const app::PreviewPlan::Covered& covered = *request.covered;
+  if (covered.folder.empty()) {
+    app::list_covered_paths(covered, listed.request.paths);
+    return prepare_listed(listed, nullptr, cancel, caches, settings, report, inside_first_lock);
+  }
+  // The folder's paths are looked up in the status map they were planned on, never listed.
+  const git::diff::FolderScope scope{covered.folder, [&covered](std::string_view path) {
+                                       return git::is_below(covered.folder.native(), path) &&
+                                              covered.context->status_map.contains(path);
+                                     }};
+  return prepare_listed(listed, &scope, cancel, caches, settings, report, inside_first_lock);
 }
 
 }  // namespace ovix::tasks

@@ -149,6 +149,24 @@ TEST(CachedBytes, FollowTheTextsAValueHolds) {
   EXPECT_LT(cached_bytes(diff::DiffPresentation{}), 4096u);
 }
 
+// The paths a request lists count where they are held: in the acquired diff's own copy of the
+// request and in each stage's key, so a preview of many paths fills the budget like a large diff.
+TEST(CachedBytes, CountTheRequestsPaths) {
+  git::diff::DiffRequest request{{}, {git::diff::DiffTarget::Worktree{}}, 3, false};
+  for (int i = 0; i < 10000; ++i) request.paths.emplace_back("u/00/00/f" + std::to_string(1000000 + i) + ".txt");
+  const std::size_t paths = request.paths.size() * (sizeof(std::filesystem::path) + 20);
+  git::diff::ExactDiff diff;
+  diff.request = request;
+  EXPECT_GE(cached_bytes(diff), paths);
+  EXPECT_GE(cached_bytes(diff::PreparedDiff{diff, {}}), paths);
+  const diff::DiffCacheKey key{"/r", request, 1};
+  const diff::SyntaxCacheKey syntax{key, {}};
+  EXPECT_GE(key_bytes(key), paths);
+  EXPECT_GE(key_bytes(syntax), paths);
+  EXPECT_GE(key_bytes(diff::PresentationOptions{syntax, false, false}), paths);
+  EXPECT_LT(key_bytes(diff::DiffCacheKey{"/r", {{"u/"}, {git::diff::DiffTarget::Worktree{}}, 3, false}, 1}), 1024u);
+}
+
 // Keys differing in any one field are different entries: the repository bytes, the request, the
 // context generation, a file fingerprint, and each presentation option.
 TEST(BoundedCache, KeysDifferInEveryField) {

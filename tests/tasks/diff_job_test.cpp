@@ -59,9 +59,11 @@ TEST_F(DiffJob, RaisedFlagAfterAcquisitionFailsButKeepsTheDiffCached) {
   EXPECT_EQ((*fresh->lock())->diffs.size(), 0u);
 }
 
-// A folder row's entries travel unlisted to the job, which lists them into the request: the
-// diff is the one of the listed paths, under the same cache key.
-TEST_F(DiffJob, TheJobListsAFoldersEntries) {
+// A folder row's entries travel unlisted to the job, which never lists them: Git is given the
+// folder, and the diff is the one of the entries it shows a file for (an untracked entry is
+// none), cached under the folder, so the cache holds no listing of the folder's entries; the
+// file rows of the same paths are another request.
+TEST_F(DiffJob, AFoldersEntriesAreLookedUpNotListed) {
   repo.sh(
       "mkdir d && printf 'x\\n' > d/x && printf 'y\\n' > d/y && git add d && git commit -qm d && "
       "printf 'x2\\n' >> d/x && printf 'y2\\n' >> d/y && printf 'u\\n' > d/u");
@@ -71,27 +73,39 @@ TEST_F(DiffJob, TheJobListsAFoldersEntries) {
   app::Effect::PrepareDiff folder = effect("unused", 1);
   folder.request.request.paths.clear();
   folder.covered = app::PreviewPlan::Covered{context, first, 3, "d"};
-  const std::vector<std::filesystem::path> listed{"d/u", "d/x", "d/y"};
-  ASSERT_EQ(folder.listed().request.paths, listed);
 
   auto caches = make_diff_caches();
   const auto outcome = prepare_diff(diff_job_request(folder), platform::CancelToken(), *caches);
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
   const auto& diff = outcome->diff->diff;
-  EXPECT_EQ(diff.request.paths, listed);
+  const std::vector<std::filesystem::path> shown{"d/x", "d/y"};
+  EXPECT_EQ(diff.request.paths, shown);
   ASSERT_EQ(diff.files.size(), 2u);
   EXPECT_EQ(diff.files[0].new_path, std::filesystem::path("d/x"));
   EXPECT_EQ(diff.files[1].new_path, std::filesystem::path("d/y"));
+  {
+    auto held = caches->lock();
+    ASSERT_TRUE(held.has_value());
+    const auto keys = (*held)->diffs.order();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].request.paths, std::vector<std::filesystem::path>{"d/"});
+  }
 
-  app::Effect::PrepareDiff paths = folder;
-  paths.covered.reset();
-  paths.request.request.paths = listed;
   DiffJobReport report;
   const auto again =
-      prepare_diff(diff_job_request(paths), platform::CancelToken(), *caches, git::diff::diff_job_settings(), &report);
+      prepare_diff(diff_job_request(folder), platform::CancelToken(), *caches, git::diff::diff_job_settings(), &report);
   ASSERT_TRUE(again.has_value());
   EXPECT_TRUE(report.diff_cache_hit);
   EXPECT_EQ(again->diff, outcome->diff);
+
+  app::Effect::PrepareDiff paths = folder;
+  paths.covered.reset();
+  paths.request.request.paths = shown;
+  const auto listed =
+      prepare_diff(diff_job_request(paths), platform::CancelToken(), *caches, git::diff::diff_job_settings(), &report);
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_FALSE(report.diff_cache_hit);
+  EXPECT_EQ(listed->diff->diff.files, diff.files);
 }
 
 TEST_F(DiffJob, ABrokenCacheLockFailsEveryLaterJob) {

@@ -99,27 +99,28 @@ DiffRequest with_paths(const DiffRequest& request, std::vector<std::filesystem::
   return DiffRequest{std::move(paths), request.target, request.context_lines, request.ignore_whitespace};
 }
 
-// `tracked`, when known, are the requested paths the working tree's diff can show anything for;
-// `folder`, when not empty, is given to Git in place of the paths.
+// Git's patch for `request`, its output cut at the settings' limit.
+std::expected<PatchOutput, DiffError> run_patch(const std::filesystem::path& root, const DiffRequest& request,
+                                                const GitSettings& settings, const platform::CancelToken& cancel) {
+  GitCommand command = GitCommand::make(root, patch_command_args(request));
+  command.allow_stdout_truncation = true;
+  auto output = run(settings, command, cancel);
+  if (!output) return std::unexpected(DiffError{DiffError::Git{std::move(output.error())}});
+  return PatchOutput{std::move(output->stdout_bytes), output->stdout_truncated};
+}
+
+// `tracked`, when known, are the requested paths the working tree's diff can show anything for.
 std::expected<PatchOutput, DiffError> run_patch_command(
     const std::filesystem::path& root, const DiffRequest& request,
-    const std::optional<std::vector<std::filesystem::path>>& tracked, const std::filesystem::path& folder,
-    const GitSettings& settings, const platform::CancelToken& cancel) {
+    const std::optional<std::vector<std::filesystem::path>>& tracked, const GitSettings& settings,
+    const platform::CancelToken& cancel) {
   PatchOutput patch;
   if (!tracked || !tracked->empty()) {
-    std::vector<std::string> args;
-    if (!folder.empty()) {
-      args = patch_command_args(with_paths(request, {folder}));
-    } else if (tracked && tracked->size() < request.paths.size()) {
-      args = patch_command_args(with_paths(request, *tracked));
-    } else {
-      args = patch_command_args(request);
-    }
-    GitCommand command = GitCommand::make(root, std::move(args));
-    command.allow_stdout_truncation = true;
-    auto output = run(settings, command, cancel);
-    if (!output) return std::unexpected(DiffError{DiffError::Git{std::move(output.error())}});
-    patch = PatchOutput{std::move(output->stdout_bytes), output->stdout_truncated};
+    auto output = tracked && tracked->size() < request.paths.size()
+                      ? run_patch(root, with_paths(request, *tracked), settings, cancel)
+                      : run_patch(root, request, settings, cancel);
+    if (!output) return std::unexpected(std::move(output.error()));
+    patch = std::move(*output);
   }
 
   // Git's diff of the working tree says nothing about a file it does not track.
@@ -141,40 +142,12 @@ std::expected<PatchOutput, DiffError> run_patch_command(
   return PatchOutput{std::move(diffed->stdout_bytes), diffed->stdout_truncated};
 }
 
-// Drops the files of a diff taken over a folder that name none of the requested paths, and tells
-// whether what is left is the diff of the paths themselves: Git pairs renames and copies among
-// the paths it is given, so a file pairing a requested path with another one would differ, and
-// an output cut short after another path's file holds less of the requested ones. The patch
-// bytes become those of the files kept, as Git prints them for the paths alone.
-bool keep_requested_files(std::vector<DiffFile>& files, std::string& patch,
-                          const std::vector<std::filesystem::path>& paths, bool cut) {
-  std::unordered_set<std::string_view> requested;
-  requested.reserve(paths.size());
-  for (const auto& path : paths) requested.insert(path.native());
-  const auto is_requested = [&](const std::optional<std::filesystem::path>& side) {
-    return side && requested.contains(side->native());
-  };
-  bool exact = true;
-  bool dropped = false;
-  std::erase_if(files, [&](const DiffFile& file) {
-    const bool old_side = is_requested(file.old_path);
-    const bool new_side = is_requested(file.new_path);
-    if (!old_side && !new_side) {
-      dropped = true;
-      return true;
-    }
-    if ((file.old_path && !old_side) || (file.new_path && !new_side)) exact = false;
-    return false;
-  });
-  if (!exact || (dropped && cut)) return false;
-  if (dropped) {
-    patch.clear();
-    for (const DiffFile& file : files) {
-      patch += file.header;
-      for (const DiffHunk& hunk : file.hunks) patch += hunk.patch;
-    }
-  }
-  return true;
+// The notices of a patch: cut at the byte limit, then files dropped past the file limit.
+std::vector<TruncationNotice> patch_notices(const PatchOutput& output, const ParsedPatch& parsed) {
+  std::vector<TruncationNotice> notices;
+  if (output.cut) notices.push_back({TruncationNotice::Kind::PatchTruncated, kPatchLimit});
+  if (parsed.dropped) notices.push_back({TruncationNotice::Kind::FileListTruncated, kMaxPatchFiles});
+  return notices;
 }
 
 bool names_requested_path(const DiffFile& file, const std::vector<std::filesystem::path>& paths) {
@@ -260,8 +233,7 @@ std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& 
 std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
                                                        const GitSettings& job_settings,
                                                        const platform::CancelToken& cancel,
-                                                       const repository::HeldBack& held_back,
-                                                       const std::filesystem::path& folder) {
+                                                       const repository::HeldBack& held_back) {
   GitSettings settings = job_settings;
   settings.config.insert(settings.config.end(), held_back.overrides.begin(), held_back.overrides.end());
   const DiffTarget::Kind kind = request.target.kind();
@@ -295,22 +267,14 @@ std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::pa
       }
     }
   }
-  auto output = run_patch_command(root, request, tracked, folder, settings, cancel);
+  auto output = run_patch_command(root, request, tracked, settings, cancel);
   if (!output) return std::unexpected(std::move(output.error()));
   auto parsed = parse_patch(output->bytes, output->cut, request);
   if (!parsed) return std::unexpected(DiffError{DiffError::Patch{parsed.error()}});
-  if (!folder.empty() &&
-      !keep_requested_files(parsed->files, output->bytes, request.paths, output->cut || parsed->dropped)) {
-    output = run_patch_command(root, request, tracked, {}, settings, cancel);
-    if (!output) return std::unexpected(std::move(output.error()));
-    parsed = parse_patch(output->bytes, output->cut, request);
-    if (!parsed) return std::unexpected(DiffError{DiffError::Patch{parsed.error()}});
-  }
 
   ExactDiff diff;
   diff.request = request;
-  if (output->cut) diff.notices.push_back({TruncationNotice::Kind::PatchTruncated, kPatchLimit});
-  if (parsed->dropped) diff.notices.push_back({TruncationNotice::Kind::FileListTruncated, kMaxPatchFiles});
+  diff.notices = patch_notices(*output, *parsed);
   diff.files = std::move(parsed->files);
   diff.patch = std::make_shared<const std::string>(std::move(output->bytes));
   if (stash && !request.paths.empty()) {
@@ -338,6 +302,47 @@ std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::pa
   if (stash) {
     if (auto listed = check_stash(root, *stash, settings, cancel); !listed) return std::unexpected(listed.error());
   }
+  return diff;
+}
+
+std::expected<ExactDiff, DiffError> acquire_folder_diff(const std::filesystem::path& root, const DiffRequest& request,
+                                                        const FolderScope& scope, const GitSettings& job_settings,
+                                                        const platform::CancelToken& cancel,
+                                                        const repository::HeldBack& held_back) {
+  GitSettings settings = job_settings;
+  settings.config.insert(settings.config.end(), held_back.overrides.begin(), held_back.overrides.end());
+  // This patch is never shown: it only names the files the folder's diff has. A file is kept by
+  // the sides that are paths of the folder row; a rename from or to another path then shows as
+  // the diff of the row's paths alone gives it.
+  auto output = run_patch(root, with_paths(request, {scope.folder}), settings, cancel);
+  if (!output) return std::unexpected(std::move(output.error()));
+  auto parsed = parse_patch(output->bytes, output->cut, request);
+  if (!parsed) return std::unexpected(DiffError{DiffError::Patch{parsed.error()}});
+  std::vector<std::filesystem::path> shown;
+  std::unordered_set<std::string_view> seen;
+  for (const DiffFile& file : parsed->files) {
+    for (const auto* side : {&file.old_path, &file.new_path}) {
+      if (*side && scope.covers((*side)->native()) && seen.insert((*side)->native()).second) shown.push_back(**side);
+    }
+  }
+  const std::vector<TruncationNotice> notices = patch_notices(*output, *parsed);
+
+  ExactDiff diff;
+  if (shown.empty()) {
+    diff.request = request;
+    diff.patch = std::make_shared<const std::string>();
+  } else {
+    auto acquired = acquire_exact_diff(root, with_paths(request, std::move(shown)), job_settings, cancel, held_back);
+    if (!acquired) return std::unexpected(std::move(acquired.error()));
+    diff = std::move(*acquired);
+  }
+  // What the folder's patch could not hold is missing from the paths' diff too.
+  for (const TruncationNotice& notice : notices) {
+    if (std::ranges::find(diff.notices, notice.kind, &TruncationNotice::kind) == diff.notices.end()) {
+      diff.notices.push_back(notice);
+    }
+  }
+  std::ranges::stable_sort(diff.notices, {}, [](const TruncationNotice& notice) { return static_cast<int>(notice.kind); });
   return diff;
 }
 

@@ -9,6 +9,8 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -31,14 +33,27 @@ std::vector<std::string> patch_command_args(const DiffRequest& request);
 // `root` is the worktree root: every command runs there and every request path is relative to it.
 // Every command runs with `held_back`'s overrides; a working-tree comparison that needs one of its
 // filter drivers fails with FiltersHeldBack rather than showing content Git did not filter.
-// `folder`, when not empty, is a folder every requested path lies below: Git's diff is given the
-// folder instead of the paths (each literal path costs Git a match against every index entry),
-// and the files of other paths are dropped; the diff is the one the paths would have given, and
-// when Git's answer cannot promise that (a rename or copy paired with another path, a cut output
-// that held other paths) the paths are given after all.
 std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
                                                        const GitSettings& settings, const platform::CancelToken& cancel,
-                                                       const repository::HeldBack& held_back = {},
-                                                       const std::filesystem::path& folder = {});
+                                                       const repository::HeldBack& held_back = {});
+
+// The paths a folder row stands for: every changed path below `folder`, told by `covers` rather
+// than listed, since a folder may hold hundreds of thousands of them.
+struct FolderScope {
+  std::filesystem::path folder;
+  std::function<bool(std::string_view)> covers;
+};
+
+// The diff of a folder row: `request` without paths, for the paths of `scope`. Git's diff is given
+// the folder as one literal pathspec (each literal path would cost Git a match against every
+// index entry), only to learn which of the paths it shows a file for; those paths alone, at most
+// two per file of the capped patch, are then acquired as acquire_exact_diff does, their identity
+// read before and after. The result's request names them; the notices of the folder's own patch
+// (cut, or files dropped) are kept. When the folder shows none of the paths no identity is read
+// and the diff is empty.
+std::expected<ExactDiff, DiffError> acquire_folder_diff(const std::filesystem::path& root, const DiffRequest& request,
+                                                        const FolderScope& scope, const GitSettings& settings,
+                                                        const platform::CancelToken& cancel,
+                                                        const repository::HeldBack& held_back = {});
 
 }  // namespace ovix::git::diff

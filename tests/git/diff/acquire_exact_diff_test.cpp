@@ -276,15 +276,19 @@ TEST(AcquireExactDiff, TwoProcessesFetchEveryBlob) {
             std::get<ContentState::Text>(shared->contents[1].new_side.value).bytes);
 }
 
-// The paths after "--" of each recorded `git diff`, in order.
-std::vector<std::vector<std::string>> diffed_paths(const test::RecordingGit& recording) {
-  std::vector<std::vector<std::string>> diffed;
+// The paths after "--" of each recorded call holding `word` (`diff`: each `git diff`), in order.
+std::vector<std::vector<std::string>> paths_of_calls(const test::RecordingGit& recording, std::string_view word) {
+  std::vector<std::vector<std::string>> paths;
   for (const auto& call : recording.calls()) {
-    auto sub = std::ranges::find(call, "diff");
+    auto sub = std::ranges::find(call, word);
     auto dashes = std::ranges::find(call, "--");
-    if (sub != call.end() && dashes != call.end()) diffed.emplace_back(dashes + 1, call.end());
+    if (sub != call.end() && dashes != call.end()) paths.emplace_back(dashes + 1, call.end());
   }
-  return diffed;
+  return paths;
+}
+
+std::vector<std::vector<std::string>> diffed_paths(const test::RecordingGit& recording) {
+  return paths_of_calls(recording, "diff");
 }
 
 // The working tree's diff compares index entries only: paths without one are left out of Git's
@@ -329,17 +333,18 @@ TEST(AcquireExactDiff, PathsWithoutAnIndexEntryReachNoDiff) {
   }
 }
 
-// A folder's paths reach Git as the folder alone (literally: a glob in its name matches nothing
-// else), and the diff is the one the paths themselves give: other paths' files are dropped, and
-// a rename Git pairs with a path not asked for sends the paths after all.
-TEST(AcquireExactDiff, AFolderReachesGitAsOnePathspecWithThePathsOwnDiff) {
+// A folder row reaches Git as the folder alone (literally: a glob in its name matches nothing
+// else), which only names the files it has; the diff shown is then the exact diff of the row's
+// paths among them, whose identity alone is read, before and after, and is the one those paths
+// give by themselves. A rename from a path the row does not stand for shows as that diff shows it.
+TEST(AcquireExactDiff, AFolderReachesGitAsOnePathspecAndReadsOnlyTheShownPaths) {
   struct Case {
     const char* what;
     DiffTarget target;
     std::filesystem::path folder;
-    std::vector<std::filesystem::path> paths;
+    std::vector<std::filesystem::path> paths;  // what the row stands for
+    std::vector<std::filesystem::path> shown;  // the paths of the files shown, in patch order
     std::string expected_start;
-    std::vector<std::vector<std::string>> diffed;  // the paths of each `git diff`, in order
   };
   const DiffTarget worktree_side{DiffTarget::Worktree{}};
   const DiffTarget index_side{DiffTarget::Index{}};
@@ -348,33 +353,29 @@ TEST(AcquireExactDiff, AFolderReachesGitAsOnePathspecWithThePathsOwnDiff) {
        worktree_side,
        "f[1]",
        {"f[1]/a.txt", "f[1]/e.txt", "f[1]/sub/c.txt"},
-       "file Modified old=f[1]/a.txt new=f[1]/a.txt",
-       {{"f[1]"}}},
+       {"f[1]/a.txt", "f[1]/e.txt", "f[1]/sub/c.txt"},
+       "file Modified old=f[1]/a.txt new=f[1]/a.txt"},
       {"tracked and untracked files",
        worktree_side,
        "f[1]",
        {"f[1]/a.txt", "f[1]/u"},
-       "file Modified old=f[1]/a.txt new=f[1]/a.txt",
-       {{"f[1]"}}},
-      {"a nested folder",
-       worktree_side,
-       "f[1]/sub",
-       {"f[1]/sub/c.txt"},
-       "file Modified old=f[1]/sub/c.txt new=f[1]/sub/c.txt",
-       {{"f[1]/sub"}}},
+       {"f[1]/a.txt"},
+       "file Modified old=f[1]/a.txt new=f[1]/a.txt"},
+      {"a nested folder", worktree_side, "f[1]/sub", {"f[1]/sub/c.txt"}, {"f[1]/sub/c.txt"},
+       "file Modified old=f[1]/sub/c.txt new=f[1]/sub/c.txt"},
       {"a change the paths do not name",
        worktree_side,
        "f[1]",
        {"f[1]/a.txt", "f[1]/sub/c.txt"},
-       "file Modified old=f[1]/a.txt new=f[1]/a.txt",
-       {{"f[1]"}}},
-      {"untracked files only", worktree_side, "f[1]", {"f[1]/u", "f[1]/u2"}, "patch_bytes=0 identity=yes\n", {}},
+       {"f[1]/a.txt", "f[1]/sub/c.txt"},
+       "file Modified old=f[1]/a.txt new=f[1]/a.txt"},
+      {"untracked files only", worktree_side, "f[1]", {"f[1]/u", "f[1]/u2"}, {}, "patch_bytes=0 identity=no\n"},
       {"a staged rename whose source is not asked for",
        index_side,
        "f[1]",
        {"f[1]/moved.txt"},
-       "file Added old=- new=f[1]/moved.txt",
-       {{"f[1]"}, {"f[1]/moved.txt"}}},
+       {"f[1]/moved.txt"},
+       "file Added old=- new=f[1]/moved.txt"},
   };
   Repo repo;
   repo.sh(
@@ -385,18 +386,57 @@ TEST(AcquireExactDiff, AFolderReachesGitAsOnePathspecWithThePathsOwnDiff) {
       "printf 'x2\\n' >> f1/x.txt && printf 'u\\n' > 'f[1]/u' && printf 'u\\n' > 'f[1]/u2' && "
       "git mv 'f[1]/b.txt' 'f[1]/moved.txt'");
   for (const Case& c : cases) {
-    const DiffRequest request{c.paths, c.target, 3, false};
+    const DiffRequest request{{}, c.target, 3, false};
+    const FolderScope scope{c.folder, [&](std::string_view path) {
+                              return std::ranges::find(c.paths, std::filesystem::path(path)) != c.paths.end();
+                            }};
     test::RecordingGit recording;
     GitSettings settings = diff_job_settings();
     settings.program = recording.program();
-    auto folder = acquire_exact_diff(repo.path(), request, settings, platform::CancelToken(), {}, c.folder);
+    auto folder = acquire_folder_diff(repo.path(), request, scope, settings, platform::CancelToken());
     ASSERT_TRUE(folder.has_value()) << c.what << ": " << folder.error().display();
     const std::string result = summary(*folder);
     EXPECT_TRUE(result.starts_with(c.expected_start)) << c.what << ": " << result;
-    EXPECT_EQ(result, acquired(repo, request)) << c.what;
-    EXPECT_EQ(folder->request, request) << c.what;
-    EXPECT_EQ(diffed_paths(recording), c.diffed) << c.what;
+    const DiffRequest shown{c.shown, c.target, 3, false};
+    EXPECT_EQ(folder->request, c.shown.empty() ? request : shown) << c.what;
+
+    std::vector<std::vector<std::string>> diffed{{c.folder.native()}};
+    std::vector<std::vector<std::string>> listed;
+    if (!c.shown.empty()) {
+      EXPECT_EQ(result, acquired(repo, shown)) << c.what;
+      std::vector<std::string> paths;
+      for (const auto& path : c.shown) paths.push_back(path.native());
+      diffed.push_back(paths);
+      std::ranges::sort(paths);
+      listed = {paths, paths};  // before and after
+      ASSERT_TRUE(folder->identity.has_value());
+      std::vector<std::string> read;
+      for (const auto& entry : folder->identity->worktree) read.push_back(entry.path.native());
+      EXPECT_EQ(read, paths) << c.what;
+    }
+    EXPECT_EQ(diffed_paths(recording), diffed) << c.what;
+    EXPECT_EQ(paths_of_calls(recording, "--stage"), listed) << c.what;  // the identity's index listings
   }
+}
+
+// Past the file limit the folder's own patch drops files: the paths of the kept ones are all that
+// is read, and the diff still says files were left out, though the diff of those paths holds them
+// all.
+TEST(AcquireExactDiff, AFolderPastTheFileLimitKeepsItsNotice) {
+  Repo repo;
+  repo.sh(
+      "mkdir d && for i in $(seq 100 229); do printf 'x\\n' > d/f$i; done && git add d && git commit -qm d && "
+      "for i in $(seq 100 229); do printf 'y\\n' >> d/f$i; done");
+  const FolderScope scope{"d", [](std::string_view path) { return path.starts_with("d/"); }};
+  auto folder = acquire_folder_diff(repo.path(), worktree(), scope, diff_job_settings(), platform::CancelToken());
+  ASSERT_TRUE(folder.has_value()) << folder.error().display();
+  EXPECT_EQ(folder->files.size(), kMaxPatchFiles);
+  EXPECT_EQ(folder->request.paths.size(), kMaxPatchFiles);
+  ASSERT_TRUE(folder->identity.has_value());
+  EXPECT_EQ(folder->identity->worktree.size(), kMaxPatchFiles);
+  ASSERT_EQ(folder->notices.size(), 1u);
+  EXPECT_EQ(folder->notices[0].kind, TruncationNotice::Kind::FileListTruncated);
+  EXPECT_EQ(folder->notices[0].value, kMaxPatchFiles);
 }
 
 TEST(AcquireExactDiff, CancelledWhileThePatchRuns) {
