@@ -44,7 +44,7 @@ struct SyncRequest {
   // What the reads before the synchronisation (the HEAD check) run with while the repository's
   // programs are held back; Git's own exchange with the remote runs as configured. Set when the
   // request is queued.
-  std::vector<ConfigOverride> read_config;
+  std::vector<ConfigOverride> read_config{};
 
   // The settings a read before the synchronisation runs with.
   GitSettings reading(const GitSettings& settings) const { return with_config(settings, read_config); }
