@@ -15,15 +15,25 @@ bool user_file_usable(const config::ConfigState& config) {
          config.user_status == config::UserConfigStatus::Missing;
 }
 
-std::string held_back_list(const git::repository::HeldBack& held_back) {
+std::string programs_list(const std::optional<std::string>& fsmonitor, const std::vector<std::string>& filters) {
   std::string text;
-  if (held_back.fsmonitor) text = "core.fsmonitor " + platform::quoted_text(*held_back.fsmonitor);
-  if (!held_back.filters.empty()) {
+  if (fsmonitor) text = "core.fsmonitor " + platform::quoted_text(*fsmonitor);
+  if (!filters.empty()) {
     if (!text.empty()) text += ", ";
-    text += held_back.filters.size() == 1 ? "filter" : "filters";
-    for (std::size_t i = 0; i < held_back.filters.size(); ++i) {
-      text += (i == 0 ? " " : ", ") + platform::quoted_text(held_back.filters[i]);
+    text += filters.size() == 1 ? "filter" : "filters";
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+      text += (i == 0 ? " " : ", ") + platform::quoted_text(filters[i]);
     }
+  }
+  return text;
+}
+
+std::string held_back_list(const git::repository::HeldBack& held_back) {
+  std::string text = programs_list(held_back.fsmonitor, held_back.filters);
+  for (const auto& submodule : held_back.submodules) {
+    if (!text.empty()) text += "; ";
+    text += "submodule " + platform::quoted_text(submodule.path) + ": " +
+            programs_list(submodule.fsmonitor, submodule.filters);
   }
   return text;
 }

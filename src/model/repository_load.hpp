@@ -2,8 +2,9 @@
 
 // One repository load: from the path the application was started for to a Ready context, a bare
 // repository, or the answer that the path is not in a repository. Runs on the discovery job's
-// thread; at most five Git commands, the last four of them side by side (six for a repository
-// the user has not trusted: its configuration is listed before the status).
+// thread; at most five Git commands, the last four of them side by side (for a repository the
+// user has not trusted, its configuration, its index and each checked-out submodule's
+// configuration and index are listed before the status).
 
 #include <chrono>
 #include <cstdint>

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/git_pids.hpp"
 #include "support/git_repo.hpp"
+#include "support/local_remote.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
@@ -118,6 +121,169 @@ TEST(UsersFiltersInTmux, RunInAnUntrustedRepository) {
   EXPECT_FALSE(contains(t.screen(), "Preview held back")) << t.screen();
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   EXPECT_FALSE(marks.ran("fsmonitor"));
+  test::quit_leaving_no_git(t, git);
+}
+
+// Signature verifiers run for no read, trusted or not; a submodule's own monitor hook and clean
+// filter are held back with the superproject's; the reads a fetch makes before it starts are
+// held back like every other read.
+
+// Gives the commit `ref` names a signature header of `kind` ("PGP" or "SSH") and points `ref`
+// at the rewritten commit.
+void sign(const test::GitRepo& repo, const std::string& ref, const std::string& kind) {
+  repo.sh("git cat-file commit " + ref + " | sed '/^committer /a gpgsig -----BEGIN " + kind +
+          " SIGNATURE-----\\n  AAAA\\n  -----END " + kind + " SIGNATURE-----' > signed && git update-ref " + ref +
+          " $(git hash-object -t commit -w signed) && rm signed");
+}
+
+// The subcommand of a call ovix made: the first argument after the repository path that is no
+// option and no value of `-c`.
+std::string subcommand(const std::vector<std::string>& args) {
+  for (std::size_t i = 3; i < args.size(); ++i) {
+    if (args[i] == "-c") {
+      ++i;
+    } else if (!args[i].starts_with("-")) {
+      return args[i];
+    }
+  }
+  return "";
+}
+
+TEST(SignatureVerifiersInTmux, RunForNoReadOnAnyTab) {
+  test::GitRepo repo("-b main");
+  repo.commit_file("a.txt", "one\n", "first");
+  sign(repo, "refs/heads/main", "PGP");
+  repo.sh("git reset -q --hard main && git tag v1 && git branch side");
+  repo.sh("echo two >> a.txt && git stash -q");
+  sign(repo, "refs/stash", "SSH");
+  Markers marks;
+  repo.sh("git config gpg.program '" + marks.script("gpg") + "' && git config gpg.ssh.program '" + marks.script("ssh") +
+          "' && git config gpg.x509.program '" + marks.script("x509") + "' && git config log.showSignature true");
+  // An SSH signature is checked only against a list of allowed signers.
+  marks.dir().write("allowed", "");
+  repo.sh("git config gpg.ssh.allowedSignersFile '" + (marks.dir().path() / "allowed").string() + "'");
+  // The fixture shows the fault: a plain read runs the verifiers.
+  repo.sh("git stash list >/dev/null 2>&1 && git log -1 main >/dev/null 2>&1");
+  ASSERT_TRUE(marks.ran("gpg") && marks.ran("ssh"));
+  fs::remove(marks.marker("gpg"));
+  fs::remove(marks.marker("ssh"));
+
+  const test::GitPids git;
+  TmuxSession t(test::options_at(repo.path(), git));
+  ASSERT_TRUE(t.wait_for_screen("Working tree clean.")) << t.screen() << t.file("err");
+  // History, Branches, Tags, Remotes and Stashes, each with its preview.
+  for (const char* shown : {"first", "side", "v1", "Remotes", "stash@{0}"}) {
+    t.send_keys({"Tab"});
+    EXPECT_TRUE(t.wait_for_screen(shown)) << shown << "\n" << t.screen();
+    ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  }
+  t.send_keys({"r"});
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  for (const char* name : {"gpg", "ssh", "x509"}) EXPECT_FALSE(marks.ran(name)) << name;
+
+  // Every read that could verify a signature said not to.
+  std::vector<std::string> seen;
+  for (const auto& call : git.calls()) {
+    const std::string sub = subcommand(call);
+    const bool reads_commits = sub == "log" || sub == "show" || sub == "reflog" || sub == "whatchanged" ||
+                               (sub == "stash" && std::ranges::find(call, "show") == call.end());
+    if (!reads_commits) continue;
+    seen.push_back(sub + (std::ranges::find(call, "--stdin") != call.end() ? " --stdin" : ""));
+    EXPECT_NE(std::ranges::find(call, "--no-show-signature"), call.end()) << testing::PrintToString(call);
+  }
+  for (const char* read : {"log", "log --stdin", "show", "stash"}) {
+    EXPECT_NE(std::ranges::find(seen, read), seen.end()) << read << " " << testing::PrintToString(seen);
+  }
+  test::quit_leaving_no_git(t, git);
+}
+
+// A superproject whose submodule `sub` names a monitor hook and a clean filter in its own
+// configuration (.git/modules/sub/config), with a changed file the filter applies to.
+struct SubmoduleWithPrograms {
+  SubmoduleWithPrograms() {
+    source.commit_file(".gitattributes", "*.cln filter=scln\n", "attributes");
+    source.commit_file("f.cln", "one\n", "file");
+    super.commit_file("top.txt", "top\n", "top");
+    super.sh("git -c protocol.file.allow=always submodule -q add '" + source.path().string() +
+             "' sub && git commit -qm sub");
+    super.sh("git config -f .git/modules/sub/config core.fsmonitor '" + fsmonitor +
+             "' && git config -f .git/modules/sub/config filter.scln.clean '" + clean + "'");
+    super.sh("echo two >> sub/f.cln && touch -d '2020-01-01' sub/f.cln");
+  }
+
+  test::GitRepo source{"-b main"};
+  test::GitRepo super{"-b main"};
+  Markers marks;
+  std::string fsmonitor = marks.script("fsmonitor");
+  std::string clean = marks.script("clean");
+};
+
+TEST(SubmoduleProgramsInTmux, RunOnlyOnceTheSuperprojectIsTrusted) {
+  SubmoduleWithPrograms repo;
+  const test::GitPids git;
+  test::TmuxOptions options = test::options_at(repo.super.path(), git);
+  options.width = 300;
+  TmuxSession t(options);
+  const std::string canonical = fs::canonical(repo.super.path()).string();
+  ASSERT_TRUE(t.wait_for_screen("UNTRUSTED · Git programs held back for exact canonical repo " + canonical +
+                                ": submodule \"sub\": core.fsmonitor \"" + repo.fsmonitor +
+                                "\", filter \"scln\" · t/Trust"))
+      << t.screen() << t.file("err");
+  EXPECT_TRUE(t.wait_for_screen("sub")) << t.screen();
+  for (int tab = 0; tab < 6; ++tab) {
+    t.send_keys({"Tab"});
+    ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  }
+  t.send_keys({"r"});
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  for (const char* name : {"fsmonitor", "clean"}) EXPECT_FALSE(repo.marks.ran(name)) << name;
+
+  t.send_keys({"t"});
+  EXPECT_TRUE(t.wait_for_screen("Trusted exact canonical repository; Git runs its configured programs."))
+      << t.screen() << t.file("err");
+  EXPECT_FALSE(contains(t.screen(), "UNTRUSTED")) << t.screen();
+  EXPECT_TRUE(t.wait_until([&] { return repo.marks.ran("fsmonitor"); })) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  test::quit_leaving_no_git(t, git);
+}
+
+TEST(HeldBackReadsInTmux, AFetchChecksHeadWithTheRepositorysProgramsHeldBack) {
+  test::LocalRemote origin;
+  test::GitRepo repo;
+  origin.add_clone(repo, "origin", origin.path(), true);
+  repo.sh("echo change >> base.txt");
+  // The hook writes down which Git ran it: the fetch itself runs as configured and reads the
+  // index, so it may; no read may.
+  test::TempDir marks;
+  const fs::path marker = marks.path() / "fsmonitor";
+  marks.write("fsmonitor.sh", "#!/bin/sh\ntr '\\0' ' ' < /proc/$PPID/cmdline >> '" + marker.string() +
+                                  "'\necho >> '" + marker.string() + "'\n");
+  fs::permissions(marks.path() / "fsmonitor.sh", fs::perms::owner_all);
+  repo.sh("git config core.fsmonitor '" + (marks.path() / "fsmonitor.sh").string() + "'");
+
+  const test::GitPids git;
+  test::TmuxOptions options = test::options_at(repo.path(), git);
+  options.width = 300;
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("UNTRUSTED · Git programs held back")) << t.screen() << t.file("err");
+  t.send_keys({"Tab", "Tab", "Tab", "Tab"});
+  ASSERT_TRUE(t.wait_for_screen("origin")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  t.send_keys({"Enter"});
+  EXPECT_TRUE(t.wait_for_screen("SUCCESS · fetch · origin")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  const std::string ran = fs::exists(marker) ? marks.read("fsmonitor") : "";
+  for (std::size_t at = 0; at < ran.size();) {
+    const std::size_t end = ran.find('\n', at);
+    const std::string line = ran.substr(at, end - at);
+    EXPECT_NE(line.find(" fetch "), std::string::npos) << line;
+    at = end == std::string::npos ? ran.size() : end + 1;
+  }
+  // The fetch's HEAD check was a status, and it ran.
+  const auto calls = git.calls();
+  EXPECT_TRUE(std::ranges::any_of(calls, [](const auto& call) {
+    return subcommand(call) == "status" && std::ranges::find(call, "--untracked-files=no") != call.end();
+  }));
   test::quit_leaving_no_git(t, git);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "support/fake_program.hpp"
@@ -13,9 +15,21 @@ namespace ovix::test {
 using namespace std::chrono_literals;
 
 GitPids::GitPids() {
-  write_script(
-      bin_, "git",
-      "echo $$ >> " + shell_quote((bin_ / "pids").string()) + "\nexec " + shell_quote(real_git()) + " \"$@\"\n");
+  std::filesystem::create_directory(bin_ / "calls");
+  write_script(bin_, "git",
+               "echo $$ >> " + shell_quote((bin_ / "pids").string()) + "\nprintf '%s\\0' \"$@\" > " +
+                   shell_quote((bin_ / "calls").string()) + "/$$\nexec " + shell_quote(real_git()) + " \"$@\"\n");
+}
+
+std::vector<std::vector<std::string>> GitPids::calls() const {
+  std::vector<std::vector<std::string>> calls;
+  for (const auto& entry : std::filesystem::directory_iterator(bin_ / "calls")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+    calls.push_back(std::move(args));
+  }
+  return calls;
 }
 
 std::string GitPids::path_variable() const { return bin_.path().string() + ":" + std::getenv("PATH"); }

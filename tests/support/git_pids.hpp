@@ -12,13 +12,16 @@
 
 namespace ovix::test {
 
-// The `git` ovix finds first on PATH: it writes down its process id and becomes the real Git, so
-// a test can tell whether any Git it started is still alive.
+// The `git` ovix finds first on PATH: it writes down its process id and its arguments and
+// becomes the real Git, so a test can tell whether any Git it started is still alive, and what
+// each was asked.
 class GitPids {
  public:
   GitPids();
   std::string path_variable() const;
   std::vector<int> started() const;
+  // The arguments of every call so far (after the program's name), in no particular order.
+  std::vector<std::vector<std::string>> calls() const;
 
  private:
   TempDir bin_;

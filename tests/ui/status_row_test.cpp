@@ -189,6 +189,10 @@ TEST(StatusRowTest, HeldBackProgramsAreNamedAndOfferTrust) {
   both.filters = {"lfs", "a b"};
   git::repository::HeldBack one_filter;
   one_filter.filters = {"mark"};
+  git::repository::HeldBack submodules = one_filter;
+  submodules.submodules = {{"sub", "/m.sh", {"scln"}}, {"sub/in\x1bner", std::nullopt, {"a", "b"}}};
+  git::repository::HeldBack only_submodule;
+  only_submodule.submodules = {{"sub", "/m.sh", {}}};
   struct Case {
     std::string what;
     app::AppSnapshot snapshot;
@@ -205,6 +209,15 @@ TEST(StatusRowTest, HeldBackProgramsAreNamedAndOfferTrust) {
        "applies "
        "only this path",
        true},
+      {"submodules after the superproject", holding_back(submodules, "/canon"),
+       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /canon: filter \"mark\"; submodule \"sub\": "
+       "core.fsmonitor \"/m.sh\", filter \"scln\"; submodule \"sub/in\\u{1b}ner\": filters \"a\", \"b\" \u00b7 "
+       "t/Trust applies only this path",
+       true},
+      {"a submodule alone", holding_back(only_submodule, "/canon"),
+       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /canon: submodule \"sub\": core.fsmonitor "
+       "\"/m.sh\" \u00b7 t/Trust applies only this path",
+       true},
       {"with the repository file", holding_back(one_filter, "/canon"),
        "UNTRUSTED \u00b7 /canon/.ovix.toml ignored and Git programs held back for exact canonical repo /canon: filter "
        "\"mark\" \u00b7 t/Trust applies only this path",
@@ -219,9 +232,9 @@ TEST(StatusRowTest, HeldBackProgramsAreNamedAndOfferTrust) {
        "path is not UTF-8 and cannot be persisted in TOML",
        false},
   };
-  cases[2].snapshot.config.repository_config = config::RepositoryConfigUntrusted{"/canon", "/canon/.ovix.toml", true};
-  cases[3].snapshot.config.user_path.reset();
-  cases[3].snapshot.config.user_status = config::UserConfigStatus::Unavailable;
+  cases[4].snapshot.config.repository_config = config::RepositoryConfigUntrusted{"/canon", "/canon/.ovix.toml", true};
+  cases[5].snapshot.config.user_path.reset();
+  cases[5].snapshot.config.user_status = config::UserConfigStatus::Unavailable;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(status_message(c.snapshot), (StatusMessage{c.expected, S::Warning}));

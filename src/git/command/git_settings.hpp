@@ -27,9 +27,17 @@ struct GitSettings {
   std::vector<ConfigOverride> config{};
 };
 
+// `settings` with `overrides` set after its own: what a read runs with while the repository's
+// programs are held back (empty overrides change nothing).
+inline GitSettings with_config(GitSettings settings, const std::vector<ConfigOverride>& overrides) {
+  settings.config.insert(settings.config.end(), overrides.begin(), overrides.end());
+  return settings;
+}
+
 }  // namespace ovix::git::command
 
 namespace ovix::git {
 using command::ConfigOverride;
 using command::GitSettings;
+using command::with_config;
 }  // namespace ovix::git

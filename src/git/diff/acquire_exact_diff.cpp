@@ -181,7 +181,8 @@ std::vector<std::string> patch_command_args(const DiffRequest& request) {
       args.insert(args.end(), {"diff", "--cached"});
       break;
     case DiffTarget::Kind::Commit:
-      args.insert(args.end(), {"show", "--format=", "--first-parent", "--diff-merges=first-parent"});
+      args.insert(args.end(),
+                  {"show", "--format=", "--no-show-signature", "--first-parent", "--diff-merges=first-parent"});
       break;
     case DiffTarget::Kind::Stash:
       args.insert(args.end(), {"stash", "show", "--include-untracked"});

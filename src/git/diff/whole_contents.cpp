@@ -128,7 +128,8 @@ ContentState content_error(const GitProcessError& error) {
 
 ContentState show_object(const std::filesystem::path& root, std::string_view spec, const GitSettings& settings,
                          const platform::CancelToken& cancel) {
-  GitCommand show = GitCommand::make(root, {"show", "--end-of-options", spec}).with_accepted_exit_codes({0, 128});
+  GitCommand show = GitCommand::make(root, {"show", "--no-show-signature", "--end-of-options", spec})
+                        .with_accepted_exit_codes({0, 128});
   show.allow_stdout_truncation = true;
   auto shown = run(settings, show, cancel);
   if (!shown) return content_error(shown.error());

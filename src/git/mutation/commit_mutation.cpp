@@ -26,7 +26,7 @@ constexpr const char* kStagedChanged = "the staged snapshot changed after the co
 Checked check_head(const MutationRequest& request, const GitSettings& settings, const platform::CancelToken& cancel) {
   // 128 is how Git says there is no HEAD commit (an unborn branch).
   auto ran = run(
-      settings,
+      request.reading(settings),
       GitCommand::make(request.repository_path, {"rev-parse", "--verify", "HEAD"}).with_accepted_exit_codes({0, 128}),
       cancel);
   if (!ran) return MutationOutcome::from_git_error(request, ran.error(), false, false);
@@ -43,7 +43,7 @@ Checked check_head(const MutationRequest& request, const GitSettings& settings, 
 
 Checked check_staged(const MutationRequest& request, const CommitPayload& payload, const GitSettings& settings,
                      const platform::CancelToken& cancel) {
-  auto map = status::load_status(settings, cancel, request.repository_path);
+  auto map = status::load_status(request.reading(settings), cancel, request.repository_path);
   if (!map) {
     if (const auto* git = std::get_if<repository::RepositoryError::Git>(&map.error().value)) {
       return MutationOutcome::from_git_error(request, git->error, false, false);

@@ -13,7 +13,8 @@ namespace {
 // Nothing while the repository still holds what the plan was made on.
 std::optional<MutationOutcome> verify_identity(const MutationRequest& request, const HunkPlan& plan,
                                                const GitSettings& settings, const platform::CancelToken& cancel) {
-  auto current = identity::read_index_identity(request.repository_path, plan.identity_paths, settings, cancel);
+  auto current =
+      identity::read_index_identity(request.repository_path, plan.identity_paths, request.reading(settings), cancel);
   if (!current) return MutationOutcome::from_path_error(request, current.error());
   if (!(*current == plan.expected_identity)) return MutationOutcome::stale(request, kHunkIdentityChanged);
   return std::nullopt;
@@ -41,7 +42,7 @@ std::optional<MutationOutcome> run_hunk_mutation(const MutationRequest& request,
   if (auto outcome = verify_identity(request, plan, settings, cancel)) return outcome;
 
   progress.report(MutationStage::CheckingGeneratedPatch);
-  if (auto checked = run(settings, apply_command(request, true), cancel); !checked) {
+  if (auto checked = run(request.reading(settings), apply_command(request, true), cancel); !checked) {
     return MutationOutcome::from_git_error(request, checked.error(), false, true);
   }
   // The check run takes time; a change made meanwhile would make the apply act on other bytes.

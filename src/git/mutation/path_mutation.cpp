@@ -107,7 +107,7 @@ std::optional<MutationOutcome> run_path_mutation(const MutationRequest& request,
   if (confirms_path_identity(request.kind) && !paths->empty()) {
     // Edits saved by another program while the confirmation was open are not the user's to lose.
     if (!request.path_identity) return MutationOutcome::invalid_scope(request, kMissingPathIdentity);
-    auto current = identity::read_path_identity(request.repository_path, *paths, settings, cancel);
+    auto current = identity::read_path_identity(request.repository_path, *paths, request.reading(settings), cancel);
     if (!current) return MutationOutcome::from_path_error(request, current.error());
     if (!(*current == *request.path_identity)) return MutationOutcome::stale(request, kPathIdentityChanged);
   }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <functional>
 #include <map>
 
 #include "git/command/runner.hpp"
+#include "platform/side_by_side.hpp"
 
 namespace ovix::git::repository {
 
@@ -14,6 +16,11 @@ namespace {
 constexpr std::string_view kFsmonitor = "core.fsmonitor";
 constexpr std::string_view kFilterPrefix = "filter.";
 constexpr std::array<std::string_view, 3> kFilterCommands{"clean", "smudge", "process"};
+constexpr std::string_view kGitlinkMode = "160000 ";
+// The index listing of a very large working tree; only its submodules are kept.
+constexpr std::size_t kIndexListingLimit = std::size_t{1} << 30;
+// How many submodules of one folder are listed at the same time.
+constexpr std::size_t kSubmoduleLanes = 8;
 
 // A value as Git lists it: none for a key written without `=`.
 using Value = std::optional<std::string>;
@@ -134,15 +141,128 @@ std::optional<HeldBack> held_back_from_listing(std::string_view listing) {
   return held;
 }
 
-std::expected<HeldBack, RepositoryError> read_held_back(const GitSettings& settings,
-                                                        const platform::CancelToken& cancel,
-                                                        const std::filesystem::path& worktree_root) {
-  const auto command = GitCommand::make(worktree_root, {"config", "--list", "--show-scope", "--includes", "-z"});
+std::optional<std::vector<std::string>> gitlinks_from_listing(std::string_view listing) {
+  std::vector<std::string> paths;
+  while (!listing.empty()) {
+    const std::size_t end = listing.find('\0');
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view record = listing.substr(0, end);
+    listing.remove_prefix(end + 1);
+    // "mode SP object SP stage TAB path"
+    const std::size_t tab = record.find('\t');
+    if (tab == std::string_view::npos || tab + 1 == record.size()) return std::nullopt;
+    if (!record.starts_with(kGitlinkMode)) continue;
+    const std::string_view path = record.substr(tab + 1);
+    // A conflicted submodule is listed once per stage, one after another.
+    if (paths.empty() || paths.back() != path) paths.emplace_back(path);
+  }
+  return paths;
+}
+
+namespace {
+
+std::expected<HeldBack, RepositoryError> list_configuration(const GitSettings& settings,
+                                                            const platform::CancelToken& cancel,
+                                                            const std::filesystem::path& worktree) {
+  const auto command = GitCommand::make(worktree, {"config", "--list", "--show-scope", "--includes", "-z"});
   auto output = run(settings, command, cancel);
   if (!output) return std::unexpected(RepositoryError::git(std::move(output.error())));
   auto held = held_back_from_listing(output->stdout_bytes);
   if (!held) return std::unexpected(RepositoryError::malformed(kConfigListingMalformed));
   return std::move(*held);
+}
+
+void add_overrides(std::vector<ConfigOverride>& into, const std::vector<ConfigOverride>& overrides) {
+  for (const ConfigOverride& item : overrides) {
+    const bool known = std::ranges::any_of(into, [&](const ConfigOverride& o) { return o.key == item.key; });
+    if (!known) into.push_back(item);
+  }
+}
+
+// Whether Git would enter the submodule at `path`: a folder (not a link) holding `.git`.
+bool checked_out(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::symlink_status(path, error)) &&
+         std::filesystem::exists(std::filesystem::symlink_status(path / ".git", error));
+}
+
+std::expected<void, RepositoryError> hold_back_submodules(const GitSettings& settings,
+                                                          const platform::CancelToken& cancel,
+                                                          const std::filesystem::path& worktree,
+                                                          const std::string& prefix,
+                                                          const std::vector<ConfigOverride>& in_force, HeldBack& held);
+
+// One submodule and those inside it: what its own configuration names, then its own submodules
+// with that held back as well.
+std::expected<void, RepositoryError> hold_back_submodule(const GitSettings& settings,
+                                                         const platform::CancelToken& cancel,
+                                                         const std::filesystem::path& submodule,
+                                                         const std::string& name,
+                                                         const std::vector<ConfigOverride>& in_force, HeldBack& held) {
+  auto own = list_configuration(settings, cancel, submodule);
+  if (!own) return std::unexpected(std::move(own.error()));
+  if (!own->empty()) held.submodules.push_back({name, own->fsmonitor, own->filters});
+  add_overrides(held.overrides, own->overrides);
+  std::vector<ConfigOverride> nested_in_force = in_force;
+  add_overrides(nested_in_force, own->overrides);
+  return hold_back_submodules(settings, cancel, submodule, name + "/", nested_in_force, held);
+}
+
+// Goes into the checked-out submodules of `worktree` (at `prefix` from the superproject's root),
+// adding to `held` what each one's configuration names, in the index's order. The index is read
+// with `in_force` (what is held back for `worktree`), as reading it may consult the fsmonitor
+// hook. The submodules are listed side by side, in up to kSubmoduleLanes lanes.
+std::expected<void, RepositoryError> hold_back_submodules(const GitSettings& settings,
+                                                          const platform::CancelToken& cancel,
+                                                          const std::filesystem::path& worktree,
+                                                          const std::string& prefix,
+                                                          const std::vector<ConfigOverride>& in_force, HeldBack& held) {
+  auto command = GitCommand::make(worktree, {"ls-files", "--stage", "-z"});
+  command.stdout_limit_override = kIndexListingLimit;
+  auto output = run(with_config(settings, in_force), command, cancel);
+  if (!output) return std::unexpected(RepositoryError::git(std::move(output.error())));
+  const auto gitlinks = gitlinks_from_listing(output->stdout_bytes);
+  if (!gitlinks) return std::unexpected(RepositoryError::malformed(kSubmoduleListingMalformed));
+  std::vector<std::string> entered;
+  for (const std::string& path : *gitlinks) {
+    if (checked_out(worktree / path)) entered.push_back(path);
+  }
+  if (entered.empty()) return {};
+
+  std::vector<std::expected<HeldBack, RepositoryError>> parts(entered.size());
+  const std::size_t lanes = std::min(entered.size(), kSubmoduleLanes);
+  std::vector<std::function<void()>> tasks;
+  for (std::size_t lane = 0; lane < lanes; ++lane) {
+    tasks.emplace_back([&, lane] {
+      for (std::size_t i = lane; i < entered.size(); i += lanes) {
+        HeldBack part;
+        auto done = hold_back_submodule(settings, cancel, worktree / entered[i], prefix + entered[i], in_force, part);
+        parts[i] =
+            done ? std::expected<HeldBack, RepositoryError>(std::move(part)) : std::unexpected(std::move(done.error()));
+      }
+    });
+  }
+  platform::run_side_by_side(tasks);
+  for (auto& part : parts) {
+    if (!part) return std::unexpected(std::move(part.error()));
+    held.submodules.insert(held.submodules.end(), part->submodules.begin(), part->submodules.end());
+    add_overrides(held.overrides, part->overrides);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<HeldBack, RepositoryError> read_held_back(const GitSettings& settings,
+                                                        const platform::CancelToken& cancel,
+                                                        const std::filesystem::path& worktree_root) {
+  auto held = list_configuration(settings, cancel, worktree_root);
+  if (!held) return held;
+  const std::vector<ConfigOverride> in_force = held->overrides;
+  if (auto submodules = hold_back_submodules(settings, cancel, worktree_root, "", in_force, *held); !submodules) {
+    return std::unexpected(std::move(submodules.error()));
+  }
+  return held;
 }
 
 }  // namespace ovix::git::repository

@@ -5,6 +5,8 @@
 // the working tree). Until the user trusts the repository, reads run with these settings put
 // back to what the user's and the system's files say, so nothing the repository names runs.
 // Writes the user asks for run as configured: staging through a clean filter needs the filter.
+// A status or a comparison that meets a submodule has Git run a status inside it, which reads the
+// submodule's own configuration: the programs that names are held back the same way.
 
 #include <expected>
 #include <filesystem>
@@ -20,14 +22,26 @@
 namespace ovix::git::repository {
 
 inline constexpr std::string_view kConfigListingMalformed = "configuration listing";
+inline constexpr std::string_view kSubmoduleListingMalformed = "submodule listing";
 
 struct HeldBack {
+  // What one populated submodule's own configuration names, when it names a program.
+  struct Submodule {
+    std::string path;                      // from the superproject's root, '/' between nested ones
+    std::optional<std::string> fsmonitor;  // as HeldBack::fsmonitor, for the submodule
+    std::vector<std::string> filters;      // as HeldBack::filters, for the submodule
+    friend bool operator==(const Submodule&, const Submodule&) = default;
+  };
+
   std::optional<std::string> fsmonitor;  // the hook program the repository names
   std::vector<std::string> filters;      // filter driver names, as the repository's files first name them
-  // What reads set instead, for GitSettings::config.
+  // What reads set instead, for GitSettings::config. Git hands them on to the Git it runs inside
+  // each submodule, so they include the submodules' (one per key: each is the user's value).
   std::vector<ConfigOverride> overrides;
+  // In the order Git lists them, nested ones after their parent.
+  std::vector<Submodule> submodules;
 
-  bool empty() const { return !fsmonitor && filters.empty(); }
+  bool empty() const { return !fsmonitor && filters.empty() && submodules.empty(); }
   bool holds_filter(std::string_view name) const;
 
   friend bool operator==(const HeldBack&, const HeldBack&) = default;
@@ -44,8 +58,16 @@ struct HeldBack {
 // not parse.
 std::optional<HeldBack> held_back_from_listing(std::string_view listing);
 
+// The paths of the submodules (gitlinks) in the output of `ls-files --stage -z`, each once, in
+// its order; nothing for output that does not parse.
+std::optional<std::vector<std::string>> gitlinks_from_listing(std::string_view listing);
+
 // Runs the listing in `worktree_root` and reads it; Malformed (kConfigListingMalformed) when it
 // does not parse. Listing the configuration reads files only: it consults no hook and no filter.
+// Then, with what is held back so far in force, lists the index's submodules, and in each one
+// that is checked out (its `.git` exists) lists its configuration the same way and goes on into
+// its own submodules. Malformed (kSubmoduleListingMalformed) for an index listing that does not
+// parse.
 std::expected<HeldBack, RepositoryError> read_held_back(const GitSettings& settings,
                                                         const platform::CancelToken& cancel,
                                                         const std::filesystem::path& worktree_root);

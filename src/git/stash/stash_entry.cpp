@@ -91,7 +91,8 @@ std::expected<std::vector<StashEntry>, GitReadError> parse_stash_list(std::strin
 std::expected<std::vector<StashEntry>, GitReadError> list_stashes(const std::filesystem::path& repository,
                                                                   const GitSettings& settings,
                                                                   const platform::CancelToken& cancel) {
-  auto command = GitCommand::make(repository, {"stash", "list", "--format=%gd%x00%H%x00%P%x00%aI%x00%gs"});
+  auto command =
+      GitCommand::make(repository, {"stash", "list", "--no-show-signature", "--format=%gd%x00%H%x00%P%x00%aI%x00%gs"});
   auto output = run(settings, command, cancel);
   if (!output) return std::unexpected(GitReadError::git(std::move(output.error())));
   return parse_stash_list(output->stdout_bytes);

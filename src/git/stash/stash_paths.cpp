@@ -104,10 +104,10 @@ std::expected<std::vector<StashEntry>, GitReadError> load_stashes(const std::fil
     input += '\n';
   }
   // Revisions are checked object ids, so nothing read from standard input can act as an option.
-  GitCommand command = GitCommand::make(repository, {"log", "--stdin", "--no-walk", "--root", "--first-parent",
-                                                     "--diff-merges=first-parent", "--name-only", "-z",
-                                                     "--format=%x1e%H%x00"})
-                           .with_stdin(std::move(input));
+  GitCommand command =
+      GitCommand::make(repository, {"log", "--stdin", "--no-walk", "--no-show-signature", "--root", "--first-parent",
+                                    "--diff-merges=first-parent", "--name-only", "-z", "--format=%x1e%H%x00"})
+          .with_stdin(std::move(input));
   command.stdout_limit_override = kBatchStdoutLimit;
   auto output = run(settings, command, cancel);
   if (!output) return std::unexpected(GitReadError::git(std::move(output.error())));

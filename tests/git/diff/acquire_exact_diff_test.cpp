@@ -471,8 +471,9 @@ TEST(AcquireExactDiff, CommandLines) {
   };
   EXPECT_EQ(head(patch_command_args({{}, {DiffTarget::Index{}}, 3, false}), 2),
             (std::vector<std::string>{"diff", "--cached"}));
-  EXPECT_EQ(head(patch_command_args({{}, {DiffTarget::Commit{"-x"}}, 3, false}), 4),
-            (std::vector<std::string>{"show", "--format=", "--first-parent", "--diff-merges=first-parent"}));
+  EXPECT_EQ(head(patch_command_args({{}, {DiffTarget::Commit{"-x"}}, 3, false}), 5),
+            (std::vector<std::string>{"show", "--format=", "--no-show-signature", "--first-parent",
+                                      "--diff-merges=first-parent"}));
   EXPECT_EQ(tail(patch_command_args({{}, {DiffTarget::Commit{"-x"}}, 3, false}), 3),
             (std::vector<std::string>{"--end-of-options", "-x", "--"}));
   EXPECT_EQ(tail(patch_command_args({{"p"}, {DiffTarget::Range{"a", "b"}}, 3, false}), 5),

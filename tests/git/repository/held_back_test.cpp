@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "git/command/runner.hpp"
 #include "git/diff/held_back_filters.hpp"
 #include "support/git_repo.hpp"
 #include "support/scoped_env.hpp"
@@ -179,6 +180,95 @@ TEST(HeldBackInGit, IncludedSettingsCountAsTheRepositorysAndListingRunsNothing) 
   EXPECT_EQ(held->filters, (std::vector<std::string>{"inc", "own"}));
   for (const char* name : {"fsmonitor", "inc", "own", "users"})
     EXPECT_FALSE(std::filesystem::exists(marks.path() / name));
+}
+
+TEST(HeldBackSubmodules, GitlinksOfTheIndexListing) {
+  const std::string oid(40, 'a');
+  const auto entry = [&](std::string_view mode, char stage, std::string_view path) {
+    return std::string(mode) + " " + oid + " " + stage + "\t" + std::string(path) + '\0';
+  };
+  struct Case {
+    std::string listing;
+    std::optional<std::vector<std::string>> gitlinks;
+  };
+  const std::vector<Case> cases{
+      {"", std::vector<std::string>{}},
+      {entry("100644", '0', "a") + entry("160000", '0', "sub") + entry("120000", '0', "link") +
+           entry("160000", '0', "deep/er sub\tx"),
+       std::vector<std::string>{"sub", "deep/er sub\tx"}},
+      // A conflicted submodule, once per stage.
+      {entry("160000", '1', "c") + entry("160000", '2', "c") + entry("160000", '3', "c"),
+       std::vector<std::string>{"c"}},
+      {entry("160000", '0', "sub").substr(0, 50), std::nullopt},
+      {"160000 x 0 no-tab"s + '\0', std::nullopt},
+      {entry("160000", '0', ""), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listing);
+    EXPECT_EQ(gitlinks_from_listing(c.listing), c.gitlinks);
+  }
+}
+
+// A superproject whose submodule `sub` (with its own submodule `inner`) names a monitor hook and a
+// clean filter in the submodules' own configuration files, with a changed file for each to meet.
+class SubmoduleProgramsInGit : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (test::GitRepo* source : {&inner_source_, &sub_source_}) {
+      source->commit_file(".gitattributes", "*.cln filter=scln\n", "attributes");
+      source->commit_file("f.cln", "one\n", "file");
+    }
+    sub_source_.sh("git -c protocol.file.allow=always submodule -q add '" + inner_source_.path().string() +
+                   "' inner && git commit -qm inner");
+    super_.commit_file("top.txt", "top\n", "top");
+    super_.sh(
+        "git -c protocol.file.allow=always submodule -q add '" + sub_source_.path().string() +
+        "' sub && git commit -qm sub && git -c protocol.file.allow=always submodule -q update --init --recursive");
+    super_.sh("git config -f .git/modules/sub/config core.fsmonitor '" + script("fsmonitor") +
+              "' && git config -f .git/modules/sub/config filter.scln.clean '" + script("clean") +
+              "' && git config -f .git/modules/sub/modules/inner/config filter.scln.clean '" + script("inner") + "'");
+    // Changed files, with times Git cannot trust, so each status must look at their contents.
+    super_.sh(
+        "echo two >> sub/f.cln && echo two >> sub/inner/f.cln && touch -d '2020-01-01' sub/f.cln sub/inner/f.cln");
+  }
+
+  std::string script(const std::string& name) const {
+    const auto path = marks_.path() / (name + ".sh");
+    marks_.write(name + ".sh", "#!/bin/sh\necho ran >> '" + (marks_.path() / name).string() + "'\ncat\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path.string();
+  }
+  bool ran(const std::string& name) const { return std::filesystem::exists(marks_.path() / name); }
+
+  test::GitRepo inner_source_;
+  test::GitRepo sub_source_;
+  test::GitRepo super_;
+  test::TempDir marks_;
+};
+
+TEST_F(SubmoduleProgramsInGit, AreListedAndHeldBackForTheStatusWithoutRunning) {
+  const GitSettings settings{"git", std::chrono::seconds(30), 1 << 20, 1 << 16};
+  auto held = read_held_back(settings, {}, super_.path());
+  ASSERT_TRUE(held.has_value()) << held.error().display();
+  EXPECT_FALSE(held->fsmonitor);
+  EXPECT_TRUE(held->filters.empty());
+  EXPECT_FALSE(held->empty());
+  EXPECT_EQ(held->submodules, (std::vector<HeldBack::Submodule>{{"sub", script("fsmonitor"), {"scln"}},
+                                                                {"sub/inner", std::nullopt, {"scln"}}}));
+  EXPECT_EQ(held->overrides, (Overrides{{"core.fsmonitor", "false"},
+                                        {"filter.scln.clean", ""},
+                                        {"filter.scln.smudge", ""},
+                                        {"filter.scln.process", ""},
+                                        {"filter.scln.required", "false"}}));
+  // The status Git runs in each submodule gets the overrides too.
+  GitCommand status = GitCommand::make(super_.path(), {"status", "--porcelain=v2", "-z", "--ignore-submodules=none"});
+  auto shown = run(with_config(settings, held->overrides), status, {});
+  ASSERT_TRUE(shown.has_value()) << shown.error().display();
+  EXPECT_NE(shown->stdout_bytes.find(" sub"), std::string::npos) << shown->stdout_bytes;
+  for (const char* name : {"fsmonitor", "clean", "inner"}) EXPECT_FALSE(ran(name)) << name;
+  // Without them the submodule's programs run: the fixture shows the fault.
+  ASSERT_TRUE(run(settings, status, {}).has_value());
+  EXPECT_TRUE(ran("fsmonitor"));
 }
 
 }  // namespace
