@@ -9,6 +9,7 @@
 #include "app/app.hpp"
 #include "config/cli.hpp"
 #include "config/user_config.hpp"
+#include "git/remote/abandoned_packs.hpp"
 #include "platform/log.hpp"
 #include "platform/process_registry.hpp"
 #include "shell/event_loop.hpp"
@@ -16,6 +17,7 @@
 #include "shell/workers.hpp"
 #include "startup/diagnostic_log.hpp"
 #include "startup/repository_path.hpp"
+#include "tasks/sync_job.hpp"
 #include "terminal/color_support.hpp"
 #include "terminal/input.hpp"
 #include "terminal/modes.hpp"
@@ -30,12 +32,17 @@ namespace log = platform::log;
 using startup::StartupError;
 
 // Git children must not outlive the run: once the workers are gone, every child group still
-// registered is ended, before the terminal is given back.
+// registered is ended, before the terminal is given back. A fetch or pull ended that way (the run
+// ends on q, or on SIGTERM or SIGHUP through the input wait) leaves the pack it was receiving,
+// which goes then too; here, and not in a signal handler, since finding it takes Git and /proc.
 struct ChildGroupsEnder {
   ChildGroupsEnder() = default;
   ChildGroupsEnder(const ChildGroupsEnder&) = delete;
   ChildGroupsEnder& operator=(const ChildGroupsEnder&) = delete;
-  ~ChildGroupsEnder() { platform::end_all_process_groups(platform::kEndGrace); }
+  ~ChildGroupsEnder() {
+    platform::end_all_process_groups(platform::kEndGrace);
+    git::remote::remove_packs_of_stopped_receives(tasks::sync_git_settings(), platform::kEndGrace);
+  }
 };
 
 StartupError terminal_error(platform::IoError error) { return StartupError{StartupError::Terminal{std::move(error)}}; }

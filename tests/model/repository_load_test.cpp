@@ -139,6 +139,55 @@ TEST(RepositoryLoad, PathsAreAbsoluteAndTheAskedPathIsKept) {
   EXPECT_EQ(context->git_dir(), canonical / ".git");
 }
 
+// Folder names holding a line feed or ending in a carriage return: every path is read whole, also
+// when the git directory is not inside the root (a linked worktree) or there is no root (bare).
+TEST(RepositoryLoad, PathsHoldingLineBreaksLoad) {
+  test::TempDir parent;
+  const std::filesystem::path base = std::filesystem::canonical(parent.path());
+  const std::filesystem::path project = base / "nl\n" / "project";
+  std::filesystem::create_directories(project / "sub");
+  test::sh(project, "git init -q -b main && echo one > a.txt && echo s > sub/s.txt && git add . && git commit -qm init");
+  const std::string id = trimmed(test::sh(project, "git rev-parse HEAD"));
+  test::sh(project, "echo two >> a.txt");
+  const std::filesystem::path cr = base / "cr\r";
+  test::sh(base, "git init -q -b main 'cr\r' && cd 'cr\r' && echo one > a.txt && git add . && git commit -qm init && "
+                 "echo two >> a.txt");
+  const std::filesystem::path linked = base / "wt\n\nlinked";
+  test::sh(project, "git worktree add -q -b side " + test::shell_quote(linked.native()) + " && echo two >> " +
+                        test::shell_quote((linked / "a.txt").native()));
+
+  struct Case {
+    const char* what;
+    std::filesystem::path open;
+    std::filesystem::path root;
+    std::filesystem::path git_dir;
+  };
+  const Case cases[] = {
+      {"the root", project, project, project / ".git"},
+      {"a subfolder", project / "sub", project, project / ".git"},
+      {"a carriage return", cr, cr, cr / ".git"},
+      // Git names the worktree's folder with a '-' for each line feed.
+      {"a linked worktree", linked, linked, project / ".git" / "worktrees" / "wt--linked"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto context = ready(c.open);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(context->worktree_root(), c.root);
+    EXPECT_EQ(context->git_dir(), c.git_dir);
+    ASSERT_EQ(context->status_map.size(), 1u);
+    EXPECT_EQ(context->status_map.at("a.txt").worktree_code, ChangeCode::Modified);
+  }
+
+  test::sh(base, "git clone -q --bare " + test::shell_quote(project.native()) + " 'b\nc.git'");
+  auto result = load(base / "b\nc.git");
+  ASSERT_TRUE(result) << result.error().display();
+  const auto* bare = std::get_if<RepositoryLoad::Bare>(&result->value);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->discovery.git_dir, base / "b\nc.git");
+  EXPECT_EQ(bare->discovery.head, (HeadState{HeadState::Branch{"main", id}}));
+}
+
 TEST(RepositoryLoad, MissingPathPlainFolderAndGitDirectory) {
   test::TempDir plain;
   auto missing = plain / "does-not-exist";

@@ -1,7 +1,10 @@
 // The real ovix in tmux fetching and pulling from local bare remotes: the remote chooser, a
 // refusal shown over an earlier result, a pull of the upstream, a fetch stopped with Escape while
 // Git reports its progress (also when ovix was started in a subfolder) or while it receives a
-// large pack, and one repository change at a time beside a running fetch.
+// large pack, ovix ended by a signal during such a fetch, and one repository change at a time
+// beside a running fetch.
+
+#include <signal.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,12 @@ std::string move_on(const test::LocalRemote& remote) {
 }
 
 void quit(TmuxSession& t, const GitPids& git) { test::quit_leaving_no_git(t, git); }
+
+// Once loaded, a fetch of the throttled remote `big` is started; true once Git writes its pack.
+bool receiving_a_large_pack(const TmuxSession& t, const test::GitRepo& repo) {
+  return t.wait_for_screen("╭ Changes · ") && press_until(t, "f", "RUNNING · fetch · big") &&
+         t.wait_until([&] { return !test::temporary_packs(repo).empty(); });
+}
 
 // `repo` with `fork` (which has its main) and the empty `origin` as remotes, and no upstream.
 void two_remotes(test::GitRepo& repo, const test::LocalRemote& fork, const test::LocalRemote& origin) {
@@ -190,9 +199,7 @@ TEST(SyncInTmux, EscapeDuringALargeFetchLeavesNoTemporaryPack) {
 
   GitPids git;
   TmuxSession t(at(repo.path(), git));
-  ASSERT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen() << t.file("err");
-  ASSERT_TRUE(press_until(t, "f", "RUNNING · fetch · big")) << t.screen();
-  ASSERT_TRUE(t.wait_until([&] { return !test::temporary_packs(repo).empty(); })) << t.screen();
+  ASSERT_TRUE(receiving_a_large_pack(t, repo)) << t.screen() << t.file("err");
 
   t.send_keys({"Escape"});
   ASSERT_TRUE(t.wait_for_screen(" Synchronization failed ")) << t.screen();
@@ -201,6 +208,32 @@ TEST(SyncInTmux, EscapeDuringALargeFetchLeavesNoTemporaryPack) {
   EXPECT_EQ(repo.git("for-each-ref refs/remotes/big"), "");
   t.send_keys({"Escape"});
   quit(t, git);
+}
+
+// Ended by SIGTERM or SIGHUP while a large fetch receives its pack, ovix ends Git and then removes
+// that pack, so nothing is left that a later run would never look at.
+TEST(SyncInTmux, EndedBySignalDuringALargeFetchLeavesNoTemporaryPack) {
+  test::LocalRemote remote;
+  remote.add_random_files(150, 100 * 1000);
+  for (const auto& [name, sig] : {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGHUP", SIGHUP}}) {
+    SCOPED_TRACE(name);
+    test::GitRepo repo;
+    repo.commit_file("a.txt", "a\n", "init");
+    remote.add_throttled_remote(repo, "big");
+
+    GitPids git;
+    TmuxSession t(at(repo.path(), git));
+    ASSERT_TRUE(receiving_a_large_pack(t, repo)) << t.screen() << t.file("err");
+
+    ASSERT_EQ(::kill(t.pid(), sig), 0);
+    EXPECT_EQ(t.wait_for_exit(), 1) << t.file("err");
+    EXPECT_EQ(t.file("err"), std::string("ovix: terminal application failed: received ") + name + "\n");
+    EXPECT_EQ(test::temporary_packs(repo), std::vector<std::string>{});
+    EXPECT_EQ(repo.git("for-each-ref refs/remotes/big"), "");
+    EXPECT_EQ(test::survivors(git.started()), std::vector<int>{});
+    EXPECT_EQ(t.wait_for_modes("0 0 1"), "0 0 1");
+    EXPECT_EQ(t.stty_after(), t.stty_before());
+  }
 }
 
 TEST(SyncInTmux, OneRepositoryChangeAtATime) {

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "git/command/runner.hpp"
@@ -13,9 +16,15 @@ namespace ovix::git::remote {
 
 namespace fs = std::filesystem;
 
-void remove_abandoned_packs(const fs::path& pack_directory, fs::file_time_type since) {
-  std::vector<fs::path> paths;
-  std::vector<platform::FileKey> keys;
+namespace {
+
+struct Candidate {
+  fs::path path;
+  platform::FileKey key;
+};
+
+std::vector<Candidate> temporary_files(const fs::path& pack_directory, fs::file_time_type since) {
+  std::vector<Candidate> found;
   std::error_code ec;
   for (fs::directory_iterator entry(pack_directory, ec), end; !ec && entry != end; entry.increment(ec)) {
     if (!entry->path().filename().string().starts_with("tmp_")) continue;
@@ -24,25 +33,96 @@ void remove_abandoned_packs(const fs::path& pack_directory, fs::file_time_type s
     std::error_code time_error;
     const fs::file_time_type written = fs::last_write_time(entry->path(), time_error);
     if (time_error || written < since) continue;
-    paths.push_back(entry->path());
-    keys.push_back(platform::FileKey{facts.st_dev, facts.st_ino});
+    found.push_back(Candidate{entry->path(), platform::FileKey{facts.st_dev, facts.st_ino}});
   }
-  const std::vector<bool> held = platform::held_open(keys);
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::error_code removal;
-    if (!held[i]) fs::remove(paths[i], removal);
+  return found;
+}
+
+struct ListedReceive {
+  unsigned long long id;
+  fs::path worktree;
+  fs::file_time_type since;
+};
+
+struct ReceiveList {
+  std::mutex mutex;
+  std::vector<ListedReceive> receives;
+  unsigned long long next_id = 0;
+};
+
+// Never destroyed: detached sync jobs may still leave the list while the process exits.
+ReceiveList& receive_list() {
+  static ReceiveList* list = new ReceiveList;
+  return *list;
+}
+
+}  // namespace
+
+void remove_abandoned_packs(const fs::path& pack_directory, fs::file_time_type since,
+                            std::chrono::milliseconds patience) {
+  std::vector<Candidate> left = temporary_files(pack_directory, since);
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    std::vector<platform::FileKey> keys;
+    for (const Candidate& file : left) keys.push_back(file.key);
+    const std::vector<bool> held = platform::held_open(keys);
+    std::vector<Candidate> still_held;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      std::error_code removal;
+      if (held[i]) {
+        still_held.push_back(std::move(left[i]));
+      } else {
+        fs::remove(left[i].path, removal);
+      }
+    }
+    if (still_held.empty() || std::chrono::steady_clock::now() >= deadline) return;
+    left = std::move(still_held);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
-void remove_abandoned_packs_of(const fs::path& worktree, const GitSettings& settings, fs::file_time_type since) {
+bool remove_abandoned_packs_of(const fs::path& worktree, const GitSettings& settings, fs::file_time_type since,
+                               std::chrono::milliseconds patience) {
   const platform::CancelToken never;
   auto named = command::run(settings, GitCommand::make(worktree, {"rev-parse", "--git-path", "objects/pack"}), never);
-  if (!named) return;
+  if (!named) return false;
+  // One path and its line feed: the path may hold line breaks of its own.
   std::string text = std::move(named->stdout_bytes);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (text.empty()) return;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (text.empty()) return false;
   // Relative to the folder Git ran in.
-  remove_abandoned_packs(worktree / fs::path(text), since);
+  remove_abandoned_packs(worktree / fs::path(text), since, patience);
+  return true;
+}
+
+Receive::Receive(fs::path worktree, fs::file_time_type since) {
+  ReceiveList& list = receive_list();
+  const std::lock_guard lock(list.mutex);
+  id_ = list.next_id++;
+  list.receives.push_back(ListedReceive{id_, std::move(worktree), since});
+}
+
+Receive::~Receive() {
+  if (!settled_) return;
+  ReceiveList& list = receive_list();
+  const std::lock_guard lock(list.mutex);
+  std::erase_if(list.receives, [&](const ListedReceive& listed) { return listed.id == id_; });
+}
+
+void remove_packs_of_stopped_receives(const GitSettings& settings, std::chrono::milliseconds patience) noexcept {
+  try {
+    std::vector<ListedReceive> receives;
+    {
+      ReceiveList& list = receive_list();
+      const std::lock_guard lock(list.mutex);
+      receives.swap(list.receives);
+    }
+    for (const ListedReceive& receive : receives) {
+      remove_abandoned_packs_of(receive.worktree, settings, receive.since, patience);
+    }
+  } catch (...) {
+    // What is not removed now stays, as it would without this sweep.
+  }
 }
 
 }  // namespace ovix::git::remote

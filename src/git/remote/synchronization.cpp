@@ -1,5 +1,7 @@
 #include "git/remote/synchronization.hpp"
 
+#include <optional>
+
 #include "git/command/runner.hpp"
 #include "git/remote/abandoned_packs.hpp"
 #include "git/remote/failure_classification.hpp"
@@ -25,6 +27,8 @@ SyncResult run_synchronization(const SyncRequest& request, const GitSettings& se
 
   const bool push = is_push_kind(request.kind);
   const auto started = std::filesystem::file_time_type::clock::now();
+  std::optional<Receive> receive;
+  if (!push) receive.emplace(request.worktree, started);
   std::expected<GitOutput, GitProcessError> output;
   if (request.kind == SyncKind::Fetch) {
     ProgressLineSplitter splitter;
@@ -39,14 +43,16 @@ SyncResult run_synchronization(const SyncRequest& request, const GitSettings& se
     output = run(settings, *command, cancel);
   }
   if (!output) {
-    // A fetch or pull ovix stopped leaves the pack it was receiving; what it received is lost anyway.
+    // A fetch or pull that was stopped (by ovix, or by a signal from outside) leaves the pack it
+    // was receiving; what it received is lost anyway. Unswept, it stays for the run's tear-down.
     const auto& why = output.error().value;
-    if (!push && (std::holds_alternative<GitProcessError::Cancelled>(why) ||
-                  std::holds_alternative<GitProcessError::TimedOut>(why))) {
-      remove_abandoned_packs_of(request.worktree, settings, started);
-    }
+    const auto* exited = std::get_if<GitProcessError::Exited>(&why);
+    const bool stopped = std::holds_alternative<GitProcessError::Cancelled>(why) ||
+                         std::holds_alternative<GitProcessError::TimedOut>(why) || (exited && !exited->code);
+    if (receive && (!stopped || remove_abandoned_packs_of(request.worktree, settings, started))) receive->settle();
     return classify_git_failure(request, std::move(output.error()));
   }
+  if (receive) receive->settle();
 
   if (!push) {
     reporter(SyncProgress{SyncProgress::Finalizing{}});

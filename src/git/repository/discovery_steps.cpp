@@ -41,7 +41,13 @@ std::expected<Location, RepositoryError> probe_location(const GitSettings& setti
                         "--absolute-git-dir", "--show-toplevel"},
                        {0, 128});
   if (!output) return Error(output.error());
-  return location_from_probe(*output);
+  auto location = location_from_probe(*output);
+  const auto* malformed = location ? nullptr : std::get_if<RepositoryError::Malformed>(&location.error().value);
+  if (!malformed || malformed->text != kLineBreakInPath) return location;
+  // A path holds a line feed: the git directory alone is one path and its line feed.
+  auto git_dir = run_in(settings, cancel, directory, {"rev-parse", "--absolute-git-dir"});
+  if (!git_dir) return Error(git_dir.error());
+  return location_from_probe(*output, git_dir->stdout_bytes);
 }
 
 std::expected<GitOutput, RepositoryError> run_symbolic_head(const GitSettings& settings, const platform::CancelToken& cancel,

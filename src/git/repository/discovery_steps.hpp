@@ -22,7 +22,8 @@ namespace ovix::git::repository {
 std::expected<std::filesystem::path, RepositoryError> canonical_path(const std::filesystem::path& path);
 
 // The kind, the absolute git directory and the working-tree root of the repository at
-// `directory`, from one `rev-parse` (see `location_from_probe`).
+// `directory`, from one `rev-parse` (see `location_from_probe`), and a second one for the git
+// directory alone when a path holds a line feed.
 std::expected<Location, RepositoryError> probe_location(const GitSettings& settings, const platform::CancelToken& cancel,
                                                         const std::filesystem::path& directory);
 

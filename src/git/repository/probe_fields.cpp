@@ -1,5 +1,6 @@
 #include "git/repository/probe_fields.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "git/record_fields.hpp"
@@ -45,7 +46,57 @@ RepositoryError unsuccessful(const GitOutput& output) {
 
 }  // namespace
 
-std::expected<Location, RepositoryError> location_from_probe(const GitOutput& probe) {
+namespace {
+
+// The bytes after the two kind lines: the git directory and the working-tree root, each with its
+// line feed, as far as Git got.
+std::string_view path_lines(std::string_view bytes) {
+  for (int line = 0; line < 2; ++line) {
+    const std::size_t lf = bytes.find('\n');
+    if (lf == std::string_view::npos) return {};
+    bytes.remove_prefix(lf + 1);
+  }
+  return bytes;
+}
+
+struct ProbePaths {
+  std::string_view git_dir;
+  std::optional<std::string_view> root;
+};
+
+// A path is every byte up to its own line feed: a carriage return, or a line feed inside a folder
+// name, belongs to it. Git printed the root only when it exited with 0. When the lines do not say
+// where the git directory ends (a path holds a line feed), `git_dir_alone` (the output of a
+// `rev-parse --absolute-git-dir` of its own) does.
+std::expected<ProbePaths, RepositoryError> probe_paths(const GitOutput& probe, std::optional<std::string_view> git_dir_alone,
+                                                       std::string_view field_count) {
+  const std::string_view lines = path_lines(probe.stdout_bytes);
+  if (lines.empty()) return ProbePaths{};
+  if (lines.back() != '\n') return std::unexpected(RepositoryError::malformed(field_count));
+  const std::string_view all = lines.substr(0, lines.size() - 1);
+  if (probe.exit_code != 0) return ProbePaths{all, std::nullopt};
+  if (git_dir_alone) {
+    std::string_view git_dir = *git_dir_alone;
+    if (git_dir.ends_with('\n')) git_dir.remove_suffix(1);
+    if (git_dir.empty() || lines.size() <= git_dir.size() || !lines.starts_with(git_dir) ||
+        lines[git_dir.size()] != '\n') {
+      return std::unexpected(RepositoryError::malformed(kLineBreakPathsDisagree));
+    }
+    const std::string_view root = all.substr(std::min(all.size(), git_dir.size() + 1));
+    return ProbePaths{git_dir, root.empty() ? std::nullopt : std::optional(root)};
+  }
+  const std::size_t first = all.find('\n');
+  if (first == std::string_view::npos) return ProbePaths{all, std::nullopt};
+  if (all.find('\n', first + 1) != std::string_view::npos) {
+    return std::unexpected(RepositoryError::malformed(kLineBreakInPath));
+  }
+  return ProbePaths{all.substr(0, first), all.substr(first + 1)};
+}
+
+}  // namespace
+
+std::expected<Location, RepositoryError> location_from_probe(const GitOutput& probe,
+                                                             std::optional<std::string_view> git_dir_alone) {
   const auto lines = split_record_lines(probe.stdout_bytes);
   if (lines.size() < 2) {
     if (probe.exit_code == 0) return std::unexpected(RepositoryError::malformed(kProbeFieldCount));
@@ -59,14 +110,18 @@ std::expected<Location, RepositoryError> location_from_probe(const GitOutput& pr
   if (!inside) return std::unexpected(inside.error());
   auto bare = parse_bool(lines[1]);
   if (!bare) return std::unexpected(bare.error());
+  if (!*bare && !*inside) return Location{};
+  if (!*bare && probe.exit_code != 0) return std::unexpected(unsuccessful(probe));
+  auto paths = probe_paths(probe, git_dir_alone, *bare ? kPathLookupFieldCount : kWorktreeFieldCount);
+  if (!paths) return std::unexpected(paths.error());
   if (*bare) {
-    if (lines.size() != 3 && lines.size() != 4) return std::unexpected(RepositoryError::malformed(kPathLookupFieldCount));
-    return Location{RepositoryKind::Bare, path_from_git(lines[2]), std::nullopt};
+    if (paths->git_dir.empty()) return std::unexpected(RepositoryError::malformed(kPathLookupFieldCount));
+    return Location{RepositoryKind::Bare, path_from_git(paths->git_dir), std::nullopt};
   }
-  if (!*inside) return Location{};
-  if (probe.exit_code != 0) return std::unexpected(unsuccessful(probe));
-  if (lines.size() != 4) return std::unexpected(RepositoryError::malformed(kWorktreeFieldCount));
-  return Location{RepositoryKind::WorkTree, path_from_git(lines[2]), path_from_git(lines[3])};
+  if (paths->git_dir.empty() || !paths->root || paths->root->empty()) {
+    return std::unexpected(RepositoryError::malformed(kWorktreeFieldCount));
+  }
+  return Location{RepositoryKind::WorkTree, path_from_git(paths->git_dir), path_from_git(*paths->root)};
 }
 
 std::expected<HeadState, RepositoryError> head_from_outputs(const GitOutput& symbolic, const GitOutput& commit) {

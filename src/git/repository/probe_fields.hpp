@@ -43,8 +43,14 @@ struct Location {
 // tree it ends with exit 128 after the git directory. Exit 128 before the two kind lines is
 // NotRepository when standard error contains "not a git repository", else the unsuccessful-exit
 // error. The kind lines must be booleans; bare wins and needs the git directory line; both false
-// (inside a git directory) is NotRepository; a working tree needs exit 0 and exactly four lines.
-std::expected<Location, RepositoryError> location_from_probe(const GitOutput& probe);
+// (inside a git directory) is NotRepository; a working tree needs exit 0 and both paths. A path is
+// every byte before its own line feed, so a folder name may end in a carriage return. When a path
+// holds a line feed, the lines of a working tree do not say which is which: that is the error
+// kLineBreakInPath, and `git_dir_alone`, the output of `rev-parse --absolute-git-dir` run in the
+// same folder, then says where the git directory ends (kLineBreakPathsDisagree when it is not
+// where the probe's answer begins).
+std::expected<Location, RepositoryError> location_from_probe(const GitOutput& probe,
+                                                             std::optional<std::string_view> git_dir_alone = {});
 
 // HEAD from the outputs of `symbolic-ref --quiet --short HEAD` and `rev-parse --verify HEAD`:
 // neither succeeded: "HEAD is neither symbolic nor a commit"; only the commit: Detached; the

@@ -21,6 +21,10 @@ inline constexpr std::string_view kProbeFieldCount = "repository-kind probe retu
 inline constexpr std::string_view kProbeNotBoolean = "repository-kind probe returned a non-boolean field";
 inline constexpr std::string_view kPathLookupFieldCount = "path lookup returned an unexpected number of fields";
 inline constexpr std::string_view kWorktreeFieldCount = "worktree discovery returned an unexpected number of fields";
+inline constexpr std::string_view kLineBreakInPath =
+    "a path of the repository holds a line break, so Git's lines do not tell its paths apart";
+inline constexpr std::string_view kLineBreakPathsDisagree =
+    "a path of the repository holds a line break, and Git named the git directory differently when asked alone";
 inline constexpr std::string_view kHeadUnresolved = "HEAD is neither symbolic nor a commit";
 inline constexpr std::string_view kBranchName = "branch name";
 inline constexpr std::string_view kHeadObjectId = "HEAD object ID";

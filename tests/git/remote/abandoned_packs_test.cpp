@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,46 @@ TEST(AbandonedPacks, TheRepositorysPackFolderIsFound) {
   write(pack / "tmp_pack_left");
   remove_abandoned_packs_of(repo.path() / "sub", tasks::sync_git_settings(), since);
   EXPECT_EQ(test::temporary_packs(repo), std::vector<std::string>{});
+}
+
+// The tear-down sweeps the folder of every receive not settled (its Git was ended before the job
+// swept), waiting for a holder that is about to close its file, and then forgets them all.
+TEST(AbandonedPacks, TheTearDownSweepsTheReceivesLeftUnswept) {
+  test::GitRepo left;
+  test::GitRepo settled;
+  test::GitRepo closing;
+  const auto since = fs::file_time_type::clock::now() - 1s;
+  const auto pack_of = [](const test::GitRepo& repo) { return repo.path() / ".git" / "objects" / "pack"; };
+  for (const auto* repo : {&left, &settled, &closing}) {
+    fs::create_directories(pack_of(*repo));
+    write(pack_of(*repo) / "tmp_pack_x");
+  }
+  platform::SpawnRequest holder;
+  holder.executable = "/bin/sh";
+  holder.argv = {"sh", "-c",
+                 "cd '" + pack_of(closing).string() + "' && exec 3< tmp_pack_x && echo held > ../held && sleep 0.3"};
+  for (std::string_view e : platform::current_environment()) holder.environment.emplace_back(e);
+  auto closes = platform::ChildProcess::spawn(holder);
+  ASSERT_TRUE(closes);
+  ASSERT_TRUE(test::wait_for_line(pack_of(closing).parent_path() / "held"));
+
+  { Receive unswept(left.path(), since); }
+  {
+    Receive done(settled.path(), since);
+    done.settle();
+  }
+  std::optional<Receive> running(std::in_place, closing.path(), since);
+  remove_packs_of_stopped_receives(tasks::sync_git_settings(), 30s);
+  EXPECT_EQ(test::temporary_packs(left), std::vector<std::string>{});
+  EXPECT_EQ(test::temporary_packs(settled), std::vector<std::string>{"tmp_pack_x"});
+  EXPECT_EQ(test::temporary_packs(closing), std::vector<std::string>{});
+  running.reset();
+
+  // Swept once: a later file of the same repository is left alone.
+  write(pack_of(left) / "tmp_pack_y");
+  remove_packs_of_stopped_receives(tasks::sync_git_settings(), 30s);
+  EXPECT_EQ(test::temporary_packs(left), std::vector<std::string>{"tmp_pack_y"});
+  (void)closes->wait();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The executor against real Git and real bare remotes on this machine (by path and file:// URL).
 #include "git/remote/synchronization.hpp"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -325,25 +327,40 @@ TEST(Synchronization, CancelledOrTimedOutFetchLeavesNoRefsNorProcesses) {
   EXPECT_EQ(test::survivors(test::processes_with_argument(marker)), std::vector<int>{});
 }
 
-// Stopped while Git receives a pack, by a cancel or by the time limit, the fetch leaves none of
-// that pack in the repository.
+// Stopped while Git receives a pack, by a cancel, by the time limit or by a signal from outside,
+// the fetch leaves none of that pack in the repository.
 TEST(Synchronization, StoppedFetchLeavesNoTemporaryPack) {
   LocalRemote remote;
   remote.add_random_files(150, 100 * 1000);
-  for (bool cancel : {true, false}) {
-    SCOPED_TRACE(cancel ? "cancelled" : "timed out");
+  enum class Stop { Cancel, TimeLimit, Signal };
+  struct Case {
+    const char* what;
+    Stop stop;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"cancelled", Stop::Cancel, "fetch was cancelled; no success was recorded"},
+      {"timed out", Stop::TimeLimit, "fetch timed out after 6s; no success was recorded"},
+      {"terminated", Stop::Signal, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     GitRepo b;
     b.commit_file("b.txt", "b\n", "own");
     remote.add_throttled_remote(b, "big");
     GitSettings settings = tasks::sync_git_settings();
-    if (!cancel) settings.timeout = std::chrono::seconds(6);
+    if (c.stop == Stop::TimeLimit) settings.timeout = std::chrono::seconds(6);
     platform::CancelToken token;
     std::atomic<bool> done = false;
     bool saw_pack = false;
     std::thread watcher([&] {
       while (!done && !saw_pack) {
         saw_pack = !test::temporary_packs(b).empty();
-        if (saw_pack && cancel) token.cancel();
+        if (saw_pack && c.stop == Stop::Cancel) token.cancel();
+        // Git's fetch itself, as a signal meant for it alone would end it.
+        if (saw_pack && c.stop == Stop::Signal) {
+          for (int pid : test::processes_with_argument(b.path().string())) ::kill(pid, SIGTERM);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     });
@@ -351,8 +368,13 @@ TEST(Synchronization, StoppedFetchLeavesNoTemporaryPack) {
     done = true;
     watcher.join();
     EXPECT_TRUE(saw_pack);
-    EXPECT_EQ(failed(stopped).message, cancel ? "fetch was cancelled; no success was recorded"
-                                              : "fetch timed out after 6s; no success was recorded");
+    if (c.stop == Stop::Signal) {
+      // Git ended by the signal, not by ovix.
+      EXPECT_EQ(failed(stopped).exit_code, std::nullopt);
+      EXPECT_NE(failed(stopped).failure_kind, GitFailureKind{GitFailureKind::Cancelled{}});
+    } else {
+      EXPECT_EQ(failed(stopped).message, c.message);
+    }
     EXPECT_EQ(test::temporary_packs(b), std::vector<std::string>{});
   }
 }

@@ -68,7 +68,9 @@ TEST(ProbeFields, OneProbeGivesTheKindAndThePaths) {
       {output(0, "maybe\nfalse\n/r/.git\n/r\n"), "repository-kind probe returned a non-boolean field"},
       {output(0, "true\nyes\n/r/.git\n/r\n"), "repository-kind probe returned a non-boolean field"},
       {output(0, "true\nfalse\n/r/.git\n"), "worktree discovery returned an unexpected number of fields"},
-      {output(0, "true\nfalse\n/r/.git\n/r\n/x\n"), "worktree discovery returned an unexpected number of fields"},
+      {output(0, "true\nfalse\n/r/.git\n/r"), "worktree discovery returned an unexpected number of fields"},
+      {output(0, "true\nfalse\n/r/.git\n/r\n/x\n"),
+       "a path of the repository holds a line break, so Git's lines do not tell its paths apart"},
       {output(128, "false\ntrue\n"), "path lookup returned an unexpected number of fields"},
   };
   for (const auto& [probe, text] : failures) {
@@ -86,6 +88,60 @@ TEST(ProbeFields, OneProbeGivesTheKindAndThePaths) {
     EXPECT_EQ(context_failure(other.error()),
               (LoadFailure{"Git exited unsuccessfully (Some(128)): fatal: detected dubious ownership", std::nullopt,
                            LoadFailureKind::Command}));
+  }
+}
+
+// A path is every byte up to its own line feed. When one holds a line feed, the git directory
+// asked alone says where it ends; a bare repository's ends where the output does.
+TEST(ProbeFields, PathsWithLineBreaks) {
+  using K = RepositoryKind;
+  struct Case {
+    const char* what;
+    GitOutput probe;
+    std::optional<std::string> git_dir_alone;
+    K kind;
+    std::string git_dir;
+    std::optional<std::string> root;
+  };
+  const Case cases[] = {
+      {"a carriage return ends a folder name", output(0, "true\nfalse\n/r\r/.git\n/r\r\n"), std::nullopt,
+       K::WorkTree, "/r\r/.git", "/r\r"},
+      {"a line feed in both paths", output(0, "true\nfalse\n/x/nl\n/p/.git\n/x/nl\n/p\n"), "/x/nl\n/p/.git\n",
+       K::WorkTree, "/x/nl\n/p/.git", "/x/nl\n/p"},
+      {"a linked worktree's root alone", output(0, "true\nfalse\n/m/.git/worktrees/w\n/a\n\n/w\n"),
+       "/m/.git/worktrees/w\n", K::WorkTree, "/m/.git/worktrees/w", "/a\n\n/w"},
+      {"the git directory alone", output(0, "true\nfalse\n/a\n/.git/worktrees/w\n/w\n"), "/a\n/.git/worktrees/w\n",
+       K::WorkTree, "/a\n/.git/worktrees/w", "/w"},
+      {"bare ends where the output does", output(128, "false\ntrue\n/b\nc.git\n", "fatal: must be run in a work tree\n"),
+       std::nullopt, K::Bare, "/b\nc.git", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto location = location_from_probe(c.probe, c.git_dir_alone);
+    ASSERT_TRUE(location) << error_text(location.error());
+    EXPECT_EQ(location->kind, c.kind);
+    EXPECT_EQ(location->git_dir.native(), c.git_dir);
+    EXPECT_EQ(location->worktree_root, c.root ? std::optional<std::filesystem::path>(*c.root) : std::nullopt);
+  }
+
+  const std::string both = "true\nfalse\n/x/nl\n/p/.git\n/x/nl\n/p\n";
+  EXPECT_EQ(error_text(location_from_probe(output(0, both)).error()),
+            "Git returned malformed repository metadata: a path of the repository holds a line break, so Git's "
+            "lines do not tell its paths apart");
+  // The git directory alone must be where the probe's answer begins, and a root must follow it.
+  const std::string disagree = "a path of the repository holds a line break, and Git named the git directory "
+                               "differently when asked alone";
+  const std::pair<std::string, std::string> failures[] = {
+      {"/x/other\n", disagree},
+      {"/x/nl\n/p/.git/\n", disagree},
+      {"\n", disagree},
+      {"/x/nl\n/p/.git\n/x/nl\n/p\n", "worktree discovery returned an unexpected number of fields"},
+  };
+  for (const auto& [alone, text] : failures) {
+    SCOPED_TRACE(alone);
+    auto location = location_from_probe(output(0, both), alone);
+    ASSERT_FALSE(location);
+    EXPECT_EQ(error_text(location.error()), "Git returned malformed repository metadata: " + text);
   }
 }
 
