@@ -96,9 +96,8 @@ Effects App::apply_mutation_result(git::mutation::MutationTaskEvent event) {
     if (success->worktree != worktree_path) return {};
     view.quit_refusal.reset();
     view.status.reset();  // older than the result, which the status row shows now
-    if (success->kind == git::mutation::MutationKind::Commit || success->kind == git::mutation::MutationKind::Amend) {
-      submitted_message.reset();
-    }
+    if (success->kind == git::mutation::MutationKind::Commit) submitted_messages.commit.reset();
+    if (success->kind == git::mutation::MutationKind::Amend) submitted_messages.amend.reset();
     mutation = {MutationSlot::Succeeded{std::move(*success)}};
     view.changes_pane.selection = {};
     auto& preview = view.preview_pane;
