@@ -268,7 +268,9 @@ struct App {
   Effects apply_synchronization_result(SyncTaskEvent event);
   Effects config_loaded(Action::ConfigLoaded result);
   Effects preview_preferences_saved(Action::PreviewPreferencesSaved result);
+  // Opens the trust question; confirmed, it persists trust when nothing it showed has changed.
   Effects trust();
+  Effects give_trust(const std::optional<TrustQuestion>& asked);
   Effects copy_identity();
   Effects pane_commands_action(Action::OpenPaneCommands action);
   Effects run_command(std::uint8_t command);
