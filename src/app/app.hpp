@@ -68,8 +68,8 @@ struct App {
   // A path discard or delete whose paths' identity is being read; its confirmation opens with
   // that identity when the read answers.
   std::optional<git::mutation::MutationRequest> awaiting_path_identity;
-  // Reopens the composer of its kind until a commit or amend succeeds.
-  std::optional<composer::SubmittedMessage> submitted_message;
+  // Reopen the composer of their kind until a commit or amend of that kind succeeds.
+  composer::SubmittedMessages submitted_messages;
   std::shared_ptr<const git::history::ChangedPaths> commit_files;  // of the expanded commit
   // The newest request of each kind; a result carrying another id is stale.
   std::uint64_t repository_request_id = 0;
@@ -268,7 +268,9 @@ struct App {
   Effects apply_synchronization_result(SyncTaskEvent event);
   Effects config_loaded(Action::ConfigLoaded result);
   Effects preview_preferences_saved(Action::PreviewPreferencesSaved result);
+  // Opens the trust question; confirmed, it persists trust when nothing it showed has changed.
   Effects trust();
+  Effects give_trust(const std::optional<TrustQuestion>& asked);
   Effects copy_identity();
   Effects pane_commands_action(Action::OpenPaneCommands action);
   Effects run_command(std::uint8_t command);

@@ -15,30 +15,76 @@ bool user_file_usable(const config::ConfigState& config) {
          config.user_status == config::UserConfigStatus::Missing;
 }
 
-std::string programs_list(const std::optional<std::string>& fsmonitor, const std::vector<std::string>& filters) {
+// The items as the status row names them: a run of items of one kind shares its name, made
+// plural ("filters \"a\", \"b\""), and each submodule's run follows its name
+// ("; submodule \"sub\": core.fsmonitor \"/m.sh\"").
+std::string held_back_list(const git::repository::HeldBack& held_back) {
+  const auto items = held_back_items(held_back);
   std::string text;
-  if (fsmonitor) text = "core.fsmonitor " + platform::quoted_text(*fsmonitor);
-  if (!filters.empty()) {
-    if (!text.empty()) text += ", ";
-    text += filters.size() == 1 ? "filter" : "filters";
-    for (std::size_t i = 0; i < filters.size(); ++i) {
-      text += (i == 0 ? " " : ", ") + platform::quoted_text(filters[i]);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const bool first_of_scope = i == 0 || items[i - 1].submodule != items[i].submodule;
+    const bool first_of_kind = first_of_scope || items[i - 1].what != items[i].what;
+    if (first_of_scope) {
+      if (i > 0) text += "; ";
+      if (!items[i].submodule.empty()) text += "submodule " + platform::quoted_text(items[i].submodule) + ": ";
+    } else {
+      text += ", ";
     }
+    if (first_of_kind) {
+      const bool several = i + 1 < items.size() && items[i + 1].submodule == items[i].submodule &&
+                           items[i + 1].what == items[i].what;
+      text += items[i].what + (several ? "s " : " ");
+    }
+    text += platform::quoted_text(items[i].value);
   }
   return text;
 }
 
-std::string held_back_list(const git::repository::HeldBack& held_back) {
-  std::string text = programs_list(held_back.fsmonitor, held_back.filters);
-  for (const auto& submodule : held_back.submodules) {
-    if (!text.empty()) text += "; ";
-    text += "submodule " + platform::quoted_text(submodule.path) + ": " +
-            programs_list(submodule.fsmonitor, submodule.filters);
+// In double quotes, escaped as dialog text; a byte that is not UTF-8 shows as \xhh.
+std::string dialog_quoted(std::string_view text) { return "\"" + platform::escaped_text(text) + "\""; }
+
+void push_setting(std::vector<std::string>& lines, std::string_view key, const std::optional<std::string>& value) {
+  if (value) lines.push_back(std::string(key) + " = " + dialog_quoted(*value));
+}
+
+void push_setting(std::vector<std::string>& lines, std::string_view key, const std::optional<bool>& value) {
+  if (value) lines.push_back(std::string(key) + (*value ? " = true" : " = false"));
+}
+
+// One line per setting the file writes, in the schema's order. A repository file that sets
+// `preview` or `trust` is refused as a whole, so neither reaches this.
+std::vector<std::string> setting_lines(const config::RawConfig& raw) {
+  std::vector<std::string> lines;
+  if (raw.appearance) {
+    push_setting(lines, "appearance.theme", raw.appearance->theme);
+    push_setting(lines, "appearance.color-mode", raw.appearance->color_mode);
+    push_setting(lines, "appearance.true-color", raw.appearance->true_color);
   }
-  return text;
+  if (raw.input) {
+    push_setting(lines, "input.mouse-capture", raw.input->mouse_capture);
+    push_setting(lines, "input.seamless-pane-controls", raw.input->seamless_pane_controls);
+  }
+  if (raw.keymap) {
+    for (const auto& [sequence, action] : *raw.keymap) {
+      lines.push_back("keymap." + dialog_quoted(sequence) + " = " + dialog_quoted(action));
+    }
+  }
+  return lines;
 }
 
 }  // namespace
+
+std::vector<HeldBackItem> held_back_items(const git::repository::HeldBack& held_back) {
+  std::vector<HeldBackItem> items;
+  const auto add = [&items](const std::string& submodule, const std::optional<std::string>& fsmonitor,
+                            const std::vector<std::string>& filters) {
+    if (fsmonitor) items.push_back({submodule, "core.fsmonitor", *fsmonitor});
+    for (const std::string& filter : filters) items.push_back({submodule, "filter", filter});
+  };
+  add({}, held_back.fsmonitor, held_back.filters);
+  for (const auto& submodule : held_back.submodules) add(submodule.path, submodule.fsmonitor, submodule.filters);
+  return items;
+}
 
 std::optional<TrustOffer> trust_offer(const config::ConfigState& config, const RepositoryContextState& repository) {
   TrustOffer offer;
@@ -58,6 +104,27 @@ std::optional<TrustOffer> trust_offer(const config::ConfigState& config, const R
     return std::nullopt;
   }
   return offer;
+}
+
+TrustQuestion trust_question(const TrustOffer& offer, const config::ConfigState& config) {
+  TrustQuestion question;
+  question.repository = offer.repository;
+  if (offer.held_back != nullptr) {
+    for (const auto& item : held_back_items(*offer.held_back)) {
+      const std::string where = item.submodule.empty() ? "" : "submodule " + dialog_quoted(item.submodule) + ": ";
+      question.programs.push_back(where + item.what + " " + dialog_quoted(item.value));
+    }
+  }
+  if (offer.file != nullptr) {
+    question.file = offer.file->file_path;
+    if (offer.file->would_apply) {
+      question.settings = setting_lines(*offer.file->would_apply);
+    } else {
+      question.file_refused = offer.file->would_apply.error();
+    }
+  }
+  question.user_file = config.user_path;
+  return question;
 }
 
 bool trust_pending(const config::ConfigState& config, const RepositoryContextState& repository) {

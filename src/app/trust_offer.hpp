@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/confirmation.hpp"
 #include "app/repository_context_state.hpp"
 #include "config/config_state.hpp"
 
@@ -19,8 +21,26 @@ struct TrustOffer {
   const git::repository::HeldBack* held_back = nullptr;     // the held-back programs, if any
 };
 
+// One program trusting lets Git run: the submodule whose own configuration names it (its path from
+// the root; empty for the repository itself), what names it ("core.fsmonitor", "filter") and the
+// text the configuration gives (the program, the driver's name), unescaped.
+struct HeldBackItem {
+  std::string submodule;
+  std::string what;
+  std::string value;
+  friend bool operator==(const HeldBackItem&, const HeldBackItem&) = default;
+};
+
+// Every held-back program in the record, in the order the status row and the trust question list
+// them: the repository's own, then each submodule's.
+std::vector<HeldBackItem> held_back_items(const git::repository::HeldBack& held_back);
+
 // Nothing when neither waits. Views into the arguments.
 std::optional<TrustOffer> trust_offer(const config::ConfigState& config, const RepositoryContextState& repository);
+
+// The question the trust key asks before anything is written: the offer's path, every held-back
+// program and every setting of the repository file, whole and escaped for the dialog.
+TrustQuestion trust_question(const TrustOffer& offer, const config::ConfigState& config);
 
 // Something waits for a trust the user could give now.
 bool trust_pending(const config::ConfigState& config, const RepositoryContextState& repository);

@@ -29,9 +29,9 @@ Effects App::open_commit_composer(bool amend) {
   composer::Composer opened;
   opened.staged = context->staged_changes();
   opened.amend = amend;
-  if (submitted_message && submitted_message->amend == amend) {
-    opened.title = submitted_message->title;
-    opened.body = submitted_message->body;
+  if (const auto& kept = submitted_messages.of(amend)) {
+    opened.title = kept->title;
+    opened.body = kept->body;
   }
   view.status.reset();
   view.composer = std::move(opened);

@@ -88,7 +88,7 @@ Effects App::submit_commit_composer(const composer::ComposerCommand& command) {
         editor.active = ComposerField::Title;
         return {{Effect::Redraw{}}};
       }
-      submitted_message = composer::SubmittedMessage{editor.title, editor.body, editor.amend};
+      submitted_messages.of(editor.amend) = composer::SubmittedMessage{editor.title, editor.body};
       view.composer.reset();
       Effects effects{{Effect::CancelDiff{}}};
       for (auto& effect : queue_mutation(std::move(*built))) effects.push_back(std::move(effect));

@@ -25,8 +25,28 @@ const std::filesystem::path* config_repository(const config::RepositoryConfigSta
 }  // namespace
 
 Effects App::trust() {
-  auto offer = trust_offer(config, repository);
+  if (view.confirmation) return {};
+  const auto offer = trust_offer(config, repository);
   if (!offer || !offer->possible) return {};
+  // Nothing is written until the user has seen what trusting lets run and applies.
+  view.confirmation = trust_confirmation(trust_question(*offer, config));
+  pending_confirmation = {PendingConfirmation::Trust{}};
+  return {{Effect::Redraw{}}};
+}
+
+Effects App::give_trust(const std::optional<TrustQuestion>& asked) {
+  auto offer = trust_offer(config, repository);
+  if (!offer || !offer->possible || !asked) {
+    view.status = "Trust was not given: the repository no longer waits for it.";
+    return {{Effect::Redraw{}}};
+  }
+  // A reload while the question was open may have changed the answer's scope: ask again.
+  if (auto question = trust_question(*offer, config); question != *asked) {
+    view.confirmation = trust_confirmation(std::move(question));
+    pending_confirmation = {PendingConfirmation::Trust{}};
+    view.status = "What trusting lets run or applies changed while the question was open; read it again.";
+    return {{Effect::Redraw{}}};
+  }
   std::filesystem::path path = std::move(offer->repository);
   view.status = "Persisting trust for exact canonical repository " + path.string() + "\u2026";
   trust_requested = true;

@@ -67,9 +67,10 @@ Effects App::path_identity_read(Action::PathIdentityRead result) {
 }
 
 Effects App::confirm() {
-  view.confirmation.reset();
+  const std::optional<ConfirmationDialog> dialog = std::exchange(view.confirmation, std::nullopt);
   PendingConfirmation pending = std::exchange(pending_confirmation, {});
   using P = PendingConfirmation;
+  if (std::holds_alternative<P::Trust>(pending.value)) return give_trust(dialog ? dialog->trust : std::nullopt);
   if (auto* parked = std::get_if<P::Mutation>(&pending.value)) return queue_mutation(std::move(parked->request));
   if (const auto* amend = std::get_if<P::AmendComposer>(&pending.value)) return open_commit_composer(amend->amend);
   if (auto* parked = std::get_if<P::Sync>(&pending.value)) return queue_synchronization(std::move(parked->request));
@@ -98,9 +99,8 @@ Effects App::apply_mutation_result(git::mutation::MutationTaskEvent event) {
     if (success->worktree != worktree_path) return {};
     view.quit_refusal.reset();
     view.status.reset();  // older than the result, which the status row shows now
-    if (success->kind == git::mutation::MutationKind::Commit || success->kind == git::mutation::MutationKind::Amend) {
-      submitted_message.reset();
-    }
+    if (success->kind == git::mutation::MutationKind::Commit) submitted_messages.commit.reset();
+    if (success->kind == git::mutation::MutationKind::Amend) submitted_messages.amend.reset();
     mutation = {MutationSlot::Succeeded{std::move(*success)}};
     view.changes_pane.selection = {};
     auto& preview = view.preview_pane;

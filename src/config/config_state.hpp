@@ -4,6 +4,7 @@
 // from, and what became of the user file and of the repository file.
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "config/raw_config.hpp"
 #include "config/settings.hpp"
 
 namespace ovix::config {
@@ -59,11 +61,15 @@ struct RepositoryConfigApplied {
   std::filesystem::path file_path;
   friend bool operator==(const RepositoryConfigApplied&, const RepositoryConfigApplied&) = default;
 };
-// A file exists but its repository is not trusted; it was not read.
+// A file exists but its repository is not trusted; nothing of it applies. It was read all the
+// same (reading it runs nothing), so that the user sees what trusting would apply.
 struct RepositoryConfigUntrusted {
   std::filesystem::path repository_path;
   std::filesystem::path file_path;
   bool trust_possible = false;
+  // The settings as written, when trusting would apply them; else why the file would be refused
+  // as a whole.
+  std::expected<RawConfig, std::string> would_apply = RawConfig{};
   friend bool operator==(const RepositoryConfigUntrusted&, const RepositoryConfigUntrusted&) = default;
 };
 // The file could not be used and was ignored.

@@ -27,6 +27,29 @@ ConfigState rejected(ConfigState state, std::filesystem::path repository, std::f
   return state;
 }
 
+struct RepositoryFile {
+  RawConfig raw;       // as written
+  Settings settings;   // `base` with the file applied
+};
+
+// Reads the opened file as the user's file is read (regular files only, no more than its limit)
+// and resolves it over `base`; else the reason, without the caller's suffix.
+std::expected<RepositoryFile, std::string> read_repository_file(const platform::NoFollowFile& opened,
+                                                                const Settings& base, theme::ColorDepth detected) {
+  std::expected<std::string, TextReadError> text = std::unexpected(TextReadError{});
+  if (opened.outcome == platform::NoFollowOutcome::Unopened) {
+    text = std::unexpected(TextReadError{false, opened.error.display()});
+  } else {
+    text = read_config_fd(opened.fd.get());
+  }
+  if (!text) return std::unexpected("could not read file: " + text.error().text);
+  auto raw = parse_raw_config(*text);
+  if (!raw) return std::unexpected("could not parse TOML: " + raw.error().display());
+  auto resolved = resolve(base, *raw, detected, ConfigOrigin::Repository);
+  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  return RepositoryFile{std::move(*raw), std::move(resolved->settings)};
+}
+
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> canonical_repository_path(const std::filesystem::path& repository) {
@@ -74,6 +97,7 @@ ConfigState apply_repository_config(ConfigState state, TrustedRepositories trust
       break;
   }
 
+  auto contents = read_repository_file(opened, state.settings, detected);
   const bool utf8_path = platform::is_valid_utf8(canonical->native());
   const bool trust_possible = utf8_path && state.user_path.has_value() &&
                               (state.user_status == UserConfigStatus::Loaded ||
@@ -84,29 +108,19 @@ ConfigState apply_repository_config(ConfigState state, TrustedRepositories trust
                              "source was ignored because exact canonical repository " + display_path(*canonical) +
                                  " is not allowlisted",
                              DiagnosticSeverity::Warning});
-    state.repository_config = RepositoryConfigUntrusted{*canonical, file, trust_possible};
+    std::expected<RawConfig, std::string> would_apply = std::unexpected(std::string());
+    if (contents) {
+      would_apply = std::move(contents->raw);
+    } else {
+      would_apply = std::unexpected(std::move(contents.error()));
+    }
+    state.repository_config = RepositoryConfigUntrusted{*canonical, file, trust_possible, std::move(would_apply)};
     return state;
   }
-
-  // Read as the user's file is: regular files only, and no more than its limit.
-  std::expected<std::string, TextReadError> text = std::unexpected(TextReadError{});
-  if (opened.outcome == platform::NoFollowOutcome::Unopened) {
-    text = std::unexpected(TextReadError{false, opened.error.display()});
-  } else {
-    text = read_config_fd(opened.fd.get());
+  if (!contents) {
+    return rejected(std::move(state), *canonical, file, std::move(contents.error()) + std::string(kIgnored));
   }
-  if (!text) {
-    return rejected(std::move(state), *canonical, file,
-                    "could not read file: " + text.error().text + std::string(kIgnored));
-  }
-  auto raw = parse_raw_config(*text);
-  if (!raw) {
-    return rejected(std::move(state), *canonical, file,
-                    "could not parse TOML: " + raw.error().display() + std::string(kIgnored));
-  }
-  auto resolved = resolve(state.settings, *raw, detected, ConfigOrigin::Repository);
-  if (!resolved) return rejected(std::move(state), *canonical, file, resolved.error() + std::string(kIgnored));
-  state.settings = std::move(resolved->settings);
+  state.settings = std::move(contents->settings);
   state.repository_config = RepositoryConfigApplied{*canonical, file};
   return state;
 }

@@ -5,6 +5,7 @@
 #include "app/display_id.hpp"
 #include "git/mutation/confirmation_subject.hpp"
 #include "git/repository/discovery.hpp"
+#include "platform/quoted_text.hpp"
 #include "theme/role_style.hpp"
 #include "tui/layout.hpp"
 #include "tui/one_line.hpp"
@@ -61,6 +62,41 @@ std::string confirmation_title(const git::mutation::ConfirmationSubject& subject
   }
 }
 
+// The trust question: the path, every program trusting lets Git run, every setting the repository
+// file would apply, and where the path is written.
+Lines trust_question_lines(const app::TrustQuestion& question, const theme::Theme& theme) {
+  const auto role = [&](StyleRole r) { return theme::role_style(theme, r); };
+  Lines lines;
+  lines.push_back(tui::Line::raw("Trust exact canonical repository:", role(StyleRole::Warning)));
+  dialog_path_lines(lines, {question.repository});
+  if (!question.programs.empty()) {
+    lines.push_back(tui::Line::raw(""));
+    lines.push_back(tui::Line::raw("Git runs the programs its configuration names, held back until now:",
+                                   role(StyleRole::Warning)));
+    for (const auto& program : question.programs) lines.push_back(tui::Line::raw("  " + program));
+  }
+  if (question.file) {
+    const std::string file = platform::escaped_text(question.file->native());
+    lines.push_back(tui::Line::raw(""));
+    if (question.file_refused) {
+      lines.push_back(tui::Line::raw(fmt::format("{} would be refused; trusting applies none of it:", file)));
+      dialog_text_lines(lines, *question.file_refused);
+    } else if (question.settings.empty()) {
+      lines.push_back(tui::Line::raw(fmt::format("{} sets nothing.", file)));
+    } else {
+      lines.push_back(tui::Line::raw(fmt::format("Trusting applies the settings of {}:", file)));
+      for (const auto& setting : question.settings) lines.push_back(tui::Line::raw("  " + setting));
+    }
+  }
+  if (question.user_file) {
+    lines.push_back(tui::Line::raw(""));
+    lines.push_back(tui::Line::raw(fmt::format("The path is added to trust.repositories in {}.",
+                                               platform::escaped_text(question.user_file->native()))));
+  }
+  lines.push_back(tui::Line::raw(""));
+  return lines;
+}
+
 }  // namespace
 
 void render_confirmation(tui::Buffer& buf, const app::AppSnapshot& snapshot, const theme::Theme& theme,
@@ -68,12 +104,21 @@ void render_confirmation(tui::Buffer& buf, const app::AppSnapshot& snapshot, con
   const auto& dialog = snapshot.view.confirmation;
   if (!dialog) return;
   const auto role = [&](StyleRole r) { return theme::role_style(theme, r); };
-  const tui::Rect inner =
-      render_dialog_frame(buf, theme, dialog_rect(area, 72, 18), confirmation_title(dialog->subject), StyleRole::Error);
+  const std::string title = dialog->trust ? std::string(" Confirm repository trust ")
+                                           : confirmation_title(dialog->subject);
+  const tui::Rect inner = render_dialog_frame(buf, theme, dialog_rect(area, 72, 18), title, StyleRole::Error);
   push_modal(hits, area);
   const auto [text_area, button_row] =
       tui::split(inner, tui::Direction::Vertical, {tui::Constraint::min(1), tui::Constraint::length(1)});
 
+  if (dialog->trust) {
+    Lines lines = trust_question_lines(*dialog->trust, theme);
+    lines.push_back(tui::Line::raw("y/Enter trusts \u00b7 n/Esc leaves it untrusted \u00b7 j/k scroll"));
+    draw_text(buf, theme, text_area, std::move(lines), dialog->scroll);
+    push_buttons(hits, render_button_pair(buf, theme, button_row, {"Enter", "Trust"}, {"Esc", "Cancel"}),
+                 ButtonId::DialogConfirm, ButtonId::DialogCancel);
+    return;
+  }
   Lines lines;
   lines.push_back(tui::Line::raw(fmt::format("Operation: {}", git::mutation::describe_mutation(dialog->subject)),
                                  role(StyleRole::Error)));

@@ -294,11 +294,55 @@ TEST(CommitSubmit, AFailedSubmissionReopensWithItsMessageUntilOneSucceeds) {
     EXPECT_EQ(message_of(retry), "Fix the parser's end\n\nIt read past the end.\n\nTwice.");
     finish(app, retry, std::nullopt);
     harness.apply({"Escape"});
-    EXPECT_EQ(app.submitted_message, std::nullopt);
+    EXPECT_EQ(app.submitted_messages.of(amend), std::nullopt);
     const auto& fresh = reopen(amend);
     EXPECT_EQ(fresh.title.lines, Lines{""});
     EXPECT_EQ(fresh.body.lines, Lines{""});
   }
+}
+
+TEST(CommitSubmit, ARefusedCommitAndARefusedAmendEachKeepTheirOwnDraft) {
+  using git::mutation::MutationFailureClass;
+  GitRepo repo;
+  staged_file(repo);
+  AppHarness harness(repo);
+  auto& app = harness.app();
+  const auto refused = [&](bool amend, Lines title, Lines body) {
+    open_composer(harness, amend, std::move(title), std::move(body));
+    finish(app, submitted(app), MutationFailureClass::Command);
+    harness.apply({"Escape"});
+  };
+  const auto reopened = [&](bool amend) {
+    harness.apply(amend ? Lines{"Amend", "Confirm"} : Lines{"Commit"});
+    EXPECT_TRUE(app.view.composer.has_value());
+    if (!app.view.composer) return std::pair<Lines, Lines>{};
+    std::pair<Lines, Lines> text{app.view.composer->title.lines, app.view.composer->body.lines};
+    harness.apply({"Composer(cancel)"});
+    return text;
+  };
+  const std::pair<Lines, Lines> commit_text{{"Add the parser"}, {"A long explanation", "", "over several lines."}};
+  const std::pair<Lines, Lines> amend_text{{"Reword HEAD"}, {"Shorter."}};
+
+  // The commit is refused, then an amend is refused: neither replaces the other.
+  refused(false, commit_text.first, commit_text.second);
+  refused(true, amend_text.first, amend_text.second);
+  EXPECT_EQ(reopened(false), commit_text);
+  EXPECT_EQ(reopened(true), amend_text);
+
+  // The amend succeeding drops its own draft only.
+  open_composer(harness, true, amend_text.first, amend_text.second);
+  finish(app, submitted(app), std::nullopt);
+  harness.apply({"Escape"});
+  EXPECT_EQ(reopened(true), (std::pair<Lines, Lines>{{""}, {""}}));
+  EXPECT_EQ(reopened(false), commit_text);
+
+  // And the other way round: the commit succeeding keeps a refused amend's draft.
+  refused(true, amend_text.first, amend_text.second);
+  open_composer(harness, false, commit_text.first, commit_text.second);
+  finish(app, submitted(app), std::nullopt);
+  harness.apply({"Escape"});
+  EXPECT_EQ(reopened(false), (std::pair<Lines, Lines>{{""}, {""}}));
+  EXPECT_EQ(reopened(true), amend_text);
 }
 
 // Both branches change c.txt; merging `other` into main stops on the conflict.

@@ -53,7 +53,8 @@ TEST(UpdateConfig, TrustAndConfigurationResults) {
 
   app.config.repository_config = config::RepositoryConfigUntrusted{"/canon/repo", "/canon/repo/.ovix.toml", true};
   const std::string id = std::to_string(app.repository_request_id);
-  EXPECT_EQ(harness.apply({"Trust"}), (Lines{"PersistTrust(path=\"/canon/repo\", id=" + id + ")", "Redraw"}));
+  EXPECT_EQ(harness.apply({"Trust", "Confirm"}),
+            (Lines{"Redraw", "PersistTrust(path=\"/canon/repo\", id=" + id + ")", "Redraw"}));
   EXPECT_EQ(app.view.status, "Persisting trust for exact canonical repository /canon/repo\u2026");
 
   // Results of an older request, or for a path known neither as the repository nor by the
@@ -119,8 +120,8 @@ TEST(UpdateConfig, TrustingHeldBackGitProgramsLoadsTheRepositoryAgain) {
   app.config.user_path = "/home/u/config.toml";
   app.config.user_status = config::UserConfigStatus::Missing;
   const std::string id = std::to_string(app.repository_request_id);
-  EXPECT_EQ(harness.apply({"Trust"}),
-            (Lines{"PersistTrust(path=\"" + canonical.string() + "\", id=" + id + ")", "Redraw"}));
+  EXPECT_EQ(harness.apply({"Trust", "Confirm"}),
+            (Lines{"Redraw", "PersistTrust(path=\"" + canonical.string() + "\", id=" + id + ")", "Redraw"}));
 
   // The answer loads the repository again; a load that still holds programs back says why.
   config::ConfigState refused = app.config;
@@ -134,7 +135,7 @@ TEST(UpdateConfig, TrustingHeldBackGitProgramsLoadsTheRepositoryAgain) {
   EXPECT_EQ(app.view.status, "user config /home/u/config.toml: could not atomically persist repository trust: full");
 
   // Trusted: the next load holds nothing back and says so; the one after that is an ordinary one.
-  harness.apply({"Trust"});
+  harness.apply({"Trust", "Confirm"});
   effects = app.apply({app::Action::ConfigLoaded{canonical, app.repository_request_id, app.config}});
   EXPECT_TRUE(
       std::ranges::any_of(effects, [](const auto& e) { return e.template is<app::Effect::DiscoverRepository>(); }));
@@ -146,6 +147,69 @@ TEST(UpdateConfig, TrustingHeldBackGitProgramsLoadsTheRepositoryAgain) {
   EXPECT_FALSE(
       std::ranges::any_of(effects, [](const auto& e) { return e.template is<app::Effect::DiscoverRepository>(); }));
   EXPECT_EQ(app.view.status, std::nullopt);
+}
+
+// A repository whose Git configuration names a monitor hook and a filter driver, and whose own
+// file sets a theme and two bindings; the user file at `user`.
+struct TrustFixture {
+  TempDir home;
+  std::filesystem::path user = home / "user/config.toml";
+  ScopedEnv env{"OVIX_CONFIG", user.string()};
+  GitRepo repo;
+
+  explicit TrustFixture(const std::string& repository_file) {
+    home.write("user/config.toml", "# mine\n");
+    repo.commit_file(".ovix.toml", repository_file, "init");
+    repo.sh("git config core.fsmonitor \"$(printf '/hooks/watch\\tman \\033[31m')\"");
+    repo.sh("git config filter.mark.clean /hooks/clean");
+  }
+};
+
+TEST(UpdateConfig, TrustAsksWithEverythingInViewAndWritesOnlyOnceConfirmed) {
+  TrustFixture fixture("[appearance]\ntheme = \"catppuccin-mocha\"\n[keymap]\ngx = \"app.quit\"\n\"g\\\"\" = \"app.quit\"\n");
+  AppHarness harness(fixture.repo);
+  auto& app = harness.app();
+  const std::filesystem::path canonical = std::filesystem::canonical(fixture.repo.path());
+
+  // The question, and nothing written or asked of a job.
+  EXPECT_EQ(harness.apply({"Trust"}), Lines{"Redraw"});
+  ASSERT_TRUE(app.view.confirmation && app.view.confirmation->trust);
+  const app::TrustQuestion asked{canonical,
+                                 {"core.fsmonitor \"/hooks/watch\\tman \\u{1b}[31m\"", "filter \"mark\""},
+                                 canonical / ".ovix.toml",
+                                 {"appearance.theme = \"catppuccin-mocha\"", "keymap.\"g\\\"\" = \"app.quit\"",
+                                  "keymap.\"gx\" = \"app.quit\""},
+                                 std::nullopt,
+                                 fixture.user};
+  EXPECT_EQ(*app.view.confirmation->trust, asked);
+  // The question scrolls; n and Esc (both Escape) close it having written nothing.
+  harness.apply({"Motion(down)"});
+  EXPECT_EQ(app.view.confirmation->scroll, 1);
+  EXPECT_EQ(harness.apply({"Escape"}), Lines{"Redraw"});
+  EXPECT_FALSE(app.view.confirmation.has_value());
+  EXPECT_EQ(app.pending_confirmation, app::PendingConfirmation{});
+  EXPECT_TRUE(harness.pending().empty()) << harness.pending().front();
+  EXPECT_EQ(read(fixture.user), "# mine\n");
+  EXPECT_FALSE(app.trust_requested);
+
+  // What the question showed changed before the answer (a reload read the file again): the
+  // answer asks again with the new text instead of trusting.
+  harness.apply({"Trust"});
+  auto& untrusted = std::get<config::RepositoryConfigUntrusted>(app.config.repository_config);
+  untrusted.would_apply = std::unexpected(std::string("could not parse TOML: bad\n  ^"));
+  EXPECT_EQ(harness.apply({"Confirm"}), Lines{"Redraw"});
+  ASSERT_TRUE(app.view.confirmation && app.view.confirmation->trust);
+  EXPECT_EQ(app.view.confirmation->trust->settings, Lines{});
+  EXPECT_EQ(app.view.confirmation->trust->file_refused, "could not parse TOML: bad\n  ^");
+  EXPECT_EQ(app.view.status,
+            "What trusting lets run or applies changed while the question was open; read it again.");
+  EXPECT_TRUE(harness.pending().empty());
+
+  // Confirmed as shown: the trust job runs.
+  const std::string id = std::to_string(app.repository_request_id);
+  EXPECT_EQ(harness.apply({"Confirm"}),
+            (Lines{"PersistTrust(path=\"" + canonical.string() + "\", id=" + id + ")", "Redraw"}));
+  EXPECT_FALSE(app.view.confirmation.has_value());
 }
 
 TEST(UpdateConfig, PreviewTogglesAndSaves) {
@@ -219,7 +283,7 @@ TEST(PerformConfig, TrustAndSaveEndToEndThroughTheScript) {
   ASSERT_TRUE(std::holds_alternative<config::RepositoryConfigUntrusted>(app.config.repository_config));
   const std::string canonical = std::filesystem::canonical(repo.path()).string();
 
-  harness.apply({"Trust"});
+  harness.apply({"Trust", "Confirm"});
   const auto pending = harness.pending();
   ASSERT_EQ(pending.back().substr(0, 13), "PersistTrust(");
   harness.apply({"!perform #" + std::to_string(pending.size())});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_file.hpp"
+#include "config/raw_config.hpp"
 #include "config/user_config.hpp"
 #include "support/temp_dir.hpp"
 
@@ -42,7 +43,9 @@ class RepositoryConfig : public ::testing::Test {
   fs::path file() const { return repo_ / ".ovix.toml"; }
   RepositoryConfigState applied() const { return RepositoryConfigApplied{repo_, file()}; }
   RepositoryConfigState rejected() const { return RepositoryConfigRejected{repo_, file()}; }
-  RepositoryConfigState untrusted(bool possible) const { return RepositoryConfigUntrusted{repo_, file(), possible}; }
+  RepositoryConfigState untrusted(bool possible, std::expected<RawConfig, std::string> would_apply = RawConfig{}) const {
+    return RepositoryConfigUntrusted{repo_, file(), possible, std::move(would_apply)};
+  }
 
   // The repository file was ignored: the user's settings and diagnostics stay, one diagnostic
   // about the file in front.
@@ -90,8 +93,9 @@ TEST_F(RepositoryConfig, ALinkFolderOrFifoIsRejectedWithoutReading) {
 
 TEST_F(RepositoryConfig, UntrustedFileIsIgnoredWithAWarning) {
   repo_file("[appearance]\ntheme = \"catppuccin-mocha\"\n");
+  const RawConfig theme{.appearance = RawAppearance{.theme = "catppuccin-mocha"}};
   const auto state = apply();
-  EXPECT_EQ(state.repository_config, untrusted(true));
+  EXPECT_EQ(state.repository_config, untrusted(true, theme));
   expect_ignored(state, DiagnosticSeverity::Warning,
                  "source was ignored because exact canonical repository " + repo_.string() + " is not allowlisted");
   EXPECT_EQ(status_text(state), "UNTRUSTED \u00b7 " + file().string() + " ignored for exact canonical repo " +
@@ -100,12 +104,45 @@ TEST_F(RepositoryConfig, UntrustedFileIsIgnoredWithAWarning) {
   // Without a usable user file, trust cannot be offered.
   dir_.write("config.toml", "[preview]\nlayout = \"wide\"\n");
   const auto invalid = apply();
-  EXPECT_EQ(invalid.repository_config, untrusted(false));
+  EXPECT_EQ(invalid.repository_config, untrusted(false, theme));
   EXPECT_EQ(invalid.user_status, UserConfigStatus::Invalid);
   EXPECT_EQ(invalid.diagnostics.size(), 2u);
   fs::remove(dir_ / "config.toml");
   const auto missing = apply();
-  EXPECT_EQ(missing.repository_config, untrusted(true));
+  EXPECT_EQ(missing.repository_config, untrusted(true, theme));
+}
+
+// Reading the untrusted file runs nothing; it tells what trusting would apply, or why nothing.
+TEST_F(RepositoryConfig, AnUntrustedFileIsReadForWhatTrustingWouldApplyOnly) {
+  struct Case {
+    std::string text;
+    std::expected<RawConfig, std::string> would_apply;
+  };
+  const std::vector<Case> cases{
+      {"[appearance]\ntheme = \"catppuccin-mocha\"\n[keymap]\ngx = \"app.quit\"\n",
+       RawConfig{.appearance = RawAppearance{.theme = "catppuccin-mocha"}, .keymap = RawKeymap{{"gx", "app.quit"}}}},
+      {"", RawConfig{}},
+      {"[trust]\nrepositories = []\n", std::unexpected("[trust] is allowed only in user configuration")},
+      {"[appearance]\ntheme = \"no-such-theme\"\n", std::unexpected("")},
+      {"[appearance\n", std::unexpected("could not parse TOML: ")},
+      {"# caf\xe9\n", std::unexpected("could not read file: file content is not valid UTF-8")},
+  };
+  for (const auto& c : cases) {
+    repo_file(c.text);
+    const auto state = apply();
+    const auto* untrusted = std::get_if<RepositoryConfigUntrusted>(&state.repository_config);
+    ASSERT_NE(untrusted, nullptr) << c.text;
+    expect_ignored(state, DiagnosticSeverity::Warning,
+                   "source was ignored because exact canonical repository " + repo_.string() + " is not allowlisted");
+    if (c.would_apply) {
+      EXPECT_EQ(untrusted->would_apply, c.would_apply) << c.text;
+    } else {
+      ASSERT_FALSE(untrusted->would_apply.has_value()) << c.text;
+      EXPECT_TRUE(untrusted->would_apply.error().starts_with(c.would_apply.error()))
+          << c.text << ": " << untrusted->would_apply.error();
+      EXPECT_FALSE(untrusted->would_apply.error().ends_with("; source was ignored")) << c.text;
+    }
+  }
 }
 
 TEST_F(RepositoryConfig, OnlyTheExactCanonicalPathIsTrusted) {

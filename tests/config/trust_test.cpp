@@ -31,6 +31,11 @@ class Trust : public ::testing::Test {
     return persist_repository_trust(*held, user_path, ColorDepth::TrueColor, repository);
   }
   std::string trusted_lines() const { return "repositories = [\n    \"" + repo_.string() + "\",\n]\n"; }
+  // Untrusted, the repository file read for what trusting would apply: its theme.
+  RepositoryConfigState untrusted(bool possible) const {
+    return RepositoryConfigUntrusted{repo_, repo_ / ".ovix.toml", possible,
+                                     RawConfig{.appearance = RawAppearance{.theme = "catppuccin-mocha"}}};
+  }
 
   ConfigWriterLock writer_;
   test::TempDir dir_;
@@ -85,7 +90,7 @@ TEST_F(Trust, NoUserPathOrABadUserFileChangesNothing) {
                               "no writable platform user-config path is available; trust was not persisted",
                               DiagnosticSeverity::Error}));
   EXPECT_EQ(no_path.repository_config,
-            RepositoryConfigState(RepositoryConfigUntrusted{repo_, repo_ / ".ovix.toml", false}));
+            untrusted(false));
   EXPECT_EQ(status_text(no_path), "UNTRUSTED \u00b7 " + (repo_ / ".ovix.toml").string() +
                                       " ignored for exact canonical repo " + repo_.string() +
                                       " \u00b7 repair user config before trust");
@@ -117,7 +122,7 @@ TEST_F(Trust, AFailedWriteIsReportedInFrontAndTheFileKept) {
                               "temporary file",
                               DiagnosticSeverity::Error}));
   EXPECT_EQ(state.repository_config,
-            RepositoryConfigState(RepositoryConfigUntrusted{repo_, repo_ / ".ovix.toml", true}));
+            untrusted(true));
   EXPECT_EQ(state.settings.bindings.size(), 1u);
 }
 

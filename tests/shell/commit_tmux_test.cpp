@@ -1,7 +1,8 @@
 // The real ovix in tmux writing commits and controlling an operation in progress: a commit from
 // the composer, the refusal with nothing staged, an amend behind its confirmation, a commit refused
-// because the index changed while the composer was open, a message kept when a hook refuses the
-// commit, the reason Quit gives while a commit runs, and continue, abort and skip from the Context pane.
+// because the index changed while the composer was open, a message of each kind kept when a hook refuses
+// the commit or the amend, the reason Quit gives while a commit runs, and continue, abort and skip from
+// the Context pane.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,20 @@ using test::TmuxSession;
 // Every editor Git could reach fails, so a Git command that opened one fails too.
 TmuxOptions at(const fs::path& repository) {
   return test::options_at(repository, {{"GIT_EDITOR", "false"}, {"EDITOR", "false"}, {"VISUAL", "false"}});
+}
+
+// The same, with the `git` recorded.
+TmuxOptions at(const fs::path& repository, const test::GitPids& git) {
+  auto options = at(repository);
+  options.environment.emplace_back("PATH", git.path_variable());
+  return options;
+}
+
+// A pre-commit hook that refuses every commit and amend.
+void refusing_hook(const test::GitRepo& repo) {
+  repo.sh(
+      "printf '#!/bin/sh\\necho refused by the hook >&2\\nexit 1\\n' > .git/hooks/pre-commit && "
+      "chmod +x .git/hooks/pre-commit");
 }
 
 void identity(const test::GitRepo& repo) {
@@ -109,9 +124,7 @@ TEST(CommitInTmux, ARefusalAfterAnAmendShowsAndEscapeClearsTheResultBeforeQuitti
   identity(repo);
   repo.commit_file("a.txt", "one\n", "Frist");
   test::GitPids git;
-  auto options = at(repo.path());
-  options.environment.emplace_back("PATH", git.path_variable());
-  TmuxSession t(options);
+  TmuxSession t(at(repo.path(), git));
   ASSERT_TRUE(t.wait_for_screen("Working tree clean.")) << t.screen() << t.file("err");
   amend_to(t, "First");
   const std::string success = "SUCCESS \u00b7 amend HEAD \u00b7 0 path(s)";
@@ -188,14 +201,10 @@ TEST(CommitInTmux, ARefusedCommitKeepsItsMessageUntilOneSucceeds) {
   identity(repo);
   repo.commit_file("a.txt", "one\n", "init");
   repo.sh("echo new > n.txt");
-  repo.sh(
-      "printf '#!/bin/sh\\necho refused by the hook >&2\\nexit 1\\n' > .git/hooks/pre-commit && "
-      "chmod +x .git/hooks/pre-commit");
+  refusing_hook(repo);
   const std::string head = repo.git("rev-parse HEAD");
   test::GitPids git;
-  auto options = at(repo.path());
-  options.environment.emplace_back("PATH", git.path_variable());
-  TmuxSession t(options);
+  TmuxSession t(at(repo.path(), git));
   ASSERT_TRUE(t.wait_for_screen("n.txt")) << t.screen() << t.file("err");
   t.send_keys({"s"});
   ASSERT_TRUE(t.wait_for_screen("SUCCESS · stage paths · 1 path(s)")) << t.screen();
@@ -243,6 +252,64 @@ TEST(CommitInTmux, ARefusedCommitKeepsItsMessageUntilOneSucceeds) {
   test::quit_leaving_no_git(t, git);
 }
 
+// A hook refuses the commit, then the amend: each composer reopens on its own text.
+TEST(CommitInTmux, ARefusedAmendKeepsTheRefusedCommitsMessage) {
+  test::GitRepo repo("-b main");
+  identity(repo);
+  repo.commit_file("a.txt", "one\n", "init");
+  repo.sh("echo new > n.txt && git add n.txt");
+  refusing_hook(repo);
+  const std::string head = repo.git("rev-parse HEAD");
+  test::GitPids git;
+  TmuxSession t(at(repo.path(), git));
+  ASSERT_TRUE(t.wait_for_screen("n.txt")) << t.screen() << t.file("err");
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  const auto closed = [&](const std::string& title) {
+    return t.wait_until([&] { return t.screen().find(title) == std::string::npos; });
+  };
+
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  t.send_keys({"-l", "Add the new file"});
+  t.send_keys({"Tab"});
+  t.send_keys({"-l", "The parser needs it, and this line says why at length."});
+  ASSERT_TRUE(t.wait_for_screen("says why at length.")) << t.screen();
+  t.send_keys({"C-s"});
+  ASSERT_TRUE(t.wait_for_screen("FAILED · commit staged changes · Command")) << t.screen();
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(closed("Mutation failed")) << t.screen();
+
+  t.send_keys({"A"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm HEAD rewrite ")) << t.screen();
+  t.send_keys({"y"});
+  ASSERT_TRUE(t.wait_for_screen(" Amend HEAD ")) << t.screen();
+  t.send_keys({"-l", "Reword the first commit"});
+  ASSERT_TRUE(t.wait_for_screen("Reword the first commit")) << t.screen();
+  t.send_keys({"C-s"});
+  ASSERT_TRUE(t.wait_for_screen("FAILED · amend HEAD · Command")) << t.screen();
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(closed("Mutation failed")) << t.screen();
+  EXPECT_EQ(repo.git("rev-parse HEAD"), head);
+
+  // The commit's draft outlived the refused amend, and the amend keeps its own.
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Add the new file")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("says why at length.")) << t.screen();
+  EXPECT_EQ(t.screen().find("Reword the first commit"), std::string::npos) << t.screen();
+  t.send_keys({"C-c"});
+  ASSERT_TRUE(closed(" Commit staged changes ")) << t.screen();
+  t.send_keys({"A"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm HEAD rewrite ")) << t.screen();
+  t.send_keys({"y"});
+  ASSERT_TRUE(t.wait_for_screen(" Amend HEAD ")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Reword the first commit")) << t.screen();
+  EXPECT_EQ(t.screen().find("Add the new file"), std::string::npos) << t.screen();
+  t.send_keys({"C-c"});
+  ASSERT_TRUE(closed(" Amend HEAD ")) << t.screen();
+  test::quit_leaving_no_git(t, git);
+}
+
 TEST(CommitInTmux, QuitWhileTheCommitRunsSaysWhyAndQuitsAfter) {
   test::GitRepo repo("-b main");
   identity(repo);
@@ -253,9 +320,7 @@ TEST(CommitInTmux, QuitWhileTheCommitRunsSaysWhyAndQuitsAfter) {
   repo.sh("printf '#!/bin/sh\\nwhile [ ! -e \"%s\" ]; do sleep 0.05; done\\n' '" + go.string() +
           "' > .git/hooks/pre-commit && chmod +x .git/hooks/pre-commit");
   test::GitPids git;
-  auto options = at(repo.path());
-  options.environment.emplace_back("PATH", git.path_variable());
-  TmuxSession t(options);
+  TmuxSession t(at(repo.path(), git));
   ASSERT_TRUE(t.wait_for_screen("n.txt")) << t.screen() << t.file("err");
   t.send_keys({"c"});
   ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();

@@ -429,6 +429,8 @@ TEST(LoadsInTmux, TrustingTheRepositoryAndReloadingItsConfiguration) {
   EXPECT_EQ(t.wait_for_modes("1 1 0"), "1 1 0");
 
   t.send_keys({"t"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm repository trust ")) << t.screen();
+  t.send_keys({"y"});
   EXPECT_TRUE(t.wait_until([&] { return !contains(t.screen(), "UNTRUSTED"); })) << t.screen();
   // The banner can go before the trust write has replaced the user file: wait for the file.
   EXPECT_TRUE(t.wait_until([&] { return contains(t.file("config.toml"), "[trust]"); })) << t.file("config.toml");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -25,23 +26,36 @@ using test::TmuxSession;
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Scripts that write a line to a marker file of their own name each time they run.
+// Scripts that write a line to a marker file of their own name each time they run, in `folder`
+// of a fresh temporary folder.
 class Markers {
  public:
+  explicit Markers(std::string folder = ".") : folder_(std::move(folder)) {}
+
   // A hook or clean filter: the marker, then its input back unchanged.
   std::string script(const std::string& name) const {
-    dir_.write(name + ".sh", "#!/bin/sh\necho ran >> '" + marker(name).string() + "'\ncat\n");
-    const fs::path path = dir_.path() / (name + ".sh");
+    dir_.write(folder_ + "/" + name + ".sh", "#!/bin/sh\necho ran >> '" + marker(name).string() + "'\ncat\n");
+    const fs::path path = fs::weakly_canonical(dir_.path() / folder_ / (name + ".sh"));
     fs::permissions(path, fs::perms::owner_all);
     return path.string();
   }
-  fs::path marker(const std::string& name) const { return dir_.path() / name; }
+  fs::path marker(const std::string& name) const { return dir_.path() / folder_ / name; }
   bool ran(const std::string& name) const { return fs::exists(marker(name)); }
   const test::TempDir& dir() const { return dir_; }
 
  private:
   test::TempDir dir_;
+  std::string folder_;
 };
+
+// `t`, then `y` on the question it asks, until the repository is loaded again trusted.
+void trust_when_asked(const TmuxSession& t) {
+  t.send_keys({"t"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm repository trust ")) << t.screen();
+  t.send_keys({"y"});
+  EXPECT_TRUE(t.wait_for_screen("Trusted exact canonical repository; Git runs its configured programs."))
+      << t.screen() << t.file("err");
+}
 
 // Two changed files, one for each filter driver the attributes select.
 void filtered_changes(test::GitRepo& repo) {
@@ -85,9 +99,7 @@ TEST_P(RepositoryProgramsInTmux, RunOnlyOnceTheRepositoryIsTrusted) {
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   for (const char* name : {"fsmonitor", "clean", "process"}) EXPECT_FALSE(marks.ran(name)) << name;
 
-  t.send_keys({"t"});
-  EXPECT_TRUE(t.wait_for_screen("Trusted exact canonical repository; Git runs its configured programs."))
-      << t.screen() << t.file("err");
+  trust_when_asked(t);
   EXPECT_FALSE(contains(t.screen(), "UNTRUSTED")) << t.screen();
   EXPECT_TRUE(contains(t.file("config.toml"), "\"" + canonical + "\"")) << t.file("config.toml");
   EXPECT_TRUE(t.wait_until([&] { return marks.ran("fsmonitor") && marks.ran("process"); })) << t.screen();
@@ -99,6 +111,88 @@ TEST_P(RepositoryProgramsInTmux, RunOnlyOnceTheRepositoryIsTrusted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FsmonitorSetDirectlyOrIncluded, RepositoryProgramsInTmux, testing::Values(false, true));
+
+// The text of the 72 x 18 confirmation centred in a `width` x `height` screen, its rows run
+// together without any blank: an item wrapped over rows reads whole.
+std::string dialog_text(const std::string& screen, int width, int height) {
+  const int left = (width - 72) / 2 + 1;
+  const int top = (height - 18) / 2 + 1;
+  std::string text;
+  int y = 0;
+  std::size_t start = 0;
+  while (start <= screen.size()) {
+    const std::size_t end = std::min(screen.find('\n', start), screen.size());
+    if (y >= top && y < top + 15) {
+      int column = -1;
+      for (std::size_t i = start; i < end; ++i) {
+        if ((static_cast<unsigned char>(screen[i]) & 0xC0) != 0x80) ++column;  // one cell per character
+        if (column >= left && column < left + 70 && screen[i] != ' ') text += screen[i];
+      }
+    }
+    ++y;
+    start = end + 1;
+  }
+  return text;
+}
+
+struct QuestionCase {
+  std::uint16_t width;
+  const char* cancel;  // n, or Escape
+};
+
+class TrustQuestionInTmux : public testing::TestWithParam<QuestionCase> {};
+
+TEST_P(TrustQuestionInTmux, ShowsEveryProgramWholeAndTrustsOnlyOnYes) {
+  const auto [width, cancel] = GetParam();
+  test::GitRepo repo("-b main");
+  filtered_changes(repo);
+  // A hook path longer than the status row leaves room for at either width.
+  Markers marks("hooks-kept-in-a-folder-whose-name-runs-on/and-on-past-what-one-status-row-shows");
+  const std::string fsmonitor = marks.script("fsmonitor");
+  repo.sh("git config core.fsmonitor '" + fsmonitor + "' && git config filter.mark.clean '" + marks.script("clean") +
+          "' && git config filter.proc.process '" + marks.script("process") + "'");
+
+  const test::GitPids git;
+  test::TmuxOptions options = test::options_at(repo.path(), git);
+  options.width = width;
+  options.height = 30;
+  TmuxSession t(options);
+  const std::string canonical = fs::canonical(repo.path()).string();
+  ASSERT_TRUE(t.wait_for_screen("UNTRUSTED \u00b7 Git programs held back")) << t.screen() << t.file("err");
+  EXPECT_FALSE(contains(t.screen(), fsmonitor)) << "the status row cannot show it whole";
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  const std::string user_file = t.file("config.toml");
+
+  // Asked, then refused: nothing written, nothing run.
+  t.send_keys({"t"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm repository trust ")) << t.screen();
+  const std::string question = dialog_text(t.screen(), width, 30);
+  for (const std::string& part : {"Trustexactcanonicalrepository:" + canonical, "core.fsmonitor\"" + fsmonitor + "\"",
+                                  std::string("filter\"mark\"filter\"proc\""),
+                                  "Thepathisaddedtotrust.repositoriesin" + (t.dir() / "config.toml").string()}) {
+    EXPECT_TRUE(contains(question, part)) << part << "\n" << question << "\n" << t.screen();
+  }
+  t.send_keys({cancel});
+  ASSERT_TRUE(t.wait_until([&] { return !contains(t.screen(), " Confirm repository trust "); })) << t.screen();
+  EXPECT_TRUE(contains(t.screen(), "UNTRUSTED")) << t.screen();
+  t.send_keys({"r"});
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  EXPECT_EQ(t.file("config.toml"), user_file);
+  for (const char* name : {"fsmonitor", "clean", "process"}) EXPECT_FALSE(marks.ran(name)) << name;
+
+  // Asked again and confirmed: trusted, and Git runs the repository's programs.
+  trust_when_asked(t);
+  EXPECT_TRUE(contains(t.file("config.toml"), "\"" + canonical + "\"")) << t.file("config.toml");
+  t.send_keys({"j"});
+  EXPECT_TRUE(t.wait_until([&] { return marks.ran("process"); })) << t.screen();
+  t.send_keys({"r"});
+  EXPECT_TRUE(t.wait_until([&] { return marks.ran("fsmonitor"); })) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  test::quit_leaving_no_git(t, git);
+}
+
+INSTANTIATE_TEST_SUITE_P(NarrowAndWide, TrustQuestionInTmux,
+                         testing::Values(QuestionCase{100, "n"}, QuestionCase{120, "Escape"}));
 
 TEST(UsersFiltersInTmux, RunInAnUntrustedRepository) {
   test::GitRepo repo("-b main");
@@ -238,9 +332,7 @@ TEST(SubmoduleProgramsInTmux, RunOnlyOnceTheSuperprojectIsTrusted) {
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   for (const char* name : {"fsmonitor", "clean"}) EXPECT_FALSE(repo.marks.ran(name)) << name;
 
-  t.send_keys({"t"});
-  EXPECT_TRUE(t.wait_for_screen("Trusted exact canonical repository; Git runs its configured programs."))
-      << t.screen() << t.file("err");
+  trust_when_asked(t);
   EXPECT_FALSE(contains(t.screen(), "UNTRUSTED")) << t.screen();
   EXPECT_TRUE(t.wait_until([&] { return repo.marks.ran("fsmonitor"); })) << t.screen();
   ASSERT_TRUE(test::wait_for_git_to_settle(git));

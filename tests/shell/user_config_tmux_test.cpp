@@ -75,9 +75,10 @@ TEST(UserConfigInTmux, APreferenceAndATrustChangeOnlyTheirOwnBytes) {
   const std::string saved = t.file("config.toml");
   const std::string canonical = fs::canonical(repo.path()).string();
   const std::string trusted = replaced(saved, "  # the work tree\n", "  # the work tree\n    \"" + canonical + "\",\n");
+  // Trusting asks first; y confirms.
   t.send_keys({"t"});
-  // Where trusting asks first, y confirms.
-  if (!t.wait_until([&] { return t.file("config.toml") != saved; }, std::chrono::seconds(5))) t.send_keys({"y"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm repository trust ")) << t.screen();
+  t.send_keys({"y"});
   EXPECT_TRUE(t.wait_until([&] { return t.file("config.toml") != saved; })) << t.screen();
   EXPECT_EQ(t.file("config.toml"), trusted);
   EXPECT_TRUE(t.wait_until([&] { return !contains(t.screen(), "UNTRUSTED"); })) << t.screen();

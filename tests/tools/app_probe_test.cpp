@@ -165,6 +165,7 @@ TEST(AppProbeConfiguration, TrustAndSaveRunEndToEnd) {
   const auto run = probe(repo, {"--preload"},
                          "!dump config.repository_config config.settings.bindings\n"
                          "Trust\n"
+                         "Confirm\n"
                          "!perform\n"
                          "!pending\n"
                          "!dump view.status config.repository_config config.settings.bindings\n"

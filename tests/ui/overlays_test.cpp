@@ -162,6 +162,67 @@ TEST_F(OverlayTest, AmendConfirmationEscapesPaths) {
   EXPECT_NE(c.rows[19].find("Esc Cancel"), std::string::npos);
 }
 
+// The trust question at 100 x 30: 72 x 18 at (14, 6), 15 rows of text from (15, 7).
+TEST_F(OverlayTest, TrustQuestionWrapsAndScrollsToEveryItemWhole) {
+  const std::string repository = "/home/someone/" + std::string(60, 'r') + "/project-with-a-long-name";
+  const std::string hook = "core.fsmonitor \"/opt/hooks/" + std::string(70, 'm') + ".sh\"";
+  auto snapshot = loaded(100, 30);
+  snapshot.view.confirmation = app::trust_confirmation(
+      {repository,
+       {hook, "filter \"mark\""},
+       std::filesystem::path(repository) / ".ovix.toml",
+       {"appearance.theme = \"catppuccin-mocha\"", "keymap.\"gx\" = \"app.quit\""},
+       std::nullopt,
+       "/home/someone/.config/ovix/config.toml"});
+  // The rows of text at `scroll`, and all of them run together without blanks (a wrapped item
+  // reads whole).
+  const auto shown = [&](std::uint16_t scroll) {
+    snapshot.view.confirmation->scroll = scroll;
+    const auto c = capture_frame(snapshot, theme, {100, 30});
+    EXPECT_TRUE(from(c, 6, 14).starts_with("\u256d Confirm repository trust \u2500")) << from(c, 6, 14);
+    EXPECT_NE(c.rows[22].find("Enter Trust"), std::string::npos) << c.rows[22];
+    std::pair<std::vector<std::string>, std::string> text;
+    for (std::uint16_t y = 7; y < 22; ++y) {
+      text.first.push_back(from(c, y, 15));
+      for (const char ch : text.first.back()) {
+        if (ch != ' ') text.second += ch;
+      }
+    }
+    return text;
+  };
+  const auto reads = [](const std::string& text, std::string phrase) {
+    std::erase(phrase, ' ');
+    return text.find(phrase) != std::string::npos;
+  };
+  const auto top = shown(0);
+  EXPECT_EQ(top.first[0], "Trust exact canonical repository:");
+  EXPECT_TRUE(reads(top.second, repository + "Git runs the programs its configuration names, held back until now:" +
+                                    hook + "filter \"mark\""))
+      << top.second;
+  EXPECT_FALSE(reads(top.second, "j/k scroll")) << "the question fits without scrolling";
+
+  // Scrolled down, the rest reads whole too, down to the keys.
+  const std::string keys = "y/Enter trusts \u00b7 n/Esc leaves it untrusted \u00b7 j/k scroll";
+  std::uint16_t scroll = 1;
+  const auto has_keys = [&](std::uint16_t at) { return std::ranges::count(shown(at).first, keys) == 1; };
+  while (scroll < 20 && !has_keys(scroll)) ++scroll;
+  const auto bottom = shown(scroll);
+  ASSERT_LT(scroll, 20) << bottom.second;
+  EXPECT_TRUE(reads(bottom.second, "Trusting applies the settings of " + repository +
+                                       "/.ovix.toml: appearance.theme = \"catppuccin-mocha\" keymap.\"gx\" = "
+                                       "\"app.quit\" The path is added to trust.repositories in "
+                                       "/home/someone/.config/ovix/config.toml."))
+      << bottom.second;
+
+  // A file that would be refused says why, line by line and escaped.
+  snapshot.view.confirmation->trust->settings.clear();
+  snapshot.view.confirmation->trust->file_refused = "could not parse TOML: line 1\n  = \x1b[31m\n  ^";
+  const auto refused = shown(scroll);
+  EXPECT_TRUE(reads(refused.second, "/.ovix.toml would be refused; trusting applies none of it: could not parse "
+                                    "TOML: line 1 = \\u{1b}[31m ^"))
+      << refused.second;
+}
+
 TEST_F(OverlayTest, CommitEditorRegimesAndCursor) {
   auto snapshot = loaded();
   app::composer::Composer editor;

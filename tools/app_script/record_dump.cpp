@@ -250,13 +250,13 @@ void record_fields(Dump& dump, const app::App& app) {
   dump.add("mutation", slot_text(app.mutation));
   dump.add("sync", slot_text(app.sync));
   dump.add("repository", repository_text(app.repository));
-  static constexpr std::array<std::string_view, 4> kPending = {"none", "mutation", "amend-composer", "sync"};
+  static constexpr std::array<std::string_view, 5> kPending = {"none", "mutation", "amend-composer", "sync", "trust"};
   dump.add("pending_confirmation", std::string(kPending[app.pending_confirmation.value.index()]));
-  dump.add("submitted_message",
-           app.submitted_message
-               ? fmt::format("{}({})", app.submitted_message->amend ? "amend" : "commit",
-                             text(fmt::format("{}", fmt::join(app.submitted_message->title.lines, " "))))
-               : std::string("none"));
+  const auto kept = [&](const std::optional<app::composer::SubmittedMessage>& message) {
+    return message ? text(fmt::format("{}", fmt::join(message->title.lines, " "))) : std::string("none");
+  };
+  dump.add("submitted_messages.commit", kept(app.submitted_messages.commit));
+  dump.add("submitted_messages.amend", kept(app.submitted_messages.amend));
   dump.add("commit_files", shared(app.commit_files, app.commit_files ? app.commit_files->paths.size() : 0));
   dump.add("repository_request_id", text(app.repository_request_id));
   dump.add("history_request_id", text(app.history_request_id));

@@ -54,9 +54,20 @@ struct Composer {
 struct SubmittedMessage {
   TextField title;
   TextField body;
-  bool amend = false;
 
   friend bool operator==(const SubmittedMessage&, const SubmittedMessage&) = default;
+};
+
+// One kept message for each kind: a refused amend must not cost the commit's draft, nor a
+// refused commit the amend's. Each is dropped only when its own kind succeeds.
+struct SubmittedMessages {
+  std::optional<SubmittedMessage> commit;
+  std::optional<SubmittedMessage> amend;
+
+  std::optional<SubmittedMessage>& of(bool amend_kind) { return amend_kind ? amend : commit; }
+  const std::optional<SubmittedMessage>& of(bool amend_kind) const { return amend_kind ? amend : commit; }
+
+  friend bool operator==(const SubmittedMessages&, const SubmittedMessages&) = default;
 };
 
 // The operation byte of a composer command. 12 to 14 are applied by the application, not the
