@@ -6,6 +6,7 @@
 #include "app/display_id.hpp"
 #include "app/file_tree_memo.hpp"
 #include "app/path_rows.hpp"
+#include "git/ref_name.hpp"
 #include "model/path_tree/build_rows.hpp"
 
 namespace ovix::app {
@@ -27,14 +28,14 @@ RowText branch_row_text(const git::BranchRef& branch) {
   out.reserve(6);
   if (branch.is_head) {
     out.push_back({"\u25cf ", StyleRole::Success, {}});
-    out.push_back({branch.name, StyleRole::Success, {}});
+    out.push_back({git::shown_ref_name(branch.name), StyleRole::Success, {}});
   } else {
     out.push_back({"  ", StyleRole::Muted, {}});
-    out.push_back({branch.name, StyleRole::Text, {}});
+    out.push_back({git::shown_ref_name(branch.name), StyleRole::Text, {}});
   }
   if (!branch.upstream) return out;
   out.push_back({" \u2192 ", StyleRole::Muted, {}});
-  out.push_back({*branch.upstream, StyleRole::Info, {}});
+  out.push_back({git::shown_ref_name(*branch.upstream), StyleRole::Info, {}});
   if (branch.ahead != 0) out.push_back({"  \u2191" + std::to_string(branch.ahead), StyleRole::Success, {}});
   if (branch.behind != 0) out.push_back({"  \u2193" + std::to_string(branch.behind), StyleRole::Error, {}});
   if (branch.ahead == 0 && branch.behind == 0) out.push_back({" \u00b7 synced", StyleRole::Muted, {}});
@@ -44,7 +45,7 @@ RowText branch_row_text(const git::BranchRef& branch) {
 RowText tag_row_text(const git::TagRef& tag) {
   return {
       {"\u25c6 ", StyleRole::TabActive, {}},
-      {tag.name, StyleRole::Warning, {}},
+      {git::shown_ref_name(tag.name), StyleRole::Warning, {}},
       {"  " + std::string(short_id(tag.target)), StyleRole::Muted, {}},
   };
 }
@@ -54,7 +55,7 @@ RowText remote_row_text(const git::remote::RemoteEntry& remote) {
   const std::string& push = remote.push_urls.empty() ? fetch : remote.push_urls.front();
   RowText out{
       {"\u25c6 ", StyleRole::Info, {}},
-      {remote.name, StyleRole::Info, {}},
+      {git::shown_ref_name(remote.name), StyleRole::Info, {}},
       {"  ", StyleRole::Muted, {}},
   };
   if (push != fetch) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/display_id.hpp"
+#include "git/ref_name.hpp"
 #include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
 
@@ -77,8 +78,8 @@ RowText upstream_line(const std::optional<git::remote::ConfiguredUpstream>& upst
 
 std::string upstream_display_name(const git::remote::ConfiguredUpstream& upstream) {
   const std::string_view branch = without_heads_prefix(upstream.merge_ref);
-  if (upstream.remote == ".") return std::string(branch);
-  return upstream.remote + "/" + std::string(branch);
+  if (upstream.remote == ".") return git::shown_ref_name(branch);
+  return git::shown_ref_name(upstream.remote + "/" + std::string(branch));
 }
 
 namespace {

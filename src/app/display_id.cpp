@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "git/ref_name.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::app {
@@ -28,7 +29,7 @@ std::string stage_ids_text(const git::status::UnmergedStages& stages) {
 std::string head_label(const git::repository::HeadState& head) {
   using git::repository::HeadState;
   if (const auto* detached = std::get_if<HeadState::Detached>(&head.value)) return std::string(short_id(detached->id));
-  return std::string(head.branch_name().value_or(""));
+  return git::shown_ref_name(head.branch_name().value_or(""));
 }
 
 }  // namespace ovix::app

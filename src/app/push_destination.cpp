@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "git/ref_name.hpp"
 #include "git/utf8_text.hpp"
 #include "platform/utf8.hpp"
 
@@ -57,8 +58,9 @@ void PushDestinationPicker::refilter() {
   std::optional<PushDestination> previous;
   if (selected < visible.size()) previous = visible[selected];
   const std::string needle = git::unicode_lowercase(platform::lossy_utf8(filter));
+  // Names are matched as they are shown.
   auto holds = [&needle](std::string_view text) {
-    return git::unicode_lowercase(platform::lossy_utf8(text)).find(needle) != std::string::npos;
+    return git::unicode_lowercase(git::shown_ref_name(text)).find(needle) != std::string::npos;
   };
   visible.clear();
   for (const auto& pair : all) {

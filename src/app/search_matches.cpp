@@ -1,5 +1,6 @@
 #include "app/search_matches.hpp"
 
+#include "git/ref_name.hpp"
 #include "git/remote/stash_search_text.hpp"
 #include "git/utf8_text.hpp"
 #include "platform/utf8.hpp"
@@ -46,13 +47,15 @@ std::vector<std::string> history_search_matches(const model::history::HistoryMod
 }
 
 std::string branch_search_text(const git::BranchRef& branch) {
-  return branch.name + ' ' + branch.upstream.value_or("") + ' ' + branch.id;
+  return git::shown_ref_name(branch.name) + ' ' + git::shown_ref_name(branch.upstream.value_or("")) + ' ' + branch.id;
 }
 
-std::string tag_search_text(const git::TagRef& tag) { return tag.name + ' ' + tag.id + ' ' + tag.target; }
+std::string tag_search_text(const git::TagRef& tag) {
+  return git::shown_ref_name(tag.name) + ' ' + tag.id + ' ' + tag.target;
+}
 
 std::string remote_search_text(const git::remote::RemoteEntry& remote) {
-  std::string text = ' ' + remote.name;
+  std::string text = ' ' + git::shown_ref_name(remote.name);
   for (const auto* urls : {&remote.fetch_urls, &remote.push_urls}) {
     for (const auto& url : *urls) text += ' ' + url;
   }

@@ -18,9 +18,8 @@ std::expected<BranchRef, GitReadError> read_branch(std::string full_name, std::s
   branch.name = full_name.substr(kHeadsPrefix.size());
   branch.full_name = std::move(full_name);
   branch.id = std::move(id);
-  auto upstream = text_field(fields[3], kRefFieldNotUtf8);
-  if (!upstream) return std::unexpected(std::move(upstream.error()));
-  if (!upstream->empty()) branch.upstream = std::move(*upstream);
+  // A ref name keeps its bytes: Git allows names that are not UTF-8.
+  if (!fields[3].empty()) branch.upstream = std::string(fields[3]);
   auto tracking = text_field(fields[4], kRefFieldNotUtf8);
   if (!tracking) return std::unexpected(std::move(tracking.error()));
   auto counts = parse_tracking(*tracking);
@@ -88,16 +87,17 @@ std::expected<RefLists, GitReadError> parse_refs(std::string_view output) {
   for (std::string_view record : split_record_lines(output)) {
     const std::vector<std::string_view> fields = split_nul_fields(record);
     if (fields.size() != kRefFields) return std::unexpected(GitReadError::malformed(kRecordFieldsMissing));
-    auto full_name = text_field(fields[0], kRefFieldNotUtf8);
-    if (!full_name) return std::unexpected(std::move(full_name.error()));
+    // The ref name keeps its bytes, UTF-8 or not, as Git does; the fields Git composes itself
+    // (object ids, tracking text) are still read strictly.
+    std::string full_name(fields[0]);
     auto id = object_id_field(fields[1], kRefFieldNotUtf8);
     if (!id) return std::unexpected(std::move(id.error()));
-    if (full_name->starts_with(kHeadsPrefix)) {
-      auto branch = read_branch(std::move(*full_name), std::move(*id), fields);
+    if (full_name.starts_with(kHeadsPrefix)) {
+      auto branch = read_branch(std::move(full_name), std::move(*id), fields);
       if (!branch) return std::unexpected(std::move(branch.error()));
       lists.branches.push_back(std::move(*branch));
-    } else if (full_name->starts_with(kTagsPrefix)) {
-      auto tag = read_tag(std::move(*full_name), std::move(*id), fields);
+    } else if (full_name.starts_with(kTagsPrefix)) {
+      auto tag = read_tag(std::move(full_name), std::move(*id), fields);
       if (!tag) return std::unexpected(std::move(tag.error()));
       lists.tags.push_back(std::move(*tag));
     }

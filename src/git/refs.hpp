@@ -1,6 +1,8 @@
 #pragma once
 
 // Local branches with their upstream tracking, and tags with their targets, from one Git call.
+// Ref names (and the upstream's short name) keep the bytes Git printed: Git allows names that are
+// not UTF-8. They go back to Git unchanged and are shown through git::shown_ref_name (git/ref_name.hpp).
 
 #include <cstdint>
 #include <expected>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "git/ref_name.hpp"
 #include "theme/role_style.hpp"
 #include "tui/layout.hpp"
 #include "tui/paragraph.hpp"
@@ -48,10 +49,10 @@ std::string source_text(const app::AppSnapshot& snapshot) {
   if (context == nullptr) return "unavailable";
   const auto& head = context->head().value;
   if (const auto* branch = std::get_if<git::repository::HeadState::Branch>(&head)) {
-    return fmt::format("{} @ {}", branch->name, branch->id.substr(0, 7));
+    return fmt::format("{} @ {}", git::shown_ref_name(branch->name), branch->id.substr(0, 7));
   }
   if (const auto* unborn = std::get_if<git::repository::HeadState::Unborn>(&head)) {
-    return fmt::format("{} (unborn)", unborn->name);
+    return fmt::format("{} (unborn)", git::shown_ref_name(unborn->name));
   }
   return "unavailable";
 }
@@ -80,7 +81,7 @@ void render_remote_chooser(tui::Buffer& buf, const app::AppSnapshot& snapshot, c
     const std::string& shown = entry != snapshot.remotes.end() ? entry->name : candidate;
     const bool selected = i == picker->selected;
     const tui::Rect rect = row_rect(list, i - first);
-    text_block(buf, rect, fmt::format("{} {}", selected ? "\u25b6" : " ", shown),
+    text_block(buf, rect, fmt::format("{} {}", selected ? "\u25b6" : " ", git::shown_ref_name(shown)),
                theme::role_style(theme, selected ? StyleRole::ListCursor : StyleRole::Text), std::nullopt);
     hits.push_back({HitTarget{HitTarget::RemoteChoice{candidate}}, rect, std::nullopt, true, false, 12});
   }
@@ -136,7 +137,8 @@ void render_push_chooser(tui::Buffer& buf, const app::AppSnapshot& snapshot, con
       const bool selected = i == picker->selected;
       const tui::Rect rect = row_rect(list, i - first);
       text_block(buf, rect,
-                 fmt::format("{} {}/{}  [{}]", selected ? "\u25b6" : " ", d.remote, branch,
+                 fmt::format("{} {}  [{}]", selected ? "\u25b6" : " ",
+                             git::shown_ref_name(d.remote + "/" + std::string(branch)),
                              upstream ? "upstream" : (is_cached ? "cached" : "new")),
                  role(selected ? StyleRole::ListCursor : StyleRole::Text), std::nullopt);
       hits.push_back({HitTarget{HitTarget::PushTarget{d.remote, d.destination_ref}}, rect, std::nullopt, true, false, 12});

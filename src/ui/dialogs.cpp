@@ -4,6 +4,7 @@
 
 #include "app/display_id.hpp"
 #include "git/mutation/confirmation_subject.hpp"
+#include "git/ref_name.hpp"
 #include "git/repository/discovery.hpp"
 #include "platform/quoted_text.hpp"
 #include "theme/role_style.hpp"
@@ -235,11 +236,13 @@ void render_sync_failure(tui::Buffer& buf, const app::AppSnapshot& snapshot, con
   Lines lines;
   lines.push_back(tui::Line::raw(fmt::format("Operation: {}", sync_operation_text(request.kind)),
                                  role(StyleRole::Error)));
-  lines.push_back(tui::Line::raw(fmt::format("Remote: {}", request.remote)));
+  lines.push_back(tui::Line::raw(fmt::format("Remote: {}", git::shown_ref_name(request.remote))));
   lines.push_back(tui::Line::raw(fmt::format("Failure: {}", outcome.failure_kind.debug_text())));
   lines.push_back(tui::Line::raw(exit_code_text(outcome.exit_code)));
-  if (request.branch) lines.push_back(tui::Line::raw(fmt::format("Local branch: {}", *request.branch)));
-  if (request.remote_ref) lines.push_back(tui::Line::raw(fmt::format("Remote ref: {}", *request.remote_ref)));
+  if (request.branch)
+    lines.push_back(tui::Line::raw(fmt::format("Local branch: {}", git::shown_ref_name(*request.branch))));
+  if (request.remote_ref)
+    lines.push_back(tui::Line::raw(fmt::format("Remote ref: {}", git::shown_ref_name(*request.remote_ref))));
   if (request.expected_oid) {
     lines.push_back(tui::Line::raw(fmt::format("Expected remote OID: {}", *request.expected_oid)));
   }

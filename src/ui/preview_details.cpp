@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "app/display_id.hpp"
+#include "git/ref_name.hpp"
 #include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
 #include "theme/role_style.hpp"
@@ -110,19 +111,20 @@ void context_lines(const app::AppSnapshot& snapshot, Lines& lines) {
         if constexpr (std::is_same_v<T, ContextSelection::Branch>) {
           const auto* b = find(snapshot.branches, [&](const auto& x) { return x.full_name == item.name; });
           if (b == nullptr) return;
-          lines.add((b->is_head ? "* " : "") + b->name + " \u00b7 " + std::string(app::short_id(b->id)),
-                    StyleRole::FocusBorder);
-          lines.add("Upstream " + b->upstream.value_or("none") + " \u00b7 ahead " + std::to_string(b->ahead) +
-                    " behind " + std::to_string(b->behind));
+          lines.add(
+              (b->is_head ? "* " : "") + git::shown_ref_name(b->name) + " \u00b7 " + std::string(app::short_id(b->id)),
+              StyleRole::FocusBorder);
+          lines.add("Upstream " + git::shown_ref_name(b->upstream.value_or("none")) + " \u00b7 ahead " +
+                    std::to_string(b->ahead) + " behind " + std::to_string(b->behind));
         } else if constexpr (std::is_same_v<T, ContextSelection::Tag>) {
           const auto* t = find(snapshot.tags, [&](const auto& x) { return x.full_name == item.name; });
           if (t == nullptr) return;
-          lines.add("tag " + t->name, StyleRole::FocusBorder);
+          lines.add("tag " + git::shown_ref_name(t->name), StyleRole::FocusBorder);
           lines.add("Object " + t->id + " \u00b7 target " + t->target);
         } else if constexpr (std::is_same_v<T, ContextSelection::Remote>) {
           const auto* r = find(snapshot.remotes, [&](const auto& x) { return x.key == item.name; });
           if (r == nullptr) return;
-          lines.add("remote " + r->name, StyleRole::FocusBorder);
+          lines.add("remote " + git::shown_ref_name(r->name), StyleRole::FocusBorder);
           for (const auto& url : r->fetch_urls) lines.add("Fetch " + url);
           for (const auto& url : r->push_urls) lines.add("Push  " + url);
           lines.add("Known current-branch tip " + r->current_branch_oid.value_or("not fetched"));

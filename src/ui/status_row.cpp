@@ -13,6 +13,7 @@
 #include "config/config_state.hpp"
 #include "config/message_parts.hpp"
 #include "git/mutation/confirmation_subject.hpp"
+#include "git/ref_name.hpp"
 #include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
 #include "theme/role_style.hpp"
@@ -62,21 +63,21 @@ static_assert(kSyncOperations.size() == static_cast<std::size_t>(git::remote::Sy
 std::optional<StatusMessage> sync_line(const app::SyncSlot& slot) {
   using Slot = app::SyncSlot;
   if (const auto* queued = std::get_if<Slot::Queued>(&slot.value)) {
-    return StatusMessage{
-        fmt::format("QUEUED \u00b7 {} \u00b7 {}", sync_operation_text(queued->summary.kind), queued->summary.remote),
-        S::Info};
+    return StatusMessage{fmt::format("QUEUED \u00b7 {} \u00b7 {}", sync_operation_text(queued->summary.kind),
+                                     git::shown_ref_name(queued->summary.remote)),
+                         S::Info};
   }
   if (const auto* running = std::get_if<Slot::Running>(&slot.value)) {
     return StatusMessage{
         fmt::format(
             "RUNNING \u00b7 {} \u00b7 {} \u00b7 {} \u00b7 {}", sync_operation_text(running->summary.kind),
-            running->summary.remote, git::remote::sync_progress_text(running->progress),
+            git::shown_ref_name(running->summary.remote), git::remote::sync_progress_text(running->progress),
             running->cancellation_unavailable ? "must finish or report an uncertain outcome" : "Esc cancels fetch"),
         S::Info};
   }
   if (const auto* done = std::get_if<Slot::Succeeded>(&slot.value)) {
     return StatusMessage{fmt::format("SUCCESS \u00b7 {} \u00b7 {}", sync_operation_text(done->success.request.kind),
-                                     done->success.request.remote),
+                                     git::shown_ref_name(done->success.request.remote)),
                          S::Success};
   }
   if (const auto* failed = std::get_if<Slot::Failed>(&slot.value)) {

@@ -86,8 +86,6 @@ TEST(Refs, RefusesMalformedRecords) {
       {six.substr(0, six.size() - 1) + std::string("\0x\n", 3), kRecordFieldsMissing},
       {ref_line("refs/heads/main", kA.substr(1)), kObjectIdNotHex},
       {ref_line("refs/remotes/x", "not-an-id"), kObjectIdNotHex},
-      {ref_line("refs/heads/\xff", kA), kRefFieldNotUtf8},
-      {ref_line("refs/heads/a", kA, " ", "\xff"), kRefFieldNotUtf8},
       {ref_line("refs/heads/a", kA, " ", "", "[ahead \xff]"), kRefFieldNotUtf8},
       {ref_line("refs/tags/t", kA, " ", "", "", "\xff"), kRefFieldNotUtf8},
       {six + ref_line("refs/heads/b", kA, " ", "", "[behind -1]"), kBehindNotNumeric},
@@ -100,6 +98,39 @@ TEST(Refs, RefusesMalformedRecords) {
   // Fields a branch or tag ignores are not checked.
   EXPECT_TRUE(parse_refs(ref_line("refs/heads/a", kA, "\xff", "", "", "\xff")));
   EXPECT_TRUE(parse_refs(ref_line("refs/tags/a", kA, "\xff", "\xff", "[ahead x]")));
+}
+
+// Git allows ref names that are not UTF-8; the name and the upstream keep their bytes, and the
+// fields Git composes itself are read as strictly as before.
+TEST(Refs, NamesKeepTheirBytes) {
+  struct Case {
+    std::string name;      // after refs/heads/ and refs/tags/
+    std::string upstream;  // Git's short form
+  };
+  const Case cases[] = {
+      {"br-caf\xe9", "origin/br-caf\xe9"},    // Latin-1
+      {"\xff\xfe", "or\xefgin/x"},            // never UTF-8, also in the remote's name
+      {"a/\x80/c", ""},                       // a lone continuation byte inside a folder
+      {"\xc0\xaf", "origin/\xc0\xaf"},        // an overlong slash
+      {"caf\xc3\xa9", "origin/caf\xc3\xa9"},  // UTF-8, unchanged
+      {"\xe2\x82", ""},                       // a UTF-8 sequence cut short at the end
+  };
+  for (const Case& c : cases) {
+    const std::string output = ref_line("refs/heads/" + c.name, kA, "*", c.upstream, "[ahead 2]") +
+                               ref_line("refs/tags/" + c.name, kA, " ", "", "", kB);
+    auto refs = parse_refs(output);
+    ASSERT_TRUE(refs) << testing::PrintToString(c.name) << ": " << describe(refs.error());
+    const std::optional<std::string> upstream =
+        c.upstream.empty() ? std::nullopt : std::optional<std::string>(c.upstream);
+    ASSERT_EQ(refs->branches.size(), 1u);
+    EXPECT_EQ(refs->branches[0], (BranchRef{"refs/heads/" + c.name, c.name, kA, upstream, 2, 0, true}));
+    ASSERT_EQ(refs->tags.size(), 1u);
+    EXPECT_EQ(refs->tags[0], (TagRef{"refs/tags/" + c.name, c.name, kA, kB}));
+  }
+  // Structure is still checked whatever the name holds.
+  EXPECT_EQ(describe(parse_refs(ref_line("refs/heads/\xe9", kA.substr(1))).error()), kObjectIdNotHex);
+  EXPECT_EQ(describe(parse_refs(ref_line("refs/heads/\xe9", kA, " ", "", "[ahead \xe9]")).error()), kRefFieldNotUtf8);
+  EXPECT_EQ(describe(parse_refs(std::string("refs/heads/\xe9") + '\0' + kA + "\n").error()), kRecordFieldsMissing);
 }
 
 GitSettings settings() { return GitSettings{"git", std::chrono::seconds(10), 2 * 1024 * 1024, 64 * 1024}; }
@@ -132,6 +163,25 @@ TEST(Refs, RealBranchesAndTags) {
   EXPECT_EQ(refs->tags[0], (TagRef{"refs/tags/annotated", "annotated", tag_object, base}));
   EXPECT_NE(tag_object, base);
   EXPECT_EQ(refs->tags[1], (TagRef{"refs/tags/light", "light", mine, mine}));
+}
+
+// A branch and a tag named in Latin-1 by Git itself, one of them checked out with an upstream of
+// the same kind, come back with their exact bytes.
+TEST(Refs, RealNamesThatAreNotUtf8) {
+  test::GitRepo repo;
+  const std::string base = repo.commit_file("a.txt", "a\n", "base");
+  repo.sh(
+      "git branch 'up-\xe9' && git checkout -q -b 'br-caf\xe9' && git branch -q -u 'up-\xe9' && "
+      "git tag 't-\xe9t\xe9'");
+
+  platform::CancelToken cancel;
+  auto refs = load_refs(repo.path(), settings(), cancel);
+  ASSERT_TRUE(refs) << describe(refs.error());
+  ASSERT_EQ(refs->branches.size(), 3u);
+  EXPECT_EQ(refs->branches[0], (BranchRef{"refs/heads/br-caf\xe9", "br-caf\xe9", base, "up-\xe9", 0, 0, true}));
+  EXPECT_EQ(refs->branches[2].full_name, "refs/heads/up-\xe9");
+  ASSERT_EQ(refs->tags.size(), 1u);
+  EXPECT_EQ(refs->tags[0], (TagRef{"refs/tags/t-\xe9t\xe9", "t-\xe9t\xe9", base, base}));
 }
 
 }  // namespace

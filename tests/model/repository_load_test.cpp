@@ -125,6 +125,25 @@ TEST(RepositoryLoad, BranchDetachedAndUpstream) {
   EXPECT_EQ(detached->upstream(), std::nullopt);
 }
 
+// Git allows branch names that are not UTF-8: the checked-out branch and its upstream keep their
+// bytes, born or unborn.
+TEST(RepositoryLoad, BranchAndUpstreamNamesThatAreNotUtf8) {
+  test::GitRepo repo;
+  repo.sh("git checkout -q -b 'new-\xe9'");
+  auto unborn = ready(repo.path());
+  ASSERT_TRUE(unborn);
+  EXPECT_EQ(unborn->head(), (HeadState{HeadState::Unborn{"new-\xe9"}}));
+
+  std::string id = repo.commit_file("f", "1\n", "one");
+  repo.sh(
+      "git remote add 'r\xe9' . && git fetch -q 'r\xe9' && git checkout -q -b 'br-caf\xe9' && "
+      "git branch -q -u 'r\xe9/new-\xe9'");
+  auto context = ready(repo.path());
+  ASSERT_TRUE(context);
+  EXPECT_EQ(context->head(), (HeadState{HeadState::Branch{"br-caf\xe9", id}}));
+  EXPECT_EQ(context->upstream(), "r\xe9/new-\xe9");
+}
+
 TEST(RepositoryLoad, PathsAreAbsoluteAndTheAskedPathIsKept) {
   test::GitRepo repo;
   repo.commit_file("sub/f", "1\n", "one");

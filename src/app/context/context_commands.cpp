@@ -12,6 +12,7 @@
 #include "app/app.hpp"
 #include "app/request_checks.hpp"
 #include "app/typed_text.hpp"
+#include "git/ref_name.hpp"
 #include "platform/utf8.hpp"
 
 namespace ovix::app {
@@ -126,7 +127,8 @@ Effects App::activate_context_item() {
     case ContextTab::Branches: {
       const auto* branch = selected_branch(*this);
       if (branch == nullptr) return {};
-      if (branch->is_head) return refuse(*this, fmt::format("Already on branch {}.", branch->name));
+      if (branch->is_head)
+        return refuse(*this, fmt::format("Already on branch {}.", git::shown_ref_name(branch->name)));
       const auto* context = worktree_context(repository);
       if (context == nullptr) return {};
       return queue_mutation(MutationRequest::switch_branch(take_request_id(), context->repository_path,

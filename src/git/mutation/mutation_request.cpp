@@ -8,6 +8,7 @@
 
 #include "git/identity/relative_path.hpp"
 #include "git/path_order.hpp"
+#include "git/ref_name.hpp"
 #include "git/utf8_text.hpp"
 #include "platform/utf8.hpp"
 
@@ -149,12 +150,13 @@ Built MutationRequest::create_branch(std::uint64_t request_id, std::filesystem::
               MutationKind::CreateBranch, OperationKind::Merge, {std::move(name)}, std::move(payload));
 }
 
-// Switch and delete name the branch as the Branches list shows it.
+// Switch and delete name the branch as the Branches list shows it (escaped when not UTF-8); the
+// payload keeps its bytes for Git.
 template <typename Action>
 MutationRequest existing_branch_request(std::uint64_t request_id, std::filesystem::path worktree_path,
                                         std::filesystem::path repository_path, HeadState expected_head,
                                         MutationKind kind, BranchRef branch) {
-  std::string label = branch.name;
+  std::string label = shown_ref_name(branch.name);
   return MutationRequest::make(request_id, std::move(worktree_path), std::move(repository_path),
                                std::move(expected_head), kind, OperationKind::Merge, {std::move(label)},
                                BranchPayload{Action{std::move(branch)}});

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "git/command/runner.hpp"
+#include "git/ref_name.hpp"
 #include "git/remote/failure_classification.hpp"
 #include "git/remote/sync_outcome.hpp"
 #include "platform/utf8.hpp"
@@ -34,9 +35,9 @@ std::string describe(const HeadState& head) {
       [](const auto& state) -> std::string {
         using T = std::decay_t<decltype(state)>;
         if constexpr (std::is_same_v<T, HeadState::Branch>) {
-          return fmt::format("branch {} at {}", state.name, state.id);
+          return fmt::format("branch {} at {}", shown_ref_name(state.name), state.id);
         } else if constexpr (std::is_same_v<T, HeadState::Unborn>) {
-          return fmt::format("unborn branch {}", state.name);
+          return fmt::format("unborn branch {}", shown_ref_name(state.name));
         } else {
           return fmt::format("detached HEAD at {}", state.id);
         }
@@ -65,7 +66,7 @@ HeadCheck head_check_from_status(const SyncRequest& request, std::string_view st
   if (!oid) return unreadable("Git status omitted the branch OID header");
   if (!branch) return unreadable("Git status omitted the branch identity header");
   if (!platform::is_valid_utf8(*oid)) return unreadable("Git status returned a non-UTF-8 branch OID");
-  if (!platform::is_valid_utf8(*branch)) return unreadable("Git status returned a non-UTF-8 branch identity");
+  // The branch name keeps its bytes: Git allows names that are not UTF-8.
 
   HeadState found;
   if (*oid == "(initial)") {

@@ -36,7 +36,7 @@ bool applied(PushUpdateFlag flag) {
 
 // The report, or the detail of the first line that could not be read.
 std::expected<PushReport, std::string_view> read_report(std::string_view out) {
-  if (!platform::is_valid_utf8(out)) return std::unexpected("output was not UTF-8");
+  // Ref names keep their bytes (Git allows names that are not UTF-8); every other text is UTF-8.
   PushReport report;
   while (!out.empty()) {
     const std::size_t end = out.find('\n');
@@ -45,6 +45,7 @@ std::expected<PushReport, std::string_view> read_report(std::string_view out) {
     while (line.ends_with('\r')) line.remove_suffix(1);
 
     if (line.size() >= 3 && line.starts_with("To ")) {
+      if (!platform::is_valid_utf8(line)) return std::unexpected("output was not UTF-8");
       report.destination_url = redact_url(line.substr(3));
       continue;
     }
@@ -57,6 +58,7 @@ std::expected<PushReport, std::string_view> read_report(std::string_view out) {
     if (colon == std::string_view::npos) return std::unexpected("update refspec was malformed");
     const auto flag = flag_of(line[0]);
     if (!flag) return std::unexpected("update flag was unknown");
+    if (!platform::is_valid_utf8(fields.substr(tab + 1))) return std::unexpected("output was not UTF-8");
     report.updates.push_back(PushUpdate{.source_ref = std::string(pair.substr(0, colon)),
                                         .destination_ref = std::string(pair.substr(colon + 1)),
                                         .summary = redact_credentials(fields.substr(tab + 1)),

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "git/ref_name.hpp"
 #include "git/remote/redaction.hpp"
 
 namespace ovix::git::remote {
@@ -19,11 +20,11 @@ std::string RemoteConfigError::display() const {
       return fmt::format("repository has more than {} local remote-tracking branches", kMaxTrackingRefs);
     }
     std::string operator()(const TooManyUrls& urls) const {
-      return fmt::format("remote '{}' has more than {} configured {} URLs", urls.remote, kMaxUrlsPerKind,
-                         urls.kind == UrlKind::Fetch ? "fetch" : "push");
+      return fmt::format("remote '{}' has more than {} configured {} URLs", shown_ref_name(urls.remote),
+                         kMaxUrlsPerKind, urls.kind == UrlKind::Fetch ? "fetch" : "push");
     }
     std::string operator()(const TooManyFetchRefspecs& refspecs) const {
-      return fmt::format("remote '{}' has more than {} configured fetch refspecs", refspecs.remote,
+      return fmt::format("remote '{}' has more than {} configured fetch refspecs", shown_ref_name(refspecs.remote),
                          kMaxFetchRefspecs);
     }
   };

@@ -25,14 +25,15 @@ struct KeyValue {
 };
 
 // The fixed texts a record reader reports, so URL and refspec records share one splitter.
+// The key holds a remote name, which Git lets be any bytes, so keys are not checked; a value
+// is required to be UTF-8 only when `value_not_utf8` is not empty.
 struct RecordTexts {
   std::string_view no_separator;
-  std::string_view key_not_utf8;
   std::string_view value_not_utf8;
 };
 
-// NUL-ended records with empty pieces skipped, each checked for its separator and its encoding
-// (key before value) before `take` sees it; the first failure wins.
+// NUL-ended records with empty pieces skipped, each checked for its separator and, where asked,
+// its value's encoding before `take` sees it; the first failure wins.
 template <typename Take>
 std::expected<void, RemoteConfigError> for_each_record(std::string_view output, const RecordTexts& texts, Take take) {
   for (std::string_view record : split_nul_fields(output)) {
@@ -40,8 +41,7 @@ std::expected<void, RemoteConfigError> for_each_record(std::string_view output, 
     const std::size_t lf = record.find('\n');
     if (lf == std::string_view::npos) return malformed(texts.no_separator);
     const KeyValue kv{record.substr(0, lf), record.substr(lf + 1)};
-    if (!platform::is_valid_utf8(kv.key)) return malformed(texts.key_not_utf8);
-    if (!platform::is_valid_utf8(kv.value)) return malformed(texts.value_not_utf8);
+    if (!texts.value_not_utf8.empty() && !platform::is_valid_utf8(kv.value)) return malformed(texts.value_not_utf8);
     if (auto taken = take(kv); !taken) return taken;
   }
   return {};
@@ -50,7 +50,7 @@ std::expected<void, RemoteConfigError> for_each_record(std::string_view output, 
 }  // namespace
 
 std::expected<std::vector<std::string>, RemoteConfigError> parse_remote_names(std::string_view output) {
-  if (!platform::is_valid_utf8(output)) return malformed("remote names were not UTF-8");
+  // A remote name keeps its bytes: Git allows names that are not UTF-8.
   std::vector<std::string> names;
   while (!output.empty()) {
     const std::size_t lf = output.find('\n');
@@ -68,8 +68,7 @@ std::expected<std::vector<std::string>, RemoteConfigError> parse_remote_names(st
 }
 
 std::expected<UrlsByRemote, RemoteConfigError> parse_remote_urls(std::string_view output) {
-  constexpr RecordTexts kTexts{"remote URL record did not contain a key/value separator",
-                               "remote URL key was not UTF-8", "remote URL was not UTF-8"};
+  constexpr RecordTexts kTexts{"remote URL record did not contain a key/value separator", "remote URL was not UTF-8"};
   UrlsByRemote urls;
   auto read = for_each_record(output, kTexts, [&](const KeyValue& kv) -> std::expected<void, RemoteConfigError> {
     if (!kv.key.starts_with(kRemotePrefix)) return malformed("remote URL key had an unexpected prefix");
@@ -99,8 +98,8 @@ std::expected<UrlsByRemote, RemoteConfigError> parse_remote_urls(std::string_vie
 }
 
 std::expected<RefspecsByRemote, RemoteConfigError> parse_fetch_refspecs(std::string_view output) {
-  constexpr RecordTexts kTexts{"remote fetch record did not contain a key/value separator",
-                               "remote fetch key was not UTF-8", "remote fetch refspec was not UTF-8"};
+  // A refspec names refs (the remote's name among them), kept as bytes like every ref name.
+  constexpr RecordTexts kTexts{"remote fetch record did not contain a key/value separator", ""};
   constexpr std::string_view kFetchSuffix = ".fetch";
   RefspecsByRemote refspecs;
   auto read = for_each_record(output, kTexts, [&](const KeyValue& kv) -> std::expected<void, RemoteConfigError> {
@@ -132,7 +131,6 @@ std::expected<TrackingRefs, RemoteConfigError> parse_remote_tracking_refs(std::s
     if (++counted > kMaxTrackingRefs) {
       return std::unexpected(RemoteConfigError{RemoteConfigError::TooManyTrackingRefs{}});
     }
-    if (!platform::is_valid_utf8(fields[0])) return malformed("remote-tracking ref was not UTF-8");
     if (!platform::is_valid_utf8(fields[1])) return malformed("remote-tracking OID was not UTF-8");
     if (!is_object_id(fields[1])) return malformed("remote-tracking OID was not hexadecimal");
     refs.insert_or_assign(std::string(fields[0]), std::string(fields[1]));

@@ -36,6 +36,11 @@ std::string_view next_piece(std::string_view& text) {
 std::expected<std::string, RemoteConfigError> single_value_output(std::string_view output,
                                                                   std::string_view missing_detail) {
   if (!platform::is_valid_utf8(output)) return malformed("Git output was not UTF-8");
+  return single_line_output(output, missing_detail);
+}
+
+std::expected<std::string, RemoteConfigError> single_line_output(std::string_view output,
+                                                                 std::string_view missing_detail) {
   const std::size_t lf = output.find('\n');
   std::string_view line = output.substr(0, lf);
   while (line.ends_with('\r')) line.remove_suffix(1);
@@ -65,6 +70,7 @@ std::expected<AheadBehind, RemoteConfigError> parse_ahead_behind(std::string_vie
 namespace {
 
 // Every value of `key`, in configuration order; an unset key (exit 1) and empty values give none.
+// The values are a remote name and a ref name, kept as bytes (Git allows names that are not UTF-8).
 std::expected<std::vector<std::string>, RemoteConfigError> config_get_all(const std::filesystem::path& repository,
                                                                           std::string_view key,
                                                                           const GitSettings& settings,
@@ -76,7 +82,6 @@ std::expected<std::vector<std::string>, RemoteConfigError> config_get_all(const 
   if (output->exit_code == 1) return values;
   for (std::string_view piece : split_nul_fields(output->stdout_bytes)) {
     if (piece.empty()) continue;
-    if (!platform::is_valid_utf8(piece)) return malformed("upstream config value was not UTF-8");
     values.emplace_back(piece);
   }
   return values;
@@ -133,7 +138,7 @@ std::expected<std::optional<ConfiguredUpstream>, RemoteConfigError> resolve_upst
       run_listing_command(repository, {"rev-parse", "--symbolic-full-name", "@{upstream}"}, {0, 128}, settings, cancel);
   if (!symbolic) return std::unexpected(std::move(symbolic.error()));
   if (symbolic->exit_code != 0) return Result(std::move(upstream));  // not fetched yet, or gone
-  auto tracking_ref = single_value_output(symbolic->stdout_bytes, "upstream tracking ref");
+  auto tracking_ref = single_line_output(symbolic->stdout_bytes, "upstream tracking ref");
   if (!tracking_ref) return std::unexpected(std::move(tracking_ref.error()));
   upstream.tracking_ref = std::move(*tracking_ref);
 

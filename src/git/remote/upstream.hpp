@@ -38,6 +38,9 @@ std::expected<std::optional<ConfiguredUpstream>, RemoteConfigError> resolve_upst
 // final line feed, not empty (else Malformed with `missing_detail`, a fixed text), nothing after.
 std::expected<std::string, RemoteConfigError> single_value_output(std::string_view output,
                                                                   std::string_view missing_detail);
+// The same without the UTF-8 check, for a ref name, which keeps its bytes.
+std::expected<std::string, RemoteConfigError> single_line_output(std::string_view output,
+                                                                 std::string_view missing_detail);
 
 // The two counts of `rev-list --left-right --count`: one line of two unsigned 32-bit numbers, each
 // with an optional "+", separated by ASCII white space.

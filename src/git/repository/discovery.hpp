@@ -17,7 +17,7 @@ namespace ovix::git::repository {
 struct HeadState {
   // HEAD is a symbolic ref that resolves to a commit.
   struct Branch {
-    std::string name;  // short branch name
+    std::string name;  // short branch name, its bytes as Git printed them (not always UTF-8)
     std::string id;    // commit id as Git printed it
     friend bool operator==(const Branch&, const Branch&) = default;
   };
@@ -87,7 +87,7 @@ struct RepositoryDiscovery {
   std::optional<std::filesystem::path> worktree_root;  // absolute, as Git printed it; absent when bare
   std::filesystem::path git_dir;                       // absolute, as Git printed it
   HeadState head;
-  std::optional<std::string> upstream;                 // abbreviated upstream name of the current branch
+  std::optional<std::string> upstream;                 // abbreviated upstream name of the current branch (bytes)
   std::optional<OperationState> operation;             // always absent when bare
 
   friend bool operator==(const RepositoryDiscovery&, const RepositoryDiscovery&) = default;

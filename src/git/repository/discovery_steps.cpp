@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "git/command/runner.hpp"
+#include "git/records.hpp"
 #include "git/repository/probe_fields.hpp"
 
 namespace ovix::git::repository {
@@ -68,10 +69,10 @@ std::expected<GitOutput, RepositoryError> run_upstream(const GitSettings& settin
 
 std::expected<std::optional<std::string>, RepositoryError> upstream_from_output(const GitOutput& output) {
   if (output.exit_code != 0) return std::optional<std::string>{};
-  auto lines = probe_lines(output.stdout_bytes);
-  if (!lines) return Error(lines.error());
-  if (lines->size() != 1) return Error(RepositoryError::malformed(kUpstreamName));
-  return std::optional<std::string>{std::string(lines->front())};
+  // A ref name keeps its bytes: Git allows names that are not UTF-8.
+  const auto lines = split_record_lines(output.stdout_bytes);
+  if (lines.size() != 1) return Error(RepositoryError::malformed(kUpstreamName));
+  return std::optional<std::string>{std::string(lines.front())};
 }
 
 }  // namespace ovix::git::repository

@@ -131,10 +131,10 @@ std::expected<HeadState, RepositoryError> head_from_outputs(const GitOutput& sym
     if (!id) return std::unexpected(id.error());
     return HeadState{HeadState::Detached{std::move(*id)}};
   }
-  auto lines = probe_lines(symbolic.stdout_bytes);
-  if (!lines) return std::unexpected(lines.error());
-  if (lines->size() != 1) return std::unexpected(RepositoryError::malformed(kBranchName));
-  std::string name(lines->front());
+  // The branch name keeps its bytes: Git allows names that are not UTF-8.
+  const auto lines = split_record_lines(symbolic.stdout_bytes);
+  if (lines.size() != 1) return std::unexpected(RepositoryError::malformed(kBranchName));
+  std::string name(lines.front());
   if (commit.exit_code != 0) return HeadState{HeadState::Unborn{std::move(name)}};
   auto id = head_id_from_output(commit.stdout_bytes);
   if (!id) return std::unexpected(id.error());

@@ -54,7 +54,8 @@ std::expected<Location, RepositoryError> location_from_probe(const GitOutput& pr
 
 // HEAD from the outputs of `symbolic-ref --quiet --short HEAD` and `rev-parse --verify HEAD`:
 // neither succeeded: "HEAD is neither symbolic nor a commit"; only the commit: Detached; the
-// symbolic one (exactly one line, else "branch name"): Unborn without a commit, else Branch.
+// symbolic one (exactly one line, else "branch name"; its bytes kept, UTF-8 or not): Unborn without
+// a commit, else Branch.
 std::expected<HeadState, RepositoryError> head_from_outputs(const GitOutput& symbolic, const GitOutput& commit);
 
 }  // namespace ovix::git::repository

@@ -7,6 +7,7 @@
 #include "git/record_fields.hpp"
 #include "git/records.hpp"
 #include "git/stash/stash_fields.hpp"
+#include "platform/quoted_text.hpp"
 
 namespace ovix::git::stash {
 
@@ -47,9 +48,9 @@ std::expected<ParsedStash, GitReadError> parse_record(std::string_view record) {
   auto date = text_field(fields[3], kStashFieldNotUtf8);
   if (!date) return std::unexpected(std::move(date.error()));
   stash.date = std::move(*date);
-  auto subject = text_field(fields[4], kStashFieldNotUtf8);
-  if (!subject) return std::unexpected(std::move(subject.error()));
-  stash.subject = std::move(*subject);
+  // The subject names the branch the stash was made on ("WIP on NAME: ..."), and a branch name
+  // need not be UTF-8: such a subject is kept escaped, as commit subjects are.
+  stash.subject = platform::shown_bytes(fields[4]);
   return stash;
 }
 

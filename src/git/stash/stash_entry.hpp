@@ -21,7 +21,7 @@ struct StashKey {
   std::string id;
   std::string parents;  // the parent field exactly as printed
   std::string date;     // author date, strict ISO 8601, as printed
-  std::string subject;  // reflog subject, as printed
+  std::string subject;  // reflog subject, as printed; escaped when not UTF-8 (platform::shown_bytes)
   // Older stashes in the same list with equal id, parents, date and subject; 0 for the oldest.
   std::size_t ordinal = 0;
 

@@ -122,7 +122,7 @@ TEST(HeadCheck, ReadsOnlyTheBranchHeaders) {
       {oid(kA), unreadable("Git status omitted the branch identity header")},
       {"", unreadable("Git status omitted the branch OID header")},
       {oid("\xff") + head("\xff"), unreadable("Git status returned a non-UTF-8 branch OID")},
-      {oid(kA) + head("ma\xffin"), unreadable("Git status returned a non-UTF-8 branch identity")},
+      {oid(kA) + head("ma\xffin"), changed(HeadState{HeadState::Branch{"ma\xffin", kA}})},  // a name keeps its bytes
       {oid("(initial)") + head("(detached)"), unreadable("Git status returned an invalid unborn HEAD identity")},
       {oid("(initial)") + head(""), unreadable("Git status returned an invalid unborn HEAD identity")},
       {oid(kA) + head("(unknown)"), unreadable("Git status returned an invalid branch identity")},

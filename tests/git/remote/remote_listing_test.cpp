@@ -65,6 +65,33 @@ TEST(ListRemotes, RedactedUrlsSortedRemotesAndBranches) {
   EXPECT_EQ(*list, expected);
 }
 
+// Git allows remote and branch names that are not UTF-8 (and a remote named with the characters
+// of an escape): every name keeps its bytes, the upstream of such a branch is found and counted.
+TEST(ListRemotes, NamesThatAreNotUtf8) {
+  test::GitRepo remote("--bare");
+  test::GitRepo repo;
+  repo.commit_file("a.txt", "a\n", "one");
+  const std::string url = remote.path().string();
+  repo.sh("git push -q " + url + " main:'m\xe9' && git remote add 'r\xe9' " + url +
+          " && git config 'remote.r\\xe9.url' " + url +
+          " && git fetch -q 'r\xe9' && git checkout -q -b 'br-caf\xe9' --track 'r\xe9/m\xe9'");
+  const std::string base = trimmed(repo.git("rev-parse HEAD"));
+  const std::string id = repo.commit_file("b.txt", "b\n", "two");
+  platform::CancelToken cancel;
+  auto list = list_remotes(repo.path(), HeadState{HeadState::Branch{"br-caf\xe9", id}}, listing_settings(), cancel);
+  ASSERT_TRUE(list) << list.error().display();
+
+  RemoteList expected;
+  expected.remotes = {
+      {"r\\xe9", "r\\xe9", {url}, {url}, std::nullopt},
+      {"r\xe9", "r\xe9", {url}, {url}, std::nullopt},
+  };
+  expected.branches = {{"r\xe9", "refs/heads/m\xe9", "m\xe9", base}};
+  expected.current_branch = "br-caf\xe9";
+  expected.upstream = ConfiguredUpstream{"r\xe9", "refs/heads/m\xe9", "refs/remotes/r\xe9/m\xe9", base, 1u, 0u};
+  EXPECT_EQ(*list, expected);
+}
+
 TEST(ListRemotes, RunsFourCommandsDetachedSixWithoutUpstreamAtMostNine) {
   test::GitRepo remote("--bare");
   test::GitRepo repo;

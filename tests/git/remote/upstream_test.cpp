@@ -42,6 +42,14 @@ TEST(SingleValueOutput, OneNonEmptyLineWithOrWithoutItsLineFeed) {
   }
 }
 
+// A ref name keeps its bytes, so the tracking ref is read by lines only.
+TEST(SingleValueOutput, ALineOfBytesForARefName) {
+  EXPECT_EQ(single_line_output("refs/remotes/r\xe9/m\xe9\n", "upstream tracking ref").value(),
+            "refs/remotes/r\xe9/m\xe9");
+  EXPECT_EQ(single_line_output("a\xff\nb\n", "upstream tracking ref").error().display(),
+            malformed("single-value Git output contained multiple lines"));
+}
+
 TEST(ParseAheadBehind, TwoUnsignedCountsOnOneLine) {
   struct Case {
     std::string output;
@@ -171,8 +179,6 @@ TEST(ResolveUpstream, RefusesAmbiguousOrInvalidConfiguration) {
       // An empty value counts as no value at all.
       {"git config branch.main.remote '' && git config branch.main.merge refs/heads/main",
        malformed("configured upstream must contain exactly one remote and merge ref")},
-      {"git config branch.main.remote \"$(printf 'o\\377')\" && git config branch.main.merge refs/heads/main",
-       malformed("upstream config value was not UTF-8")},
   };
   for (const auto& c : cases) {
     test::GitRepo repo;

@@ -168,10 +168,21 @@ TEST(ProbeFields, HeadFromTheTwoCommands) {
       {output(0, "main"), output(0, kId + "\n" + kId), "HEAD object ID"},
       {output(0, "main"), output(0, std::string(39, 'a')), "HEAD object ID is not hexadecimal"},
       {output(1, ""), output(0, std::string(39, 'a') + "g"), "HEAD object ID is not hexadecimal"},
-      {output(0, "ma\xffin"), output(0, kId), "metadata is not UTF-8"},
+      {output(0, "br-caf\xe9"), output(0, kId + "\xe9"), "metadata is not UTF-8"},  // the id stays strict
   };
   for (const auto& c : cases) {
     EXPECT_EQ(error_text(head_from_outputs(c.symbolic, c.commit).error()), prefix + c.text) << c.text;
+  }
+}
+
+// Git allows branch names that are not UTF-8; HEAD keeps the name's bytes, born or unborn.
+TEST(ProbeFields, HeadBranchNameKeepsItsBytes) {
+  using H = HeadState;
+  for (const std::string name : {"br-caf\xe9", "\xff\xfe", "a/\x80", "caf\xc3\xa9", "\xe2\x82"}) {
+    EXPECT_EQ(head_from_outputs(output(0, name + "\n"), output(0, kId + "\n")).value(), (H{H::Branch{name, kId}}))
+        << testing::PrintToString(name);
+    EXPECT_EQ(head_from_outputs(output(0, name + "\r\n"), output(128, "")).value(), (H{H::Unborn{name}}))
+        << testing::PrintToString(name);
   }
 }
 

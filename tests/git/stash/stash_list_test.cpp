@@ -58,6 +58,16 @@ TEST(StashList, OrdinalsCountFromTheOldest) {
   for (std::size_t i = 0; i < before->size(); ++i) EXPECT_EQ((*after)[i + 1].key, (*before)[i].key);
 }
 
+// A stash made on a branch whose name is not UTF-8 has such a subject: it is kept, escaped.
+TEST(StashList, SubjectNamingABranchThatIsNotUtf8) {
+  auto stashes = parse_stash_list(stash_line("stash@{0}", kA, kB, "WIP on br-caf\xe9: 1234567 base") +
+                                  stash_line("stash@{1}", kB, kA, "On \xc0\xaf: x\\y"));
+  ASSERT_TRUE(stashes) << describe(stashes.error());
+  ASSERT_EQ(stashes->size(), 2u);
+  EXPECT_EQ((*stashes)[0].subject, "WIP on br-caf\\xe9: 1234567 base");
+  EXPECT_EQ((*stashes)[1].subject, "On \\xc0\\xaf: x\\\\y");
+}
+
 TEST(StashList, RefusesMalformedRecords) {
   struct Case {
     std::string output;
@@ -71,7 +81,6 @@ TEST(StashList, RefusesMalformedRecords) {
       {stash_line("stash@{\xff}", kA, kB), kStashFieldNotUtf8},
       {stash_line("stash@{0}", kA.substr(2), kB), kObjectIdNotHex},
       {stash_line("stash@{0}", kA, kB + " xyz"), kObjectIdNotHex},
-      {stash_line("stash@{0}", kA, kB, "\xc0\xaf"), kStashFieldNotUtf8},
       {std::string("stash@{0}") + '\0' + kA + '\0' + kB + '\0' + "date" + '\n', kRecordFieldsMissing},
       {stash_line("stash@{0}", kA, kB, std::string("x") + '\0' + "y"), kRecordFieldsMissing},
       // The first bad record fails the whole list.
