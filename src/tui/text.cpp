@@ -7,6 +7,7 @@
 #include <uniwidth.h>
 
 #include <array>
+#include <bitset>
 #include <memory>
 #include <mutex>
 
@@ -211,7 +212,17 @@ bool is_hidden_code_point(char32_t c) {
   static const uc_general_category_t hidden = uc_general_category_or(
       uc_general_category_or(UC_CATEGORY_Zl, UC_CATEGORY_Zp),
       uc_general_category_or(UC_CATEGORY_Cn, uc_general_category_or(UC_CATEGORY_Cf, UC_CATEGORY_Cs)));
-  return uc_is_general_category(c, hidden) || uc_is_property_default_ignorable_code_point(c);
+  const auto look_up = [](char32_t cp) {
+    return uc_is_general_category(cp, hidden) || uc_is_property_default_ignorable_code_point(cp);
+  };
+  // Asked for every code point that is not ASCII: the first plane, where nearly all text is, from
+  // a table made once.
+  static const std::bitset<0x10000> first_plane = [&] {
+    std::bitset<0x10000> bits;
+    for (char32_t cp = 0; cp < 0x10000; ++cp) bits[cp] = look_up(cp);
+    return bits;
+  }();
+  return c < 0x10000 ? first_plane[c] : look_up(c);
 }
 
 bool is_base_less(char32_t c) { return is_extender(c); }
