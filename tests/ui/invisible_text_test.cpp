@@ -78,8 +78,16 @@ TEST(InvisibleText, SeparatorsBreakTheLineAndOthersStayOnIt) {
 TEST(InvisibleText, NamesThatDifferOnlyInOneOfThemNeverLookAlike) {
   const std::vector<std::string> names = {"main", "main\u200B", "main\u200D", "main\uFEFF", "main\u034F",
                                           "main\uFE0F", "\u202Emain", "\u2066main\u2069"};
+  // What the cells hold, as the terminal is sent it.
+  const auto drawn = [](const std::string& name) {
+    tui::Buffer buf(tui::Rect{0, 0, 30, 1});
+    buf.set_string(0, 0, name, tui::Style{});
+    std::string out;
+    for (uint16_t x = 0; x < 30; ++x) out += buf.cell(x, 0)->symbol.view();
+    return out;
+  };
   for (std::size_t i = 0; i < names.size(); ++i) {
-    for (std::size_t j = i + 1; j < names.size(); ++j) EXPECT_NE(tui::sanitize(names[i]), tui::sanitize(names[j]));
+    for (std::size_t j = i + 1; j < names.size(); ++j) EXPECT_NE(drawn(names[i]), drawn(names[j])) << i << " " << j;
   }
 }
 
