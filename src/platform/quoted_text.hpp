@@ -28,9 +28,20 @@
 //                                                                           bytes \xNN byte by byte
 //                 probe_text::escape               a probe's output line    printable ASCII only; every
 //                 (tools/probe_text)                                        other byte \xHH
-//   terminal      tui::sanitize and the grapheme   every cell drawn         no escapes: a control or a
-//   cell          symbols (tui/text.hpp)           (tui::Buffer refuses     bad byte becomes U+FFFD, a
-//                                                  anything else)           tab one blank
+//   terminal      tui::sanitize and the grapheme   every cell drawn         a control or a bad byte
+//   cell          symbols (tui/text.hpp)           (tui::Buffer refuses     becomes U+FFFD, a tab one
+//                                                  anything else)           blank; a character drawn as
+//                                                                           nothing or at an unknown
+//                                                                           width (zero-width, direction
+//                                                                           and other format characters,
+//                                                                           separators, unassigned, a
+//                                                                           mark without base) \u{hex}
+//
+// Every text on the screen ends in the terminal cell policy, whichever came before: a name kept as
+// it is by `shown_bytes` or `quoted_text` still shows its zero width space or direction mark as
+// \u{hex}, and two names that differ only in one never look alike. Text for one row goes through
+// tui::one_line first, where U+2028 and U+2029 are line breaks like LF; the dialogs' lines of Git's
+// error text break there too.
 //
 // Two rows are really one: dialog text and dialog paths are both `escaped_text`, and differ only in
 // whether a byte that is not UTF-8 was replaced first. `shown_bytes` joins two rows: a name Git

@@ -47,6 +47,12 @@ bool is_valid_utf8(std::string_view bytes);
 // The number of bytes before the first one that is not ASCII (the whole length when all are).
 std::size_t ascii_prefix_length(std::string_view bytes);
 
+// The length of the line or paragraph separator (U+2028, U+2029) that starts at `pos`, or 0: the
+// line breaks of Unicode text, which split it where a line feed would.
+constexpr std::size_t unicode_line_break_length(std::string_view text, std::size_t pos) {
+  return text.substr(pos, 3) == "\u2028" || text.substr(pos, 3) == "\u2029" ? 3 : 0;
+}
+
 // Character boundaries by byte shape alone, for cutting, stepping back and counting without
 // decoding: a continuation byte (10xxxxxx) never starts a character, every other byte does. On
 // ill-formed text each stray lead byte therefore counts as a character of its own.

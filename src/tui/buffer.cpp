@@ -11,7 +11,9 @@ namespace ovix::tui {
 namespace {
 
 // The buffer's own guard: whatever a caller passes as a symbol, nothing but valid UTF-8 without
-// C0, C1 or DEL is stored, so no cell can ever carry an escape sequence to the terminal.
+// C0, C1 or DEL is stored, so no cell can ever carry an escape sequence to the terminal; nor a
+// symbol that starts with a hidden code point or a mark without its base, which the terminal
+// could draw at another width than the cell's, or not at all.
 bool is_safe_symbol(std::string_view s) {
   if (s.size() == 1) return s[0] >= 0x20 && s[0] != 0x7F;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -19,7 +21,19 @@ bool is_safe_symbol(std::string_view s) {
     if (b < 0x20 || b == 0x7F) return false;
     if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) <= 0x9F) return false;
   }
-  return platform::is_valid_utf8(s);
+  if (!platform::is_valid_utf8(s)) return false;
+  std::size_t pos = 0;
+  const char32_t first = platform::decode_utf8(s, pos).value_or(U'\uFFFD');
+  return !is_hidden_code_point(first) && !is_base_less(first);
+}
+
+// An escape from the text services: printable ASCII, one cell per character.
+bool is_escape_symbol(std::string_view s, uint8_t width) {
+  if (s.size() != width) return false;
+  for (const char c : s) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
 }
 
 void blank(Cell& c) { c.symbol.assign(" "); }
@@ -85,7 +99,20 @@ void Buffer::clear(Rect r) {
 bool Buffer::set_grapheme(uint16_t x, uint16_t y, const Grapheme& g, const Style& s) {
   if (g.width == 0) return false;
   std::string_view symbol = g.symbol;
-  uint8_t width = g.width > 2 ? 2 : g.width;
+  uint8_t width = g.width;
+  if (width > 2) {
+    // An escape is drawn whole or not at all.
+    if (!is_escape_symbol(symbol, width)) {
+      symbol = kReplacement;
+      width = 1;
+    } else {
+      if (!area_.contains(x, y) || !area_.contains(sat_add(x, static_cast<uint16_t>(width - 1)), y)) return false;
+      for (uint8_t i = 0; i < width; ++i) {
+        set_grapheme(static_cast<uint16_t>(x + i), y, Grapheme{g.offset, g.length, symbol.substr(i, 1), 1}, s);
+      }
+      return true;
+    }
+  }
   if (symbol.empty() || !is_safe_symbol(symbol)) {
     symbol = kReplacement;
     width = 1;

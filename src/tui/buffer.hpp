@@ -143,7 +143,8 @@ class Buffer {
   void clear(Rect r);
 
   // Draws one cluster at (x, y) with `s` laid over the cell. Zero-width clusters and clusters that
-  // do not fit are not drawn; returns whether it was drawn.
+  // do not fit are not drawn; an escape (see text.hpp) takes one cell per character, all or none.
+  // Returns whether it was drawn.
   bool set_grapheme(uint16_t x, uint16_t y, const Grapheme& g, const Style& s);
 
   // Draws the clusters of `text` from (x, y) rightwards, within at most `max_width` columns and

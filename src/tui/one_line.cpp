@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/utf8.hpp"
 #include "tui/text.hpp"
 
 namespace ovix::tui {
@@ -51,9 +52,11 @@ std::string one_line(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n' && text[i] != '\r') continue;
+    const std::size_t separator = platform::unicode_line_break_length(text, i);
+    if (text[i] != '\n' && text[i] != '\r' && separator == 0) continue;
     lines.push_back(text.substr(start, i - start));
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (separator > 0) i += separator - 1;
     start = i + 1;
   }
   lines.push_back(text.substr(start));

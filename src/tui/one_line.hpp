@@ -16,7 +16,7 @@ namespace ovix::tui {
 // Shown where a line break was.
 inline constexpr std::string_view kLineBreakMark = " \u23CE ";
 
-// `text` on one line: each line break (CR LF, LF or CR) with the blanks around it becomes
+// `text` on one line: each line break (CR LF, LF, CR, U+2028 or U+2029) with the blanks around it becomes
 // kLineBreakMark, blank lines and breaks at either end are dropped, and a tab becomes a space.
 std::string one_line(std::string_view text);
 

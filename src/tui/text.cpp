@@ -1,9 +1,15 @@
 #include "tui/text.hpp"
 
+#include <fmt/format.h>
 #include <unictype.h>
 #include <unigbrk.h>
 #include <unistr.h>
 #include <uniwidth.h>
+
+#include <array>
+#include <bitset>
+#include <memory>
+#include <mutex>
 
 namespace ovix::tui {
 
@@ -15,8 +21,8 @@ bool is_control(ucs4_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 bool is_regional_indicator(ucs4_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
 // A code point that can only extend the cluster before it. A cluster starting with one has no base
-// (it follows the start of the text or a control); a terminal that joins clusters would attach it
-// to whatever cell stands to its left, so it takes no cell, like a lone combining mark.
+// (it follows the start of the text, a control or an escape); a terminal would attach it to
+// whatever cell stands to its left, so it is drawn as its escape.
 bool is_extender(ucs4_t c) {
   const int p = uc_graphemeclusterbreak_property(c);
   return p == GBP_EXTEND || p == GBP_ZWJ || p == GBP_SPACINGMARK;
@@ -44,6 +50,49 @@ uint8_t cluster_width(const ucs4_t* cps, std::size_t n) {
   return static_cast<uint8_t>(w);
 }
 
+// Whether `c`, at index `k` of the cluster cps[0, n), could be drawn by a terminal at another
+// width than the one measured here, or not at all, and so must be shown as its escape: line and
+// paragraph separators, unassigned code points, format characters and the other default-ignorable
+// ones (zero-width spaces and joiners, direction marks and isolates, soft hyphen, word joiner,
+// fillers). Kept are only the ones that are part of a drawn emoji: a joiner between pictographs, a
+// presentation selector after an emoji, tags after a flag; and a variation selector on a base that
+// is not ASCII.
+bool is_hidden(const ucs4_t* cps, std::size_t n, std::size_t k) {
+  const ucs4_t c = cps[k];
+  if (!is_hidden_code_point(c)) return false;
+  if (k == 0) return true;
+  const ucs4_t base = cps[0];
+  if (c == 0x200D) return k + 1 == n || !uc_is_property_extended_pictographic(cps[k + 1]);
+  if (uc_is_property_variation_selector(c)) return base < 0x80 && !uc_is_property_emoji(base);
+  if (c >= 0xE0020 && c <= 0xE007F) return !uc_is_property_extended_pictographic(base);
+  return true;
+}
+
+// The escape drawn for a hidden code point, "\u{200b}": one column per character. The texts are
+// made a page of 256 code points at a time and kept for the life of the process, so a symbol can
+// view them like the static ones.
+std::string_view escape_symbol(ucs4_t c) {
+  constexpr std::size_t kSlot = 10;  // "\u{10ffff}"
+  struct Page {
+    std::array<char, 256 * kSlot> text{};
+    std::array<std::uint8_t, 256> size{};
+  };
+  static std::mutex mutex;
+  // Never destroyed: a thread still drawing while the process ends finds its pages.
+  static auto& pages = *new std::array<std::unique_ptr<Page>, 0x1100>();
+  if (c > 0x10FFFF) c = 0xFFFD;
+  const std::lock_guard lock(mutex);
+  auto& page = pages[c >> 8];
+  if (!page) {
+    page = std::make_unique<Page>();
+    for (std::size_t i = 0; i < 256; ++i) {
+      const auto out = fmt::format_to_n(page->text.data() + i * kSlot, kSlot, "\\u{{{:x}}}", (c & ~0xFFu) | i);
+      page->size[i] = static_cast<std::uint8_t>(out.size);
+    }
+  }
+  return {page->text.data() + (c & 0xFF) * kSlot, page->size[c & 0xFF]};
+}
+
 Grapheme single_byte(std::string_view text, std::size_t i) {
   const auto b = static_cast<unsigned char>(text[i]);
   if (b == '\t') return Grapheme{i, 1, kSpace, 1};
@@ -58,6 +107,39 @@ struct Scratch {
   std::vector<char> invalid;
   std::vector<char> breaks;
 };
+
+// Emits the cluster cps[first, last) (ending at byte `end`), with every hidden code point in it as
+// its escape. What stands between two escapes is drawn as a cluster of its own when it has a base
+// and a width; a mark left without its base, or a piece that would take no column, is escaped too,
+// code point by code point, so nothing in the text takes no cell and vanishes.
+template <class F>
+void emit_visible(std::string_view text, const ucs4_t* cps, const std::size_t* offsets, std::size_t first,
+                  std::size_t last, std::size_t end, F& emit) {
+  const auto byte_at = [&](std::size_t k) { return k < last ? offsets[k] : end; };
+  const auto escape = [&](std::size_t k) {
+    const std::string_view symbol = escape_symbol(cps[k]);
+    emit(Grapheme{offsets[k], byte_at(k + 1) - offsets[k], symbol, static_cast<uint8_t>(symbol.size())});
+  };
+  const auto piece = [&](std::size_t from, std::size_t to) {
+    while (from < to && is_extender(cps[from])) escape(from++);
+    if (from == to) return;
+    const uint8_t width = cluster_width(cps + from, to - from);
+    if (width == 0) {
+      while (from < to) escape(from++);
+      return;
+    }
+    emit(Grapheme{offsets[from], byte_at(to) - offsets[from], text.substr(offsets[from], byte_at(to) - offsets[from]),
+                  width});
+  };
+  std::size_t run = first;
+  for (std::size_t k = first; k < last; ++k) {
+    if (!is_hidden(cps + first, last - first, k - first)) continue;
+    piece(run, k);
+    escape(k);
+    run = k + 1;
+  }
+  piece(run, last);
+}
 
 // Clusters of text[begin, end) by the full rules. The range starts and ends at positions where a
 // cluster boundary is certain, so segmenting it alone gives the same clusters as in context.
@@ -91,17 +173,13 @@ void segment_general(std::string_view text, std::size_t begin, std::size_t end, 
     for (std::size_t k = first; k < last; ++k) {
       if (s.invalid[k] != 0 || is_control(s.cps[k])) replace = true;
     }
-    Grapheme g{from, to - from, text.substr(from, to - from), 0};
     if (last - first == 1 && s.cps[first] == '\t') {
-      g.symbol = kSpace;
-      g.width = 1;
+      emit(Grapheme{from, to - from, kSpace, 1});
     } else if (replace) {
-      g.symbol = kReplacement;
-      g.width = 1;
+      emit(Grapheme{from, to - from, kReplacement, 1});
     } else {
-      g.width = cluster_width(s.cps.data() + first, last - first);
+      emit_visible(text, s.cps.data(), s.offsets.data(), first, last, to, emit);
     }
-    emit(g);
     first = last;
   }
 }
@@ -129,6 +207,25 @@ void for_each_grapheme(std::string_view text, F&& emit) {
 }
 
 }  // namespace
+
+bool is_hidden_code_point(char32_t c) {
+  static const uc_general_category_t hidden = uc_general_category_or(
+      uc_general_category_or(UC_CATEGORY_Zl, UC_CATEGORY_Zp),
+      uc_general_category_or(UC_CATEGORY_Cn, uc_general_category_or(UC_CATEGORY_Cf, UC_CATEGORY_Cs)));
+  const auto look_up = [](char32_t cp) {
+    return uc_is_general_category(cp, hidden) || uc_is_property_default_ignorable_code_point(cp);
+  };
+  // Asked for every code point that is not ASCII: the first plane, where nearly all text is, from
+  // a table made once.
+  static const std::bitset<0x10000> first_plane = [&] {
+    std::bitset<0x10000> bits;
+    for (char32_t cp = 0; cp < 0x10000; ++cp) bits[cp] = look_up(cp);
+    return bits;
+  }();
+  return c < 0x10000 ? first_plane[c] : look_up(c);
+}
+
+bool is_base_less(char32_t c) { return is_extender(c); }
 
 void append_graphemes(std::string_view text, std::vector<Grapheme>& out) {
   for_each_grapheme(text, [&](const Grapheme& g) { out.push_back(g); });

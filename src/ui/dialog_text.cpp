@@ -16,12 +16,18 @@ void dialog_path_lines(std::vector<tui::Line>& lines, const std::vector<std::fil
 void dialog_text_lines(std::vector<tui::Line>& lines, std::string_view text) {
   std::size_t start = 0;
   while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    std::size_t end = start;
+    std::size_t next = text.size();  // where the next line starts
+    for (; end < text.size(); ++end) {
+      const std::size_t separator = text[end] == '\n' ? 1 : platform::unicode_line_break_length(text, end);
+      if (separator == 0) continue;
+      next = end + separator;
+      break;
+    }
+    std::string_view line = text.substr(start, end - start);
+    if (end < text.size() && text[end] == '\n' && line.ends_with('\r')) line.remove_suffix(1);
     lines.push_back(tui::Line::raw("  " + escape_dialog_text(line)));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
+    start = next;
   }
 }
 

@@ -19,8 +19,8 @@ std::string escape_dialog_text(std::string_view text);
 // "  {path}" per path, escaped, each byte that is not UTF-8 as \xhh.
 void dialog_path_lines(std::vector<tui::Line>& lines, const std::vector<std::filesystem::path>& paths);
 
-// "  {line}" per line of `text` (split at LF, a CR before it dropped, nothing after a final LF),
-// escaped.
+// "  {line}" per line of `text` (split at LF, a CR before it dropped, and at U+2028 and U+2029;
+// nothing after a final break), escaped.
 void dialog_text_lines(std::vector<tui::Line>& lines, std::string_view text);
 
 }  // namespace ovix::ui

@@ -59,7 +59,10 @@ TEST(Buffer, WideClustersOccupyTwoCellsAndNeverHalfAppear) {
 
 TEST(Buffer, ZeroWidthAndOutsideDrawingIsIgnored) {
   Buffer buf(Rect{2, 1, 4, 2});
-  EXPECT_EQ(buf.set_string(2, 1, "\u200Ba\u200Bb", Style{}), 4);
+  // The text services never give a zero-width cluster (a zero width space shows as its escape);
+  // one from any other caller takes no cell.
+  EXPECT_FALSE(buf.set_grapheme(2, 1, Grapheme{0, 1, "x", 0}, Style{}));
+  EXPECT_EQ(buf.set_string(2, 1, "ab", Style{}), 4);
   EXPECT_EQ(buffer_row(buf, 1), "ab  ");
   buf.set_string(0, 2, "xyzw", Style{});  // starts left of the area: only what falls inside
   EXPECT_EQ(buffer_row(buf, 2), "zw  ");

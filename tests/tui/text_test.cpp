@@ -25,16 +25,16 @@ const WidthCase kWidths[] = {
     {"❤\uFE0F", 2},           // text-default emoji asking for emoji presentation
     {"❤", 1},
     {"1\uFE0F\u20E3", 2},     // keycap
-    {"a\uFE0F", 1},           // a selector on a non-emoji changes nothing
+    {"a\uFE0F", 9},           // a selector on a letter is shown: "a" would look the same
     {"👨\u200D👩\u200D👧", 2},  // one family cluster
     {"╭─╮│●", 5},
     {"\uF111\U000F0193", 2},  // private-use icons
-    {"\u200B", 0},            // zero width space
-    {"\u0301", 0},            // a mark with no base
-    {"\U0001F3FD", 0},        // an emoji modifier with no base
-    {"\u0903", 0},            // a spacing mark with no base
-    {"\t\U0001F3FD", 1},      // a control ends a cluster: the modifier after it has no base
-    {"\u0600" "12", 2},        // a prepended sign takes no column of its own
+    {"\u200B", 8},            // zero width space, shown as \u{200b}
+    {"\u0301", 7},            // a mark with no base, \u{301}
+    {"\U0001F3FD", 9},        // an emoji modifier with no base
+    {"\u0903", 7},            // a spacing mark with no base
+    {"\t\U0001F3FD", 10},     // a control ends a cluster: the modifier after it has no base
+    {"\u0600" "12", 9},        // a prepended format sign is escaped, the digits after it stay
     {"", 0},
     {"\t", 1},                // drawn as one blank
     {"a\x1b[31mb", 7},        // ESC becomes U+FFFD; "[31m" stays text
@@ -94,7 +94,7 @@ TEST(Sanitize, NeverLetsControlsOrInvalidBytesThrough) {
       {"cut \xe6\x97", "cut \uFFFD"},               // truncated sequence
       {"surrogate \xed\xa0\x80", "surrogate \uFFFD"},
       {"crlf\r\nend", "crlf\uFFFDend"},
-      {"x\x1b\u0301y", "x\uFFFD\u0301y"},           // a mark after a control is its own cluster
+      {"x\x1b\u0301y", "x\uFFFD\\u{301}y"},         // a mark after a control has no base
       {"kept \uFFFD é 日", "kept \uFFFD é 日"},
   };
   for (const auto& c : cases) EXPECT_EQ(sanitize(c.in), c.out) << c.in;

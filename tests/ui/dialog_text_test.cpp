@@ -30,13 +30,15 @@ TEST(DialogText, EscapesEverythingOutsidePrintableAscii) {
   for (const auto& [in, out] : cases) EXPECT_EQ(escape_dialog_text(in), out) << in;
 }
 
-TEST(DialogText, SplitsStandardErrorAtLineFeeds) {
+TEST(DialogText, SplitsStandardErrorAtLineBreaks) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"first line\r\nsecond line\n", {"  first line", "  second line"}},
       {"no end", {"  no end"}},
       {"a\n\nb", {"  a", "  ", "  b"}},
       {"lone\rcr\n", {"  lone\\rcr"}},
       {"", {}},
+      // The line and paragraph separators break the line as a line feed does.
+      {"hook:\u2028second\u2029third\r\u2028", {"  hook:", "  second", "  third\\r"}},
   };
   for (const auto& [in, out] : cases) {
     std::vector<tui::Line> lines;
