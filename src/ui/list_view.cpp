@@ -73,9 +73,13 @@ void draw_search_row(tui::Buffer& buf, const theme::Theme& theme, tui::Rect area
 
 void draw_message(tui::Buffer& buf, const theme::Theme& theme, tui::Rect area, const app::PaneMessage& message,
                   bool wrap) {
+  // Only a background shows on the blank cells around the text: the rest of the role goes on the
+  // text alone, so that a message in place of other blank rows leaves those cells as they were and
+  // the frame rewrites only the rows that changed.
+  const tui::Style role = theme::role_style(theme, message.role);
   tui::Paragraph p;
-  p.lines = tui::text_lines(message.text);
-  p.style = theme::role_style(theme, message.role);
+  p.lines = tui::text_lines(message.text, role);
+  p.style.bg = role.bg;
   if (wrap) p.wrap = tui::Wrap{true};
   p.render(area, buf);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,40 @@ TEST_F(PreviewPaneTest, TogglesTitleAndMessageWithNothingPrepared) {
   d = draw(snapshot, 90, 8);
   EXPECT_EQ(inside(d.rows[1]), "Diff unavailable");
   EXPECT_EQ(inside(d.rows[2]), "no such path");
+}
+
+// The body's message colours its text only: the blank cells around it stay as the pane draws
+// them, so that moving between paths (a message, then the rows, then a message) rewrites the
+// message's rows and not every row of the body.
+TEST_F(PreviewPaneTest, MessagesLeaveTheBlankBodyCellsAsThePaneDrawsThem) {
+  SnapshotBuilder repo;
+  repo.commits({test::commit(test::object_id(1), {}, "one", {"HEAD -> refs/heads/main"})});
+  auto snapshot = repo.snapshot();
+  snapshot.view.preview_pane.presentation.reset();
+  const auto body_cells = [&](bool loading, std::optional<std::string> error, bool warning) {
+    snapshot.view.preview_pane.loading = loading;
+    snapshot.view.preview_pane.error = std::move(error);
+    snapshot.view.preview_pane.preferences.whitespace =
+        warning ? config::WhitespaceMode::IgnoreAllSpace : config::WhitespaceMode::Exact;
+    auto d = draw(snapshot, 60, 8);
+    std::vector<tui::Cell> cells;
+    for (std::uint16_t y = 4; y < 7; ++y) {
+      for (std::uint16_t x = 1; x < 59; ++x) cells.push_back(*d.buffer.cell(x, y));
+    }
+    return std::pair{d, cells};
+  };
+  const auto [loading, blank] = body_cells(true, std::nullopt, false);
+  EXPECT_EQ(inside(loading.rows[1]), "Loading built-in diff\u2026");
+  const auto text = *loading.buffer.cell(1, 1);
+  EXPECT_EQ(text.fg, theme::role_style(theme, theme::StyleRole::Info).fg.value_or(tui::Color{}));
+  EXPECT_EQ(blank.front().fg, theme::role_style(theme, theme::StyleRole::Panel).fg.value_or(tui::Color{}));
+  EXPECT_NE(*loading.buffer.cell(40, 1), text) << "the text's colour ends with the text";
+  EXPECT_EQ(body_cells(false, "no such path", false).second, blank);
+  EXPECT_EQ(body_cells(false, std::nullopt, false).second, blank);
+  // Under the warning background the blank cells keep that background.
+  const auto [warned, warned_blank] = body_cells(true, std::nullopt, true);
+  EXPECT_EQ(warned_blank.front().bg, theme::role_style(theme, theme::StyleRole::Warning).bg.value_or(tui::Color{}));
+  EXPECT_EQ(body_cells(false, "no such path", true).second, warned_blank);
 }
 
 TEST_F(PreviewPaneTest, CommitDetailsAndTheHeaderSplit) {
