@@ -29,6 +29,21 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
   // its outcome is read only after discovery's, as if it had run afterwards. For a repository the
   // user has not trusted, the configuration listing comes first on that thread: the status must
   // not start before it is known what to hold back.
+  //
+  // Git lists the same configuration from anywhere in the working tree, so for a path nobody
+  // trusts the listing starts at once, beside discovery, from the path given; the status then
+  // waits only for what is left of it. The root's trust still decides whether it is used, and a
+  // listing that failed from the path is run again from the root.
+  std::optional<std::expected<repository::HeldBack, repository::RepositoryError>> early_listing;
+  std::jthread listing_thread;
+  if (!trust(repository_path).trusted) {
+    try {
+      listing_thread =
+          std::jthread([&] { early_listing = repository::read_held_back(settings, cancel, repository_path); });
+    } catch (const std::system_error&) {
+      // Listed from the root once it is known, as below.
+    }
+  }
   std::optional<std::expected<git::status::StatusMap, repository::RepositoryError>> status_map;
   repository::HeldBack held_back;
   RepositoryTrust trusted;
@@ -36,7 +51,9 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
     trusted = trust(worktree_root);
     git::GitSettings status_settings = settings;
     if (!trusted.trusted) {
-      auto listed = repository::read_held_back(settings, cancel, worktree_root);
+      if (listing_thread.joinable()) listing_thread.join();
+      auto listed = early_listing && *early_listing ? std::move(*early_listing)
+                                                    : repository::read_held_back(settings, cancel, worktree_root);
       if (!listed) {
         status_map = std::unexpected(std::move(listed.error()));
         return;

@@ -480,6 +480,37 @@ TEST(RepositoryLoad, StatusRunsWhileTheHeadCommandsRun) {
   EXPECT_EQ(context.status_map, plain->status_map);
 }
 
+// For a path nobody trusts, the configuration listing runs while the working tree is still being
+// looked for (there the fake Git's first `rev-parse` waits, up to 10 s, for the listing to have
+// started), and, though started from a folder below the root, it holds back the repository's own
+// fsmonitor hook: the status never runs it.
+TEST(RepositoryLoad, TheConfigurationIsListedWhileTheRootIsLookedFor) {
+  test::GitRepo repo;
+  repo.commit_file("sub/f", "1\n", "one");
+  repo.dir().write("sub/f", "2\n");
+  test::TempDir bin;
+  const std::string hook_marker = test::shell_quote((bin / "hook-ran").native());
+  const auto hook = test::write_script(bin, "hook", ": > " + hook_marker + "\n");
+  repo.sh("git config core.fsmonitor " + test::shell_quote(hook.native()));
+  const std::string marker = test::shell_quote((bin / "listing-started").native());
+  auto program = test::write_script(bin, "git",
+                                    "case \"$4 $5\" in\n"
+                                    "  config*) : > " + marker + " ;;\n"
+                                    "  'rev-parse --is-inside-work-tree')\n"
+                                    "    i=0; while [ ! -e " + marker + " ]; do\n"
+                                    "      i=$((i+1)); [ $i -gt 1000 ] && { echo 'listing never started' >&2; exit 3; }\n"
+                                    "      sleep 0.01; done ;;\n"
+                                    "esac\n"
+                                    "exec git \"$@\"\n");
+  auto loaded = load(repo.path() / "sub", running(program));
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  const auto& context = *std::get<RepositoryLoad::Ready>(loaded->value).context;
+  EXPECT_EQ(context.held_back.fsmonitor, hook.native());
+  EXPECT_FALSE(std::filesystem::exists(bin / "hook-ran"));
+  ASSERT_EQ(context.status_map.size(), 1U);
+  EXPECT_EQ(context.status_map.begin()->first, git::RepoPath("sub/f"));
+}
+
 // A working tree's root is told before HEAD is read (there the fake Git's `symbolic-ref` waits, up
 // to 10 s, for the file the root was written to), and before what discovery found; a load
 // without a working tree tells no root, and one whose HEAD cannot be read tells its root only.
