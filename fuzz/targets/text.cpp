@@ -1,10 +1,12 @@
 // Measuring and sanitising untrusted text (paths, commit messages, Git's error text).
 //
 // Checks: the clusters cover the text without gap or overlap; each is drawn as itself, one blank
-// or U+FFFD, at most two columns wide; the sanitised text is valid UTF-8 without control
-// characters and sanitises to itself; truncation ends on a cluster boundary within the width and
-// gives the whole text back at the whole width; for valid UTF-8 the clusters are those the
-// library finds in the whole text at once (the reader segments runs of it separately).
+// or U+FFFD, at most two columns wide, or as the escape of one hidden code point, as wide as the
+// escape is long; the sanitised text is valid UTF-8 without control characters and sanitises to
+// itself; truncation ends on a cluster boundary within the width and gives the whole text back at
+// the whole width; for valid UTF-8 every boundary the library finds in the whole text at once is
+// a boundary of the clusters (the reader segments runs of it separately, and cuts a hidden code
+// point out of its cluster).
 
 #include <algorithm>
 #include <string_view>
@@ -28,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::size_t> boundaries{0};
   for (const Grapheme& g : clusters) {
     OVIX_FUZZ_CHECK(g.offset == offset && g.length > 0);
-    OVIX_FUZZ_CHECK(g.width <= 2);
-    OVIX_FUZZ_CHECK(g.symbol == text.substr(g.offset, g.length) || g.symbol == " " || g.symbol == kReplacement);
+    const bool escape = g.symbol.starts_with("\\u{") && g.symbol.ends_with("}");
+    OVIX_FUZZ_CHECK(escape ? g.width == g.symbol.size() : g.width <= 2);
+    OVIX_FUZZ_CHECK(escape || g.symbol == text.substr(g.offset, g.length) || g.symbol == " " ||
+                    g.symbol == kReplacement);
     OVIX_FUZZ_CHECK(g.symbol != " " || text.substr(g.offset, g.length) == " " || text.substr(g.offset, g.length) == "\t");
     offset += g.length;
     width += g.width;
@@ -44,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (breaks[i] != 0) whole.push_back(i);
     }
     whole.push_back(text.size());
-    OVIX_FUZZ_CHECK(whole == boundaries);
+    OVIX_FUZZ_CHECK(std::ranges::includes(boundaries, whole));
   }
   OVIX_FUZZ_CHECK(display_width(text) == width);
 

@@ -62,9 +62,12 @@ bool is_hidden(const ucs4_t* cps, std::size_t n, std::size_t k) {
   if (!is_hidden_code_point(c)) return false;
   if (k == 0) return true;
   const ucs4_t base = cps[0];
-  if (c == 0x200D) return k + 1 == n || !uc_is_property_extended_pictographic(cps[k + 1]);
+  // Unassigned code points reserved for pictographs are escaped themselves, so nothing joins them.
+  if (c == 0x200D) {
+    return k + 1 == n || !uc_is_property_extended_pictographic(cps[k + 1]) || is_hidden_code_point(cps[k + 1]);
+  }
   if (uc_is_property_variation_selector(c)) return base < 0x80 && !uc_is_property_emoji(base);
-  if (c >= 0xE0020 && c <= 0xE007F) return !uc_is_property_extended_pictographic(base);
+  if (c >= 0xE0020 && c <= 0xE007F) return !uc_is_property_extended_pictographic(base) || is_hidden_code_point(base);
   return true;
 }
 

@@ -107,6 +107,19 @@ TEST(InvisibleText, EmojiAndMarksThatAreDrawnStayWhole) {
   }
 }
 
+// A joiner or tag that would hold on to an unassigned pictograph is escaped with it: what the
+// cells hold reads the same when drawn again, so no joiner stays to glue onto an escape.
+TEST(InvisibleText, NothingJoinsAnEscapedPictograph) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\U0001F469\u200D\U0001F7F8", "\U0001F469\\u{200d}\\u{1f7f8}"},
+      {"\U0001F7F8\U000E0067\U000E007F", "\\u{1f7f8}\\u{e0067}\\u{e007f}"},
+  };
+  for (const auto& [text, cells] : cases) {
+    EXPECT_EQ(tui::sanitize(text), cells);
+    EXPECT_EQ(tui::sanitize(cells), cells);
+  }
+}
+
 TEST(InvisibleText, TheCellsHoldTheEscapeOneCharacterEachOrNothing) {
   tui::Buffer buf(tui::Rect{0, 0, 12, 1});
   EXPECT_EQ(buf.set_string(0, 0, "x\u202Ey", tui::Style{}), 10);
