@@ -30,10 +30,12 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
   // user has not trusted, the configuration listing comes first on that thread: the status must
   // not start before it is known what to hold back.
   //
-  // Git lists the same configuration from anywhere in the working tree, so for a path nobody
-  // trusts the listing starts at once, beside discovery, from the path given; the status then
-  // waits only for what is left of it. The root's trust still decides whether it is used, and a
-  // listing that failed from the path is run again from the root.
+  // For a path nobody trusts the listing starts at once, beside discovery, from the path given;
+  // the status then waits only for what is left of it. It is used only when that path is the root
+  // itself: the configuration reads the same from anywhere in the working tree, but the index's
+  // submodules are listed from the folder the listing runs in, so from a subfolder it would miss
+  // those outside it. Otherwise, or when it failed, it runs again from the root; the root's trust
+  // still decides whether it is used at all.
   std::optional<std::expected<repository::HeldBack, repository::RepositoryError>> early_listing;
   std::jthread listing_thread;
   if (!trust(repository_path).trusted) {
@@ -52,8 +54,11 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
     git::GitSettings status_settings = settings;
     if (!trusted.trusted) {
       if (listing_thread.joinable()) listing_thread.join();
-      auto listed = early_listing && *early_listing ? std::move(*early_listing)
-                                                    : repository::read_held_back(settings, cancel, worktree_root);
+      std::error_code same_error;
+      const bool from_root = std::filesystem::equivalent(repository_path, worktree_root, same_error);
+      auto listed = from_root && early_listing && *early_listing
+                        ? std::move(*early_listing)
+                        : repository::read_held_back(settings, cancel, worktree_root);
       if (!listed) {
         status_map = std::unexpected(std::move(listed.error()));
         return;

@@ -511,6 +511,28 @@ TEST(RepositoryLoad, TheConfigurationIsListedWhileTheRootIsLookedFor) {
   EXPECT_EQ(context.status_map.begin()->first, git::RepoPath("sub/f"));
 }
 
+// Opened from a folder of the superproject that holds no submodule, the load still holds back
+// what a submodule elsewhere in the working tree names: its own monitor hook never runs.
+TEST(RepositoryLoad, ASubmoduleOutsideTheFolderOpenedIsHeldBack) {
+  test::GitRepo source;
+  source.commit_file("f", "1\n", "one");
+  test::GitRepo super;
+  super.commit_file("docs/readme", "1\n", "docs");
+  super.sh("git -c protocol.file.allow=always submodule -q add '" + source.path().string() +
+           "' mod && git commit -qm mod");
+  test::TempDir bin;
+  const auto hook = test::write_script(bin, "hook", ": > " + test::shell_quote((bin / "hook-ran").native()) + "\n");
+  super.sh("git config -f .git/modules/mod/config core.fsmonitor " + test::shell_quote(hook.native()) +
+           " && echo 2 > mod/f");
+  auto loaded = load(super.path() / "docs");
+  ASSERT_TRUE(loaded) << loaded.error().display();
+  const auto& context = *std::get<RepositoryLoad::Ready>(loaded->value).context;
+  ASSERT_EQ(context.held_back.submodules.size(), 1U);
+  EXPECT_EQ(context.held_back.submodules[0].path, "mod");
+  EXPECT_EQ(context.held_back.submodules[0].fsmonitor, hook.native());
+  EXPECT_FALSE(std::filesystem::exists(bin / "hook-ran"));
+}
+
 // A working tree's root is told before HEAD is read (there the fake Git's `symbolic-ref` waits, up
 // to 10 s, for the file the root was written to), and before what discovery found; a load
 // without a working tree tells no root, and one whose HEAD cannot be read tells its root only.
