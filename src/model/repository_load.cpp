@@ -30,18 +30,16 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
   // user has not trusted, the configuration listing comes first on that thread: the status must
   // not start before it is known what to hold back.
   //
-  // For a path nobody trusts the listing starts at once, beside discovery, from the path given;
-  // the status then waits only for what is left of it. It is used only when that path is the root
-  // itself: the configuration reads the same from anywhere in the working tree, but the index's
-  // submodules are listed from the folder the listing runs in, so from a subfolder it would miss
-  // those outside it. Otherwise, or when it failed, it runs again from the root; the root's trust
-  // still decides whether it is used at all.
+  // Git lists the same configuration from anywhere in the working tree, so for a path nobody
+  // trusts the listing starts at once, beside discovery, from the path given; the status then
+  // waits only for what is left of it. The root's trust still decides whether it is used, and a
+  // listing that failed from the path is run again from the root.
   std::optional<std::expected<repository::HeldBack, repository::RepositoryError>> early_listing;
   std::jthread listing_thread;
   if (!trust(repository_path).trusted) {
     try {
       listing_thread =
-          std::jthread([&] { early_listing = repository::read_held_back(settings, cancel, repository_path); });
+          std::jthread([&] { early_listing = repository::read_own_held_back(settings, cancel, repository_path); });
     } catch (const std::system_error&) {
       // Listed from the root once it is known, as below.
     }
@@ -54,16 +52,40 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
     git::GitSettings status_settings = settings;
     if (!trusted.trusted) {
       if (listing_thread.joinable()) listing_thread.join();
-      std::error_code same_error;
-      const bool from_root = std::filesystem::equivalent(repository_path, worktree_root, same_error);
-      auto listed = from_root && early_listing && *early_listing
-                        ? std::move(*early_listing)
-                        : repository::read_held_back(settings, cancel, worktree_root);
+      auto listed = early_listing && *early_listing ? std::move(*early_listing)
+                                                    : repository::read_own_held_back(settings, cancel, worktree_root);
       if (!listed) {
         status_map = std::unexpected(std::move(listed.error()));
         return;
       }
       held_back = std::move(*listed);
+      // What the repository itself names is known: a status that stays out of every submodule
+      // runs with that held back while the submodules are looked into. It is the answer when the
+      // index holds no submodule; otherwise the status runs again, entering them, with what they
+      // name held back too.
+      git::GitSettings outside_settings = settings;
+      outside_settings.config.insert(outside_settings.config.end(), held_back.overrides.begin(),
+                                     held_back.overrides.end());
+      std::optional<std::expected<git::status::StatusMap, repository::RepositoryError>> outside;
+      const auto read_outside = [&] {
+        outside = git::status::load_status(outside_settings, cancel, worktree_root, git::status::Submodules::Left);
+      };
+      std::jthread outside_thread;
+      try {
+        outside_thread = std::jthread(read_outside);
+      } catch (const std::system_error&) {
+        // Nothing runs beside the submodule listing: the status below enters them as needed.
+      }
+      auto any_submodule = repository::add_submodules_held_back(settings, cancel, worktree_root, held_back);
+      if (outside_thread.joinable()) outside_thread.join();
+      if (!any_submodule) {
+        status_map = std::unexpected(std::move(any_submodule.error()));
+        return;
+      }
+      if (!*any_submodule && outside) {
+        status_map = std::move(*outside);
+        return;
+      }
       status_settings.config.insert(status_settings.config.end(), held_back.overrides.begin(),
                                     held_back.overrides.end());
     }

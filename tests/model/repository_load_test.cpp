@@ -533,6 +533,34 @@ TEST(RepositoryLoad, ASubmoduleOutsideTheFolderOpenedIsHeldBack) {
   EXPECT_FALSE(std::filesystem::exists(bin / "hook-ran"));
 }
 
+// Untrusted, a status that stays out of submodules is the answer only for an index without any:
+// a submodule that is not checked out still shows its staged change, and a plain repository shows
+// the same entries trusted or not.
+TEST(RepositoryLoad, AnUntrustedStatusKeepsEverySubmodulesEntry) {
+  test::GitRepo source;
+  source.commit_file("f", "1\n", "one");
+  test::GitRepo super;
+  super.commit_file("top", "1\n", "top");
+  super.sh("git -c protocol.file.allow=always submodule -q add '" + source.path().string() +
+           "' mod && git commit -qm mod && git submodule -q deinit -f mod && "
+           "git update-index --cacheinfo 160000,$(git rev-parse HEAD),mod && echo 2 > top");
+  const auto untrusted = ready(super.path());
+  ASSERT_NE(untrusted, nullptr);
+  EXPECT_TRUE(untrusted->status_map.contains(git::RepoPath("mod")));
+  EXPECT_TRUE(untrusted->status_map.contains(git::RepoPath("top")));
+
+  test::GitRepo plain;
+  plain.commit_file("a", "1\n", "one");
+  plain.sh("echo 2 > a && echo new > b");
+  const auto loaded = ready(plain.path());
+  ASSERT_NE(loaded, nullptr);
+  auto trusted = load_context(plain.path(), DiscoveryGeneration{3}, model::discovery_settings(), platform::CancelToken{},
+                              [](const std::filesystem::path&) { return RepositoryTrust{.trusted = true, .path = {}}; });
+  ASSERT_TRUE(trusted) << trusted.error().display();
+  EXPECT_EQ(loaded->status_map, std::get<RepositoryLoad::Ready>(trusted->value).context->status_map);
+  EXPECT_EQ(loaded->status_map.size(), 2U);
+}
+
 // A working tree's root is told before HEAD is read (there the fake Git's `symbolic-ref` waits, up
 // to 10 s, for the file the root was written to), and before what discovery found; a load
 // without a working tree tells no root, and one whose HEAD cannot be read tells its root only.

@@ -186,7 +186,7 @@ bool checked_out(const std::filesystem::path& path) {
          std::filesystem::exists(std::filesystem::symlink_status(path / ".git", error));
 }
 
-std::expected<void, RepositoryError> hold_back_submodules(const GitSettings& settings,
+std::expected<bool, RepositoryError> hold_back_submodules(const GitSettings& settings,
                                                           const platform::CancelToken& cancel,
                                                           const std::filesystem::path& worktree,
                                                           const std::string& prefix,
@@ -205,14 +205,17 @@ std::expected<void, RepositoryError> hold_back_submodule(const GitSettings& sett
   add_overrides(held.overrides, own->overrides);
   std::vector<ConfigOverride> nested_in_force = in_force;
   add_overrides(nested_in_force, own->overrides);
-  return hold_back_submodules(settings, cancel, submodule, name + "/", nested_in_force, held);
+  auto nested = hold_back_submodules(settings, cancel, submodule, name + "/", nested_in_force, held);
+  if (!nested) return std::unexpected(std::move(nested.error()));
+  return {};
 }
 
 // Goes into the checked-out submodules of `worktree` (at `prefix` from the superproject's root),
 // adding to `held` what each one's configuration names, in the index's order. The index is read
 // with `in_force` (what is held back for `worktree`), as reading it may consult the fsmonitor
-// hook. The submodules are listed side by side, in up to kSubmoduleLanes lanes.
-std::expected<void, RepositoryError> hold_back_submodules(const GitSettings& settings,
+// hook. The submodules are listed side by side, in up to kSubmoduleLanes lanes. Whether the
+// index of `worktree` holds any submodule at all, checked out or not.
+std::expected<bool, RepositoryError> hold_back_submodules(const GitSettings& settings,
                                                           const platform::CancelToken& cancel,
                                                           const std::filesystem::path& worktree,
                                                           const std::string& prefix,
@@ -227,7 +230,7 @@ std::expected<void, RepositoryError> hold_back_submodules(const GitSettings& set
   for (const std::string& path : *gitlinks) {
     if (checked_out(worktree / path)) entered.push_back(path);
   }
-  if (entered.empty()) return {};
+  if (entered.empty()) return !gitlinks->empty();
 
   std::vector<std::expected<HeldBack, RepositoryError>> parts(entered.size());
   const std::size_t lanes = std::min(entered.size(), kSubmoduleLanes);
@@ -248,18 +251,31 @@ std::expected<void, RepositoryError> hold_back_submodules(const GitSettings& set
     held.submodules.insert(held.submodules.end(), part->submodules.begin(), part->submodules.end());
     add_overrides(held.overrides, part->overrides);
   }
-  return {};
+  return true;
 }
 
 }  // namespace
 
+std::expected<HeldBack, RepositoryError> read_own_held_back(const GitSettings& settings,
+                                                            const platform::CancelToken& cancel,
+                                                            const std::filesystem::path& worktree) {
+  return list_configuration(settings, cancel, worktree);
+}
+
+std::expected<bool, RepositoryError> add_submodules_held_back(const GitSettings& settings,
+                                                              const platform::CancelToken& cancel,
+                                                              const std::filesystem::path& worktree_root,
+                                                              HeldBack& held) {
+  const std::vector<ConfigOverride> in_force = held.overrides;
+  return hold_back_submodules(settings, cancel, worktree_root, "", in_force, held);
+}
+
 std::expected<HeldBack, RepositoryError> read_held_back(const GitSettings& settings,
                                                         const platform::CancelToken& cancel,
                                                         const std::filesystem::path& worktree_root) {
-  auto held = list_configuration(settings, cancel, worktree_root);
+  auto held = read_own_held_back(settings, cancel, worktree_root);
   if (!held) return held;
-  const std::vector<ConfigOverride> in_force = held->overrides;
-  if (auto submodules = hold_back_submodules(settings, cancel, worktree_root, "", in_force, *held); !submodules) {
+  if (auto submodules = add_submodules_held_back(settings, cancel, worktree_root, *held); !submodules) {
     return std::unexpected(std::move(submodules.error()));
   }
   return held;

@@ -62,6 +62,19 @@ std::optional<HeldBack> held_back_from_listing(std::string_view listing);
 // its order; nothing for output that does not parse.
 std::optional<std::vector<std::string>> gitlinks_from_listing(std::string_view listing);
 
+// The two halves of read_held_back, so that work can start between them. The first lists the
+// configuration in force at `worktree` (any folder of the working tree gives the same) and reads
+// what the repository itself names. The second, given that, lists the index's submodules from the
+// root and adds to `held` what each checked-out one names (nested ones too); it tells whether the
+// index holds any submodule at all, checked out or not.
+std::expected<HeldBack, RepositoryError> read_own_held_back(const GitSettings& settings,
+                                                            const platform::CancelToken& cancel,
+                                                            const std::filesystem::path& worktree);
+std::expected<bool, RepositoryError> add_submodules_held_back(const GitSettings& settings,
+                                                              const platform::CancelToken& cancel,
+                                                              const std::filesystem::path& worktree_root,
+                                                              HeldBack& held);
+
 // Runs the listing in `worktree_root` and reads it; Malformed (kConfigListingMalformed) when it
 // does not parse. Listing the configuration reads files only: it consults no hook and no filter.
 // Then, with what is held back so far in force, lists the index's submodules, and in each one

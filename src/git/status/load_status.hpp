@@ -19,9 +19,14 @@ inline constexpr std::array<std::string_view, 6> kStatusArgs{
     "status", "--porcelain=v2", "-z", "--untracked-files=all", "--renames", "--ignore-submodules=none",
 };
 
+// Whether the status looks into submodules (Git runs a status inside each checked-out one) or
+// leaves them out altogether; both read the same for an index that holds no submodule.
+enum class Submodules { Included, Left };
+
 // A failed run is RepositoryError::Git, output that does not parse RepositoryError::Status.
 std::expected<StatusMap, repository::RepositoryError> load_status(const GitSettings& settings,
                                                                   const platform::CancelToken& cancel,
-                                                                  const std::filesystem::path& worktree_root);
+                                                                  const std::filesystem::path& worktree_root,
+                                                                  Submodules submodules = Submodules::Included);
 
 }  // namespace ovix::git::status
