@@ -63,9 +63,7 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
       // runs with that held back while the submodules are looked into. It is the answer when the
       // index holds no submodule; otherwise the status runs again, entering them, with what they
       // name held back too.
-      git::GitSettings outside_settings = settings;
-      outside_settings.config.insert(outside_settings.config.end(), held_back.overrides.begin(),
-                                     held_back.overrides.end());
+      const git::GitSettings outside_settings = git::with_config(settings, held_back.overrides);
       std::optional<std::expected<git::status::StatusMap, repository::RepositoryError>> outside;
       const auto read_outside = [&] {
         outside = git::status::load_status(outside_settings, cancel, worktree_root, git::status::Submodules::Left);
@@ -86,8 +84,7 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
         status_map = std::move(*outside);
         return;
       }
-      status_settings.config.insert(status_settings.config.end(), held_back.overrides.begin(),
-                                    held_back.overrides.end());
+      status_settings = git::with_config(settings, held_back.overrides);
     }
     status_map = git::status::load_status(status_settings, cancel, worktree_root);
   };

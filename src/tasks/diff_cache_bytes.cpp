@@ -85,7 +85,8 @@ std::size_t paths_heap(const std::vector<std::filesystem::path>& paths) {
 }
 
 std::size_t diff_heap(const git::diff::ExactDiff& diff) {
-  std::size_t bytes = paths_heap(diff.request.paths) + heap(diff.files, file_heap) + heap_plain(diff.notices) + shared(diff.patch);
+  std::size_t bytes =
+      paths_heap(diff.request.paths) + heap(diff.files, file_heap) + heap_plain(diff.notices) + shared(diff.patch);
   bytes += heap(diff.contents, [](const git::diff::FileContents& contents) {
     return content_heap(contents.old_side) + content_heap(contents.new_side);
   });

@@ -310,8 +310,7 @@ std::expected<ExactDiff, DiffError> acquire_folder_diff(const std::filesystem::p
                                                         const FolderScope& scope, const GitSettings& job_settings,
                                                         const platform::CancelToken& cancel,
                                                         const repository::HeldBack& held_back) {
-  GitSettings settings = job_settings;
-  settings.config.insert(settings.config.end(), held_back.overrides.begin(), held_back.overrides.end());
+  const GitSettings settings = with_config(job_settings, held_back.overrides);
   // This patch is never shown: it only names the files the folder's diff has. A file is kept by
   // the sides that are paths of the folder row; a rename from or to another path then shows as
   // the diff of the row's paths alone gives it.
