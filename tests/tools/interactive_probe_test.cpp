@@ -84,7 +84,10 @@ class HandOffInTmux {
 std::pair<int, int> parent_and_group(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+  // A process listed a moment ago may have ended since: it has no parent and no group.
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 > stat.size()) return {-1, -1};
+  std::istringstream rest(stat.substr(close + 2));
   std::string state;
   int parent = 0;
   int group = 0;
