@@ -15,7 +15,8 @@ namespace ovix::platform {
 // At most four allocator arenas for the process, unless MALLOC_ARENA_MAX says otherwise. Jobs run
 // on short-lived threads, and with an arena per thread (up to eight per processor) the pages the
 // loads before left behind are spread over so many arenas that little of them is ever used again.
-// Called once, before the first thread starts.
+// Large blocks are mapped on their own and free tops given back at fixed thresholds, unless the
+// environment sets the allocator's tunables. Called once, before the first thread starts.
 void bound_allocator_arenas() noexcept;
 
 // Runs `destroy` on a detached thread, then trims the allocator's free pages; when no thread can
