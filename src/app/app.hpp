@@ -86,8 +86,18 @@ struct App {
   bool trust_requested = false;
   bool trust_reload = false;
   // The newest load's working tree once its root is known, with HEAD once its discovery answered,
-  // until the load itself is applied: the list loads start from it while the status is still read.
+  // until the load itself is applied: the lists on screen load from it while the status is still
+  // read.
   std::optional<ListTarget> discovered;
+  // Which lists the newest load has asked for. Those of the route on screen (or moved to) go while
+  // its status is read; the others wait until the load is installed, so that their Git reads do
+  // not run beside the status.
+  struct ListsAsked {
+    bool history = false;
+    bool refs = false;
+    bool remotes = false;
+  };
+  ListsAsked lists_asked;
   // The Changes tree rows, their widths and the Context summary of `repository` with the
   // collapsed folders; rebuilt by `apply` whenever either changes, shared with every snapshot.
   std::shared_ptr<const RepositoryMemo> repository_memo;
@@ -238,9 +248,13 @@ struct App {
   void request_context_lists(Effects& effects);
   // The discovered working tree, else the ready context's; none without a working tree.
   std::optional<ListTarget> load_target() const;
-  // Requests the first history page and the Context lists from `target`: the remotes only once
-  // its HEAD is known.
+  // Requests, from `target`, the first history page and the Context lists this load has not asked
+  // for yet: the remotes only once its HEAD is known.
   void request_lists(const ListTarget& target, Effects& effects);
+  // The same for the lists the focused route shows, while a load is in flight.
+  void request_shown_lists(Effects& effects);
+  void request_first_page(const ListTarget& target, Effects& effects);
+  void request_refs(const ListTarget& target, Effects& effects);
   void request_remotes(const ListTarget& target, Effects& effects);
 
   // The other handlers, each in the update_*.cpp file of its concern.

@@ -358,6 +358,14 @@ Effects App::apply(Action action) {
   if (action_takes_layout(action.tag())) before = layout();
   const std::uint64_t generation = view.layout_generation;
   Effects effects = update(std::move(action));
+  // A route moved to while a load reads its status gets its lists at once.
+  if (discovered) {
+    const std::size_t asked = effects.size();
+    request_shown_lists(effects);
+    if (effects.size() != asked && std::ranges::none_of(effects, [](const Effect& e) { return e.is<Effect::Redraw>(); })) {
+      push_effect(effects, {Effect::Redraw{}});
+    }
+  }
   refresh_memo();
   // The hit map of the last frame names the old geometry: a redraw that moves it starts a new
   // generation, unless the update (or a nested apply) already did.

@@ -59,11 +59,12 @@ Effects App::refresh_repository() {
 
 Effects App::discover_lists(ListTarget target) {
   discovered = std::move(target);
+  lists_asked = {};
   forget_lists();
   refresh_context_matches();
   keep_cursor_visible();
   Effects effects{{Effect::Redraw{}}};
-  request_lists(*discovered, effects);
+  request_shown_lists(effects);
   return effects;
 }
 
@@ -74,12 +75,12 @@ Effects App::repository_located(Action::RepositoryLocated result) {
 
 Effects App::repository_discovered(Action::RepositoryDiscovered result) {
   if (result.worktree != worktree_path || result.request_id != repository_request_id) return {};
-  // The lists that need no HEAD were asked for when this load's root was known: only the remotes
-  // are left.
+  // What this load's root was enough for has been asked for already: with HEAD, the remotes can
+  // be too, when they are on screen.
   if (discovered && !discovered->head && discovered->generation == result.generation) {
     discovered->head = std::move(result.head);
     Effects effects;
-    request_remotes(*discovered, effects);
+    request_shown_lists(effects);
     return effects;
   }
   return discover_lists({std::move(result.root), std::move(result.head), result.generation});
@@ -88,12 +89,14 @@ Effects App::repository_discovered(Action::RepositoryDiscovered result) {
 Effects App::repository_loaded(Action::RepositoryLoaded result) {
   if (result.worktree != worktree_path || result.request_id != repository_request_id) return {};
   repository_loading = false;
-  // The lists asked for at this load's discovery stay when the load installs its context.
+  // The lists asked for at this load's discovery stay when the load installs its context; the
+  // others are asked for now.
   bool lists_requested = false;
   if (discovered && result.outcome) {
     const auto* ready = std::get_if<RepositoryLoad::Ready>(&result.outcome->value);
-    lists_requested = ready != nullptr && ready->context->generation == discovered->generation && discovered->head;
+    lists_requested = ready != nullptr && ready->context->generation == discovered->generation;
   }
+  if (!lists_requested) lists_asked = {};
   discovered.reset();
   // The path the configuration is read for: the working tree, or a bare repository's git folder.
   std::optional<std::filesystem::path> config_path;
@@ -117,7 +120,7 @@ Effects App::repository_loaded(Action::RepositoryLoaded result) {
   ++view.layout_generation;
   Effects effects{{Effect::Redraw{}}};
   request_preview(effects);
-  if (!lists_requested) request_context_lists(effects);
+  request_context_lists(effects);
   if (config_path) push_effect(effects, {Effect::LoadConfig{*config_path, result.request_id}});
   return effects;
 }

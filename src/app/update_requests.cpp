@@ -87,20 +87,45 @@ void App::request_context_lists(Effects& effects) {
 }
 
 void App::request_lists(const ListTarget& target, Effects& effects) {
-  auto& pane = view.context_pane;
+  if (!lists_asked.history) request_first_page(target, effects);
+  if (!lists_asked.refs) request_refs(target, effects);
+  if (!lists_asked.remotes) request_remotes(target, effects);
+}
+
+void App::request_shown_lists(Effects& effects) {
+  if (!discovered) return;
+  switch (focused_route()) {
+    case Route::Changes: return;
+    case Route::History:
+      if (!lists_asked.history) request_first_page(*discovered, effects);
+      return;
+    default:
+      // A Context tab: its rows draw on the refs and the remotes alike.
+      if (!lists_asked.refs) request_refs(*discovered, effects);
+      if (!lists_asked.remotes) request_remotes(*discovered, effects);
+      return;
+  }
+}
+
+void App::request_first_page(const ListTarget& target, Effects& effects) {
+  lists_asked.history = true;
   ++history_request_id;
   view.history_pane.page_loading = true;
   push_effect(effects, {Effect::LoadHistoryPage{worktree_path, target.root, target.generation, history_request_id, 0,
                                                 Effect::LoadHistoryPage::kPageSize}});
+}
+
+void App::request_refs(const ListTarget& target, Effects& effects) {
+  lists_asked.refs = true;
   ++refs_request_id;
-  pane.refs_loading = true;
-  pane.stashes_loading = true;
+  view.context_pane.refs_loading = true;
+  view.context_pane.stashes_loading = true;
   push_effect(effects, {Effect::LoadRefs{worktree_path, target.root, target.generation, refs_request_id}});
-  request_remotes(target, effects);
 }
 
 void App::request_remotes(const ListTarget& target, Effects& effects) {
   if (!target.head) return;
+  lists_asked.remotes = true;
   ++remotes_request_id;
   remotes_generation.reset();
   remotes = {};

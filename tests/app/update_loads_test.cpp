@@ -40,23 +40,24 @@ TEST(UpdateLoads, RefreshOnANewRecordAndInstallingEachOutcome) {
                                "#3 Redraw"}));
   EXPECT_TRUE(app.repository_loading);
   // The loads only: an accepted configuration load would raise the layout generation too.
-  // The root asks for the first page and the refs, HEAD for the remotes; the installed load for
-  // the preview and configuration.
+  // On Changes neither the root nor HEAD asks for a list; the installed load asks for the preview,
+  // then the lists and the configuration.
   auto loaded = std::optional(runner.perform_loads());
   ASSERT_GE(loaded->size(), 10u);
   EXPECT_EQ(Lines(loaded->begin(), loaded->begin() + 10),
             (Lines{"< RepositoryLocated(path=" + path + ", root=" + path + ", generation=1, id=1)", "#1 Redraw",
-                   "#2 LoadHistoryPage(path=" + path + ", root=" + path + ", generation=1, id=1, offset=0, size=100)",
-                   "#3 LoadRefs(path=" + path + ", root=" + path + ", generation=1, id=1)",
                    "< RepositoryDiscovered(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
                        ", generation=1, id=1)",
-                   "#1 LoadRemotes(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
-                       ", generation=1, id=2)",
+                   "(no effects)",
                    "< RepositoryLoaded(path=" + path + ", ready, generation=1, paths=1, id=1)", "#1 Redraw",
                    "#2 PrepareDiff(path=" + path + ", root=" + path +
                        ", target=worktree, paths=[\"b.txt\"], context=3, generation=1, layout=unified, scope=patch, "
                        "id=1)",
-                   "#3 LoadConfig(path=" + path + ", id=1)"}));
+                   "#3 LoadHistoryPage(path=" + path + ", root=" + path + ", generation=1, id=1, offset=0, size=100)",
+                   "#4 LoadRefs(path=" + path + ", root=" + path + ", generation=1, id=1)",
+                   "#5 LoadRemotes(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
+                       ", generation=1, id=2)"}));
+  EXPECT_EQ(loaded->at(10), "#6 LoadConfig(path=" + path + ", id=1)");
   EXPECT_FALSE(app.repository_loading);
   EXPECT_EQ(app.view.layout_generation, 1u);
   EXPECT_EQ(app.view.changes_pane.cursor, (model::path_tree::TreeRow{model::path_tree::RowKind::File, "b.txt"}));
@@ -72,9 +73,9 @@ TEST(UpdateLoads, TheOutcomeDecidesTheFollowUps) {
     Lines effects;     // the names of the effects of the installed load
   } cases[] = {
       {"staged only", [](GitRepo& r) { r.commit_file("a", "a\n", "i"); r.sh("echo b > b && git add b"); }, "",
-       {"Redraw", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "Redraw", "PrepareDiff", "LoadConfig"}},
+       {"Redraw", "Redraw", "PrepareDiff", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "LoadConfig"}},
       {"clean", [](GitRepo& r) { r.commit_file("a", "a\n", "i"); }, "",
-       {"Redraw", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "Redraw", "CancelDiff", "LoadConfig"}},
+       {"Redraw", "Redraw", "CancelDiff", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "LoadConfig"}},
       {"bare", nullptr, "--bare", {"Redraw", "CancelDiff", "LoadConfig"}},
   };
   for (const auto& c : cases) {
@@ -90,7 +91,7 @@ TEST(UpdateLoads, TheOutcomeDecidesTheFollowUps) {
     Lines names;
     for (const auto& line : *loaded) {
       if (line.starts_with("< RepositoryLocated") || line.starts_with("< RepositoryDiscovered") ||
-          line.starts_with("< RepositoryLoaded")) {
+          line.starts_with("< RepositoryLoaded") || line == "(no effects)") {
         continue;
       }
       if (line.starts_with("< ")) break;
@@ -136,11 +137,18 @@ const app::Effect& effect_named(const app::Effects& effects, std::string_view na
 // The one answer of a performed list load.
 app::Action answer_of(const app::Effect& effect) { return std::move(tasks::perform_load(effect, {})->front()); }
 
-TEST(UpdateLoads, TheListsStartFromTheRootAndShowBeforeTheStatus) {
+// While a load reads its status, only the lists of the route on screen are read beside it: the
+// others wait for the load, so that their Git reads do not slow the status down.
+TEST(UpdateLoads, TheListsOnScreenStartFromTheRootAndTheOthersAfterTheStatus) {
   GitRepo repo;
   modified_b(repo);
   const std::string path = "\"" + repo.path().string() + "\"";
   const std::string id = head_id(repo);
+  const std::string page_request =
+      "LoadHistoryPage(path=" + path + ", root=" + path + ", generation=1, id=1, offset=0, size=100)";
+  const std::string refs_request = "LoadRefs(path=" + path + ", root=" + path + ", generation=1, id=1)";
+  const std::string remotes_request =
+      "LoadRemotes(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id + ", generation=1, id=2)";
   app::App app = app_script::start_app(repo.path(), {}, 80, 24);
   app.apply({app::Action::Refresh{}});
   // The discovery job's three answers, held apart as the job sends them.
@@ -156,33 +164,42 @@ TEST(UpdateLoads, TheListsStartFromTheRootAndShowBeforeTheStatus) {
   EXPECT_TRUE(app.apply(std::move(older)).empty());
   EXPECT_EQ(app.discovered, std::nullopt);
 
-  // The root is enough for the first page and the refs; the remotes wait for HEAD.
-  const auto located = app.apply(answers[0]);
-  EXPECT_EQ(
-      described(located),
-      (Lines{"Redraw", "LoadHistoryPage(path=" + path + ", root=" + path + ", generation=1, id=1, offset=0, size=100)",
-             "LoadRefs(path=" + path + ", root=" + path + ", generation=1, id=1)"}));
-  EXPECT_TRUE(app.view.context_pane.remotes_loading);
-  // The first page and the refs are shown while HEAD and the status are still being read.
-  const auto page = app.apply(answer_of(effect_named(located, "LoadHistoryPage")));
-  app.apply(answer_of(effect_named(located, "LoadRefs")));
+  // On Changes the root asks for no list.
+  ASSERT_EQ(app.focused_route(), app::Route::Changes);
+  EXPECT_EQ(described(app.apply(answers[0])), Lines{"Redraw"});
+  ASSERT_NE(app.discovered, std::nullopt);
+  EXPECT_FALSE(app.view.history_pane.page_loading);
+  EXPECT_FALSE(app.view.context_pane.refs_loading);
+
+  // Moving to History asks for the first page at once; it shows while the status is still read.
+  const auto to_history = app.apply({app::Action::FocusPane{app::Pane::History}});
+  EXPECT_EQ(described(to_history), (Lines{"Redraw", page_request}));
+  EXPECT_TRUE(app.view.history_pane.page_loading);
+  const auto page = app.apply(answer_of(effect_named(to_history, "LoadHistoryPage")));
   EXPECT_EQ(app.repository.ready(), nullptr);
   EXPECT_TRUE(app.repository_loading);
   ASSERT_EQ(app.history.entries->size(), 1u);
   EXPECT_EQ(app.view.history_pane.selected_commit, id);
   EXPECT_FALSE(app.view.history_pane.page_loading);
-  ASSERT_EQ(app.branches.size(), 1u);
-  EXPECT_EQ(described(page), (Lines{"Redraw", "LoadCommitDetails(path=" + path + ", root=" + path + ", commit=\"" + id +
-                                                  "\", generation=1, id=1)"}));
+  EXPECT_EQ(described(page), (Lines{"Redraw", "LoadCommitDetails(path=" + path + ", root=" + path + ", commit=\"" +
+                                                  id + "\", generation=1, id=1)"}));
+  // Back and forth asks for it no more.
+  EXPECT_EQ(described(app.apply({app::Action::FocusPane{app::Pane::Changes}})), Lines{"Redraw"});
+  EXPECT_EQ(effect_names(described(app.apply({app::Action::FocusPane{app::Pane::History}}))), Lines{"Redraw"});
 
-  // HEAD asks for the remotes only and keeps what the root's loads showed.
+  // A Context tab asks for the refs; its remotes wait for HEAD, which asks for them and keeps what
+  // was shown.
+  const auto to_context = app.apply({app::Action::FocusPane{app::Pane::Context}});
+  EXPECT_EQ(described(to_context), (Lines{"Redraw", refs_request}));
+  app.apply(answer_of(effect_named(to_context, "LoadRefs")));
+  ASSERT_EQ(app.branches.size(), 1u);
+  EXPECT_TRUE(app.view.context_pane.remotes_loading);
   const auto found = app.apply(answers[1]);
-  EXPECT_EQ(described(found), (Lines{"LoadRemotes(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
-                                     ", generation=1, id=2)"}));
+  EXPECT_EQ(described(found), Lines{remotes_request});
   EXPECT_EQ(app.history.entries->size(), 1u);
   EXPECT_EQ(app.branches.size(), 1u);
 
-  // The load keeps what its discovery asked for and asks for none of it again.
+  // The load keeps what was asked for and asks for none of it again.
   const auto loaded = app.apply(std::move(answers[2]));
   EXPECT_EQ(effect_names(described(loaded)), (Lines{"Redraw", "PrepareDiff", "LoadConfig"}));
   ASSERT_NE(app.repository.ready(), nullptr);
@@ -195,12 +212,24 @@ TEST(UpdateLoads, TheListsStartFromTheRootAndShowBeforeTheStatus) {
   EXPECT_EQ(described(remotes), Lines{"Redraw"});
   EXPECT_FALSE(app.view.context_pane.remotes_loading);
 
-  // An open palette lets the root through like the other load results.
+  // Seen from Changes, the lists wait for the load, which then asks for each of them.
+  app.apply({app::Action::FocusPane{app::Pane::Changes}});
+  app.apply({app::Action::Refresh{}});
+  auto again = *tasks::perform_load({app::Effect::DiscoverRepository{repo.path(), app.repository_request_id}}, {});
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(effect_names(described(app.apply(std::move(again[0])))), Lines{"Redraw"});
+  EXPECT_TRUE(app.apply(std::move(again[1])).empty());
+  EXPECT_EQ(effect_names(described(app.apply(std::move(again[2])))),
+            (Lines{"Redraw", "PrepareDiff", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "LoadConfig"}));
+
+  // An open palette lets the root through like the other load results; on History it asks for the
+  // first page.
+  app.apply({app::Action::FocusPane{app::Pane::History}});
   app.apply({app::Action::Refresh{}});
   app.apply({app::Action::TogglePalette{}});
   ASSERT_TRUE(app.view.palette_open);
-  auto again = *tasks::perform_load({app::Effect::DiscoverRepository{repo.path(), app.repository_request_id}}, {});
-  EXPECT_EQ(effect_names(described(app.apply(std::move(again[0])))), (Lines{"Redraw", "LoadHistoryPage", "LoadRefs"}));
+  auto palette = *tasks::perform_load({app::Effect::DiscoverRepository{repo.path(), app.repository_request_id}}, {});
+  EXPECT_EQ(effect_names(described(app.apply(std::move(palette[0])))), (Lines{"Redraw", "LoadHistoryPage"}));
 }
 
 // The load job lays out the Changes tree for the folders collapsed when the refresh was asked
@@ -257,7 +286,8 @@ TEST(UpdateLoads, ListsOfAnOlderOrAFailedLoadAreDropped) {
   const std::string id = head_id(repo);
   const git::repository::HeadState head{git::repository::HeadState::Branch{"main", id}};
 
-  // A refresh: discovery answers while the installed context is the older one.
+  // A refresh on History: discovery answers while the installed context is the older one.
+  app.apply({A::FocusPane{app::Pane::History}});
   app.apply({A::Refresh{}});
   const model::DiscoveryGeneration generation{app.repository_request_id};
   EXPECT_TRUE(app.apply({A::RepositoryDiscovered{app.worktree_path, app.worktree_path, head, generation,
@@ -278,6 +308,8 @@ TEST(UpdateLoads, ListsOfAnOlderOrAFailedLoadAreDropped) {
   EXPECT_FALSE(app.apply(answer_of(effect_named(found, "LoadHistoryPage"))).empty());
   EXPECT_FALSE(app.view.history_pane.page_loading);
   EXPECT_EQ(app.repository.ready()->generation, old_generation);
+  // A Context tab asks for its lists.
+  const auto lists = app.apply({A::FocusPane{app::Pane::Context}});
 
   // The load fails: its lists are gone, and its late answers change nothing.
   const auto failure = git::LoadFailure{"status broke", std::nullopt, git::LoadFailureKind::Command};
@@ -285,8 +317,8 @@ TEST(UpdateLoads, ListsOfAnOlderOrAFailedLoadAreDropped) {
   EXPECT_EQ(app.repository.ready(), nullptr);
   EXPECT_TRUE(app.history.entries->empty());
   EXPECT_FALSE(app.view.context_pane.refs_loading || app.view.context_pane.remotes_loading);
-  EXPECT_TRUE(app.apply(answer_of(effect_named(found, "LoadRefs"))).empty());
-  EXPECT_TRUE(app.apply(answer_of(effect_named(found, "LoadRemotes"))).empty());
+  EXPECT_TRUE(app.apply(answer_of(effect_named(lists, "LoadRefs"))).empty());
+  EXPECT_TRUE(app.apply(answer_of(effect_named(lists, "LoadRemotes"))).empty());
   EXPECT_TRUE(app.branches.empty());
 }
 

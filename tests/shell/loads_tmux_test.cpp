@@ -206,6 +206,41 @@ TEST(LoadsInTmux, HistoryAndTheContextListsShowWhileTheStatusIsStillRead) {
   EXPECT_EQ(test::survivors(git.started()), std::vector<int>{});
 }
 
+// On Changes, nothing reads a list beside the status: every Git the lists start would slow the
+// status down. They are read once the status is in.
+TEST(LoadsInTmux, SeenFromChangesTheListsWaitForTheStatus) {
+  FakeGit git;
+  TmuxSession t(git.options(live_repository().path()));
+  ASSERT_TRUE(t.wait_until([&] { return !git.held().empty(); })) << t.screen() << t.file("err");
+  const auto list_reads = [&] {
+    std::vector<std::string> reads;
+    const std::string record = git.file("record");
+    for (std::size_t at = 0; at < record.size();) {
+      auto end = record.find('\n', at);
+      if (end == std::string::npos) end = record.size();
+      const std::string line = record.substr(at, end - at) + " ";
+      at = end + 1;
+      for (const std::string word : {" log ", " for-each-ref ", " stash ", " remote "}) {
+        if (contains(line, word)) reads.push_back(line);
+      }
+    }
+    return reads;
+  };
+  // Time enough for the reads the discovery's answers would start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_TRUE(contains(t.screen(), "Discovering repository")) << t.screen();
+  EXPECT_EQ(list_reads(), std::vector<std::string>{}) << git.file("record");
+  git.release();
+  EXPECT_TRUE(t.wait_for_screen("a.txt")) << t.screen();
+  EXPECT_TRUE(t.wait_until([&] { return list_reads().size() >= 4; })) << git.file("record");
+  press_and_wait(t, "2", "init");
+  press_and_wait(t, "3", "feature-x");
+  press_and_wait(t, "5", "origin");
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+  EXPECT_EQ(test::survivors(git.started()), std::vector<int>{});
+}
+
 // `count` empty untracked files u/d100/f100000, u/d100/f100001, ... in folders of 1,000, made
 // directly: one Git call per file would take minutes.
 void untracked_files(const fs::path& root, std::size_t count) {

@@ -131,15 +131,14 @@ TEST_F(AppProbe, PerformRunsTheLoadsAndAnswerShowsStaleness) {
   const std::string expected_start = "> Refresh\n#1 CancelDiff\n#2 DiscoverRepository(path=" + path +
                                      ", id=1)\n#3 Redraw\n"
                                      "< RepositoryLocated(path=" +
-                                     path + ", root=" + path + ", generation=1, id=1)\n#1 Redraw\n#2 LoadHistoryPage(";
+                                     path + ", root=" + path + ", generation=1, id=1)\n#1 Redraw\n< RepositoryDiscovered(";
   EXPECT_EQ(run.out.substr(0, expected_start.size()), expected_start);
-  // The root asks for the first page and the refs, HEAD for the remotes; the installed load then
-  // for the preview.
-  const auto found = run.out.find("generation=1, id=1)\n#1 LoadRemotes(");
-  const auto loaded =
-      run.out.find("< RepositoryLoaded(path=" + path + ", ready, generation=1, paths=1, id=1)\n#1 Redraw\n#2 PrepareDiff(");
-  EXPECT_NE(found, std::string::npos) << run.out;
-  EXPECT_LT(found, loaded) << run.out;
+  // On Changes the lists wait for the installed load, which asks for the preview, then for them.
+  const auto loaded = run.out.find("< RepositoryLoaded(path=" + path +
+                                   ", ready, generation=1, paths=1, id=1)\n#1 Redraw\n#2 PrepareDiff(");
+  const auto lists = run.out.find("\n#3 LoadHistoryPage(", loaded);
+  EXPECT_NE(loaded, std::string::npos) << run.out;
+  EXPECT_NE(lists, std::string::npos) << run.out;
   // The list results follow in the order their loads were asked for.
   const auto page = run.out.find("< HistoryPageLoaded(");
   const auto refs = run.out.find("< RefsLoaded(branches-and-tags");
