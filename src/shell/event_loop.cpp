@@ -101,6 +101,7 @@ Outcome turn(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
       !flow || *flow == Flow::Quit) {
     return flow;
   }
+  if (auto started = start_held_lists(workers, Clock::now()); !started) return std::unexpected(started.error());
   if (loop.needs_redraw) return Flow::Continue;
 
   auto now = Clock::now();
@@ -121,6 +122,10 @@ Outcome turn(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
   if (std::holds_alternative<terminal::ResizeEvent>(**waited)) loop.needs_redraw = true;
   auto action = event_action(**waited, loop, app);
   if (!action) return Flow::Continue;
+  // A key or a click may move to a route whose list is held: it is read from now on.
+  if (!std::holds_alternative<Action::Resize>(action->value)) {
+    if (auto started = start_held_lists(workers, std::nullopt); !started) return std::unexpected(started.error());
+  }
   return execute_effects(app, std::move(*action), shell, workers, loop.needs_redraw);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/execute_effects.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -91,16 +92,58 @@ struct Perform {
   Result operator()(const Effect::Suspend&) const { return continued(suspend(shell, needs_redraw, false)); }
 };
 
+bool reads_list(const Effect& effect) {
+  return effect.is<Effect::LoadHistoryPage>() || effect.is<Effect::LoadRefs>() || effect.is<Effect::LoadRemotes>();
+}
+
+// Effects that ask the load or diff workers for something: the held reads go before them.
+bool asks_workers(const Effect& effect) {
+  return reads_list(effect) || effect.is<Effect::PrepareDiff>() || effect.is<Effect::CancelDiff>() ||
+         effect.is<Effect::DiscoverRepository>() || effect.is<Effect::LoadCommitDetails>() ||
+         effect.is<Effect::LoadCommitFiles>() || effect.is<Effect::ReadPathIdentity>();
+}
+
+std::expected<void, platform::IoError> submit_held(Workers& workers) {
+  const app::Effects held = std::exchange(workers.held_lists.effects, {});
+  for (const auto& effect : held) {
+    std::expected<void, platform::IoError> done;
+    if (const auto* page = std::get_if<Effect::LoadHistoryPage>(&effect.value)) done = workers.history_page.submit(*page);
+    if (const auto* refs = std::get_if<Effect::LoadRefs>(&effect.value)) done = workers.refs_and_stashes.start(*refs);
+    if (const auto* remotes = std::get_if<Effect::LoadRemotes>(&effect.value)) done = workers.remotes.submit(*remotes);
+    if (!done) return done;
+  }
+  return {};
+}
+
 }  // namespace
 
 Result perform_effects(const app::Effects& effects, ShellTerminal& shell, Workers& workers, bool& needs_redraw,
                        app::App* app) {
+  if (!workers.held_lists.effects.empty() && std::ranges::any_of(effects, asks_workers)) {
+    if (auto started = submit_held(workers); !started) return std::unexpected(started.error());
+  }
   const Perform perform{app, shell, workers, needs_redraw};
+  bool after_preview = false;
   for (const auto& effect : effects) {
+    if (after_preview && reads_list(effect)) {
+      if (workers.held_lists.effects.empty()) {
+        workers.held_lists.until = std::chrono::steady_clock::now() + kListsWaitForPreview;
+      }
+      workers.held_lists.effects.push_back(effect);
+      continue;
+    }
+    after_preview = after_preview || effect.is<Effect::PrepareDiff>();
     auto flow = std::visit(perform, effect.value);
     if (!flow || *flow == Flow::Quit) return flow;
   }
   return Flow::Continue;
+}
+
+std::expected<void, platform::IoError> start_held_lists(Workers& workers,
+                                                        std::optional<std::chrono::steady_clock::time_point> now) {
+  if (workers.held_lists.effects.empty()) return {};
+  if (now && workers.diff.slot().running() && *now < workers.held_lists.until) return {};
+  return submit_held(workers);
 }
 
 Result stop_and_continue(ShellTerminal& shell, bool& needs_redraw) {

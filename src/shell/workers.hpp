@@ -4,6 +4,7 @@
 // are declared in start-up order, so that dropping it tears them down in the reverse order: the
 // configuration writer first (it waits for the preview saves), the discovery slot last.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -14,6 +15,13 @@
 #include "theme/color_depth.hpp"
 
 namespace ovix::shell {
+
+// The list reads an effect list asked for after a preview: they wait until that preview is
+// prepared, so that their Git reads do not slow it down (execute_effects.cpp).
+struct HeldLists {
+  app::Effects effects;
+  std::chrono::steady_clock::time_point until;
+};
 
 struct Workers {
   // `user_path` is the user configuration file as start-up located it; `queues` carries the
@@ -40,6 +48,7 @@ struct Workers {
   tasks::DiffWorker diff;
   Queues queues;
   tasks::ConfigWriter config;
+  HeldLists held_lists;
 };
 
 }  // namespace ovix::shell

@@ -206,5 +206,57 @@ TEST_F(ExecuteEffects, PresentFrameDrawsAtMostTheBoundedAreaAtAnySize) {
   }
 }
 
+// The list reads asked for after a preview wait for it (the preview is on screen, their routes are
+// not); a later request, a key or the end of their wait starts them, and nothing else is held.
+TEST_F(ExecuteEffects, ListReadsAfterAPreviewWaitForIt) {
+  const model::DiscoveryGeneration generation{4};
+  app::PreviewRequest preview;
+  preview.worktree_root = "/nowhere";
+  preview.request.target = git::diff::DiffTarget{git::diff::DiffTarget::Worktree{}};
+  preview.generation = generation;
+  const Effect page{Effect::LoadHistoryPage{"/nowhere", "/nowhere", generation, 1, 0}};
+  const Effect refs{Effect::LoadRefs{"/nowhere", "/nowhere", generation, 1}};
+  const Effect prepare{Effect::PrepareDiff{"/nowhere", preview, 1}};
+
+  // Before the preview nothing waits.
+  ASSERT_TRUE(perform({page, prepare}).has_value());
+  EXPECT_TRUE(workers.history_page.running());
+  EXPECT_TRUE(workers.held_lists.effects.empty());
+
+  Workers fresh;
+  auto run = [&](Workers& w, app::Effects effects) { return perform_effects(effects, *shell, w, needs_redraw); };
+  ASSERT_TRUE(run(fresh, {prepare, page, refs}).has_value());
+  EXPECT_TRUE(fresh.diff.slot().running());
+  EXPECT_FALSE(fresh.history_page.running());
+  EXPECT_FALSE(fresh.refs_and_stashes.running().has_value());
+  ASSERT_EQ(fresh.held_lists.effects.size(), 2u);
+  // The preview is still being prepared and their time is not up: they wait.
+  ASSERT_TRUE(start_held_lists(fresh, std::chrono::steady_clock::now()).has_value());
+  EXPECT_EQ(fresh.held_lists.effects.size(), 2u);
+  // Their time is up.
+  ASSERT_TRUE(start_held_lists(fresh, fresh.held_lists.until).has_value());
+  EXPECT_TRUE(fresh.held_lists.effects.empty());
+  EXPECT_TRUE(fresh.history_page.running());
+  EXPECT_TRUE(fresh.refs_and_stashes.running().has_value());
+
+  // A key starts them at once.
+  Workers keyed;
+  ASSERT_TRUE(run(keyed, {prepare, refs}).has_value());
+  ASSERT_TRUE(start_held_lists(keyed, std::nullopt).has_value());
+  EXPECT_TRUE(keyed.refs_and_stashes.running().has_value());
+
+  // A later load goes after them: they start first.
+  Workers later;
+  ASSERT_TRUE(run(later, {prepare, refs}).has_value());
+  ASSERT_TRUE(run(later, {Effect{Effect::LoadCommitDetails{"/nowhere", "/nowhere", "abc", generation, 1}}}).has_value());
+  EXPECT_TRUE(later.held_lists.effects.empty());
+  EXPECT_TRUE(later.refs_and_stashes.running().has_value());
+  EXPECT_TRUE(later.commit_details.running());
+  // A redraw or a tick's nothing asks the workers for nothing: what waits goes on waiting.
+  ASSERT_TRUE(run(later, {prepare, page}).has_value());
+  ASSERT_TRUE(run(later, {Effect{Effect::Redraw{}}}).has_value());
+  EXPECT_EQ(later.held_lists.effects.size(), 1u);
+}
+
 }  // namespace
 }  // namespace ovix::shell

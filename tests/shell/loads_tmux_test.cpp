@@ -241,6 +241,55 @@ TEST(LoadsInTmux, SeenFromChangesTheListsWaitForTheStatus) {
   EXPECT_EQ(test::survivors(git.started()), std::vector<int>{});
 }
 
+// The lists the installed load asks for wait for the preview it asked for first: their Git reads
+// start once the preview's is done (or a key is pressed, or their short wait is over), not beside it.
+TEST(LoadsInTmux, TheListsWaitForThePreviewOnScreen) {
+  test::GitRepo repo("-b main");
+  repo.commit_file("README.md", "hello\n", "init");
+  repo.sh("git branch feature-x && echo more >> README.md");
+  test::TempDir bin;
+  const std::string b = bin.path().string();
+  // Records each call; a diff waits for `release`.
+  test::write_script(bin, "git",
+                     "echo \"$$ $*\" >> " + b + "/record\n"
+                     "case \" $* \" in *\" diff \"*)\n"
+                     "  echo $$ >> " + b + "/diffs\n"
+                     "  while [ ! -e " + b + "/release ]; do sleep 0.02; done;;\n"
+                     "esac\n"
+                     "exec " + test::real_git() + " \"$@\"\n");
+  TmuxOptions options;
+  options.arguments = {repo.path().string()};
+  options.environment.emplace_back("PATH", b + ":" + std::getenv("PATH"));
+  const auto list_reads = [&] {
+    std::vector<std::string> reads;
+    const std::string record = fs::exists(bin / "record") ? bin.read("record") : "";
+    for (std::size_t at = 0; at < record.size();) {
+      auto end = record.find('\n', at);
+      if (end == std::string::npos) end = record.size();
+      const std::string line = record.substr(at, end - at) + " ";
+      at = end + 1;
+      for (const std::string word : {" log ", " for-each-ref ", " stash ", " remote "}) {
+        if (contains(line, word)) reads.push_back(line);
+      }
+    }
+    return reads;
+  };
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_until([&] { return fs::exists(bin / "diffs"); })) << t.screen() << t.file("err");
+  ASSERT_TRUE(t.wait_for_screen("README.md")) << t.screen();
+  // The preview's diff is held: the lists have not been read beside it.
+  EXPECT_EQ(list_reads(), std::vector<std::string>{}) << bin.read("record");
+  // Their wait is short: a preview that takes long does not keep them from being read.
+  EXPECT_TRUE(t.wait_until([&] { return list_reads().size() >= 4; })) << bin.read("record");
+  EXPECT_FALSE(fs::exists(bin / "release"));
+  bin.write("release", "");
+  EXPECT_TRUE(t.wait_for_screen("Change 1 of 1")) << t.screen();
+  press_and_wait(t, "2", "init");
+  press_and_wait(t, "3", "feature-x");
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+}
+
 // `count` empty untracked files u/d100/f100000, u/d100/f100001, ... in folders of 1,000, made
 // directly: one Git call per file would take minutes.
 void untracked_files(const fs::path& root, std::size_t count) {
