@@ -206,26 +206,29 @@ TEST(LoadsInTmux, HistoryAndTheContextListsShowWhileTheStatusIsStillRead) {
   EXPECT_EQ(test::survivors(git.started()), std::vector<int>{});
 }
 
+// The lines of a record of Git calls (one per line) that read a list: the history page, the refs,
+// the stashes, the remotes.
+std::vector<std::string> reads_of_lists(const std::string& record) {
+  std::vector<std::string> reads;
+  for (std::size_t at = 0; at < record.size();) {
+    auto end = record.find('\n', at);
+    if (end == std::string::npos) end = record.size();
+    const std::string line = record.substr(at, end - at) + " ";
+    at = end + 1;
+    for (const std::string word : {" log ", " for-each-ref ", " stash ", " remote "}) {
+      if (contains(line, word)) reads.push_back(line);
+    }
+  }
+  return reads;
+}
+
 // On Changes, nothing reads a list beside the status: every Git the lists start would slow the
 // status down. They are read once the status is in.
 TEST(LoadsInTmux, SeenFromChangesTheListsWaitForTheStatus) {
   FakeGit git;
   TmuxSession t(git.options(live_repository().path()));
   ASSERT_TRUE(t.wait_until([&] { return !git.held().empty(); })) << t.screen() << t.file("err");
-  const auto list_reads = [&] {
-    std::vector<std::string> reads;
-    const std::string record = git.file("record");
-    for (std::size_t at = 0; at < record.size();) {
-      auto end = record.find('\n', at);
-      if (end == std::string::npos) end = record.size();
-      const std::string line = record.substr(at, end - at) + " ";
-      at = end + 1;
-      for (const std::string word : {" log ", " for-each-ref ", " stash ", " remote "}) {
-        if (contains(line, word)) reads.push_back(line);
-      }
-    }
-    return reads;
-  };
+  const auto list_reads = [&] { return reads_of_lists(git.file("record")); };
   // Time enough for the reads the discovery's answers would start.
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_TRUE(contains(t.screen(), "Discovering repository")) << t.screen();
@@ -260,20 +263,7 @@ TEST(LoadsInTmux, TheListsWaitForThePreviewOnScreen) {
   TmuxOptions options;
   options.arguments = {repo.path().string()};
   options.environment.emplace_back("PATH", b + ":" + std::getenv("PATH"));
-  const auto list_reads = [&] {
-    std::vector<std::string> reads;
-    const std::string record = fs::exists(bin / "record") ? bin.read("record") : "";
-    for (std::size_t at = 0; at < record.size();) {
-      auto end = record.find('\n', at);
-      if (end == std::string::npos) end = record.size();
-      const std::string line = record.substr(at, end - at) + " ";
-      at = end + 1;
-      for (const std::string word : {" log ", " for-each-ref ", " stash ", " remote "}) {
-        if (contains(line, word)) reads.push_back(line);
-      }
-    }
-    return reads;
-  };
+  const auto list_reads = [&] { return reads_of_lists(fs::exists(bin / "record") ? bin.read("record") : ""); };
   TmuxSession t(options);
   ASSERT_TRUE(t.wait_until([&] { return fs::exists(bin / "diffs"); })) << t.screen() << t.file("err");
   ASSERT_TRUE(t.wait_for_screen("README.md")) << t.screen();
