@@ -252,11 +252,13 @@ TEST(LoadsInTmux, TheListsWaitForThePreviewOnScreen) {
   repo.sh("git branch feature-x && echo more >> README.md");
   test::TempDir bin;
   const std::string b = bin.path().string();
-  // Records each call; a diff waits for `release`.
+  // Records each call. A diff copies the record 0.1 s after it started (the lists' reads, had they
+  // started beside it, are in it by then; their wait of 250 ms is not over), then waits for
+  // `release`.
   test::write_script(bin, "git",
                      "echo \"$$ $*\" >> " + b + "/record\n"
                      "case \" $* \" in *\" diff \"*)\n"
-                     "  echo $$ >> " + b + "/diffs\n"
+                     "  sleep 0.1; cp " + b + "/record " + b + "/at-diff\n"
                      "  while [ ! -e " + b + "/release ]; do sleep 0.02; done;;\n"
                      "esac\n"
                      "exec " + test::real_git() + " \"$@\"\n");
@@ -265,10 +267,10 @@ TEST(LoadsInTmux, TheListsWaitForThePreviewOnScreen) {
   options.environment.emplace_back("PATH", b + ":" + std::getenv("PATH"));
   const auto list_reads = [&] { return reads_of_lists(fs::exists(bin / "record") ? bin.read("record") : ""); };
   TmuxSession t(options);
-  ASSERT_TRUE(t.wait_until([&] { return fs::exists(bin / "diffs"); })) << t.screen() << t.file("err");
-  ASSERT_TRUE(t.wait_for_screen("README.md")) << t.screen();
-  // The preview's diff is held: the lists have not been read beside it.
-  EXPECT_EQ(list_reads(), std::vector<std::string>{}) << bin.read("record");
+  ASSERT_TRUE(t.wait_until([&] { return fs::exists(bin / "at-diff"); })) << t.screen() << t.file("err");
+  EXPECT_TRUE(t.wait_for_screen("README.md")) << t.screen();
+  // The preview's diff is held: the lists were not read beside it.
+  EXPECT_EQ(reads_of_lists(bin.read("at-diff")), std::vector<std::string>{}) << bin.read("at-diff");
   // Their wait is short: a preview that takes long does not keep them from being read.
   EXPECT_TRUE(t.wait_until([&] { return list_reads().size() >= 4; })) << bin.read("record");
   EXPECT_FALSE(fs::exists(bin / "release"));
