@@ -252,7 +252,7 @@ TEST_F(ExecuteEffects, ListReadsAfterAPreviewWaitForIt) {
   EXPECT_TRUE(later.held_lists.effects.empty());
   EXPECT_TRUE(later.refs_and_stashes.running().has_value());
   EXPECT_TRUE(later.commit_details.running());
-  // A redraw or a tick's nothing asks the workers for nothing: what waits goes on waiting.
+  // A redraw asks the workers for nothing: what waits goes on waiting.
   ASSERT_TRUE(run(later, {prepare, page}).has_value());
   ASSERT_TRUE(run(later, {Effect{Effect::Redraw{}}}).has_value());
   EXPECT_EQ(later.held_lists.effects.size(), 1u);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,6 +281,11 @@ TEST(LoadsInTmux, TheListsWaitForThePreviewOnScreen) {
   press_and_wait(t, "3", "feature-x");
   t.send_keys({"q"});
   EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+  // No Git it started lives on.
+  std::vector<int> started;
+  std::istringstream record(bin.read("record"));
+  for (std::string line; std::getline(record, line);) started.push_back(std::atoi(line.c_str()));
+  EXPECT_EQ(test::survivors(started), std::vector<int>{});
 }
 
 // `count` empty untracked files u/d100/f100000, u/d100/f100001, ... in folders of 1,000, made
