@@ -205,6 +205,14 @@ std::expected<std::string, std::string> checked(std::string_view text, std::vect
 
 std::string must_be_a_table(std::string_view table) { return "[" + std::string(table) + "] must be a table"; }
 
+// The top-level table of that name, or none when the document has no such key; refused when the
+// key holds something else.
+std::expected<const toml::table*, std::string> present_table(const toml::table& document, std::string_view table) {
+  const toml::node* node = document.get(table);
+  if (node != nullptr && !node->is_table()) return std::unexpected(must_be_a_table(table));
+  return node != nullptr ? node->as_table() : nullptr;
+}
+
 // The table of that name in the document, made when missing.
 toml::table& table_in(toml::table& document, std::string_view name) {
   if (!document.contains(name)) document.insert(name, toml::table{});
@@ -280,9 +288,9 @@ std::expected<std::string, std::string> set_table_keys(std::string_view text, st
                                                        std::span<const KeySetting> values) {
   const auto document = parse_document(text);
   if (!document) return std::unexpected(document.error().display());
-  const toml::node* node = document->get(table);
-  if (node != nullptr && !node->is_table()) return std::unexpected(must_be_a_table(table));
-  const toml::table* present = node != nullptr ? node->as_table() : nullptr;
+  const auto found = present_table(*document, table);
+  if (!found) return std::unexpected(found.error());
+  const toml::table* present = *found;
 
   toml::table intended = *document;
   toml::table& target = table_in(intended, table);
@@ -318,9 +326,9 @@ std::expected<std::string, std::string> add_string_to_array(std::string_view tex
                                                             std::string_view key, std::string_view element) {
   const auto document = parse_document(text);
   if (!document) return std::unexpected(document.error().display());
-  const toml::node* node = document->get(table);
-  if (node != nullptr && !node->is_table()) return std::unexpected(must_be_a_table(table));
-  const toml::table* present = node != nullptr ? node->as_table() : nullptr;
+  const auto found = present_table(*document, table);
+  if (!found) return std::unexpected(found.error());
+  const toml::table* present = *found;
   const toml::node* list = present != nullptr ? present->get(key) : nullptr;
   if (list != nullptr && !list->is_array()) {
     return std::unexpected(std::string(table) + "." + std::string(key) + " must be an array");

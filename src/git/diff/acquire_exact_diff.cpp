@@ -235,8 +235,7 @@ std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::pa
                                                        const GitSettings& job_settings,
                                                        const platform::CancelToken& cancel,
                                                        const repository::HeldBack& held_back) {
-  GitSettings settings = job_settings;
-  settings.config.insert(settings.config.end(), held_back.overrides.begin(), held_back.overrides.end());
+  const GitSettings settings = with_config(job_settings, held_back.overrides);
   const DiffTarget::Kind kind = request.target.kind();
   const auto* stash = std::get_if<DiffTarget::Stash>(&request.target.value);
   const bool reads_identity =

@@ -159,9 +159,7 @@ std::optional<std::vector<std::string>> gitlinks_from_listing(std::string_view l
   return paths;
 }
 
-namespace {
-
-std::expected<HeldBack, RepositoryError> list_configuration(const GitSettings& settings,
+std::expected<HeldBack, RepositoryError> read_own_held_back(const GitSettings& settings,
                                                             const platform::CancelToken& cancel,
                                                             const std::filesystem::path& worktree) {
   const auto command = GitCommand::make(worktree, {"config", "--list", "--show-scope", "--includes", "-z"});
@@ -171,6 +169,8 @@ std::expected<HeldBack, RepositoryError> list_configuration(const GitSettings& s
   if (!held) return std::unexpected(RepositoryError::malformed(kConfigListingMalformed));
   return std::move(*held);
 }
+
+namespace {
 
 void add_overrides(std::vector<ConfigOverride>& into, const std::vector<ConfigOverride>& overrides) {
   for (const ConfigOverride& item : overrides) {
@@ -199,7 +199,7 @@ std::expected<void, RepositoryError> hold_back_submodule(const GitSettings& sett
                                                          const std::filesystem::path& submodule,
                                                          const std::string& name,
                                                          const std::vector<ConfigOverride>& in_force, HeldBack& held) {
-  auto own = list_configuration(settings, cancel, submodule);
+  auto own = read_own_held_back(settings, cancel, submodule);
   if (!own) return std::unexpected(std::move(own.error()));
   if (!own->empty()) held.submodules.push_back({name, own->fsmonitor, own->filters});
   add_overrides(held.overrides, own->overrides);
@@ -255,12 +255,6 @@ std::expected<bool, RepositoryError> hold_back_submodules(const GitSettings& set
 }
 
 }  // namespace
-
-std::expected<HeldBack, RepositoryError> read_own_held_back(const GitSettings& settings,
-                                                            const platform::CancelToken& cancel,
-                                                            const std::filesystem::path& worktree) {
-  return list_configuration(settings, cancel, worktree);
-}
 
 std::expected<bool, RepositoryError> add_submodules_held_back(const GitSettings& settings,
                                                               const platform::CancelToken& cancel,

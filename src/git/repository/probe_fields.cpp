@@ -44,10 +44,6 @@ RepositoryError unsuccessful(const GitOutput& output) {
       GitProcessError{GitProcessError::Exited{output.stderr_bytes, output.exit_code, output.stderr_truncated}});
 }
 
-}  // namespace
-
-namespace {
-
 // The bytes after the two kind lines: the git directory and the working-tree root, each with its
 // line feed, as far as Git got.
 std::string_view path_lines(std::string_view bytes) {
