@@ -12,7 +12,7 @@
 #include "git/command/child_environment.hpp"
 #include "platform/child_process.hpp"
 #include "platform/environment.hpp"
-#include "platform/huge_pages.hpp"
+#include "platform/large_blocks.hpp"
 #include "platform/io_poll.hpp"
 #include "platform/process_registry.hpp"
 #include "platform/program_lookup.hpp"
@@ -37,6 +37,8 @@ constexpr nanoseconds kExitGrace = std::chrono::milliseconds(200);
 constexpr std::size_t kChunkCapacity = 16;
 // The largest buffer an unprivileged process can give a pipe on Linux (fs.pipe-max-size).
 constexpr std::size_t kMaxPipeBuffer = 1024 * 1024;
+// Output beyond this much is kept in a large block (see Capture::grow).
+constexpr std::size_t kStraightToLargeBlock = 256 * 1024;
 
 GitProcessError error(GitProcessError::Value value) { return GitProcessError{std::move(value)}; }
 
@@ -61,12 +63,15 @@ struct Capture {
     if (room < chunk.size()) truncated = true;
   }
 
-  // Twice the room (within the limit), in a block asked for huge pages: a long output is then
-  // copied into pages made a few at a time rather than 4 KiB at a time.
+  // Twice the room (within the limit). Past a few pipe-fuls it goes straight to a large block:
+  // a long output then lands in a few huge pages instead of being copied through ever larger
+  // blocks filled 4 KiB at a time.
   void grow(std::size_t needed) {
+    std::size_t room = std::max(needed, 2 * bytes.capacity());
+    // A string's block holds one byte more than its capacity, for the terminating NUL.
+    if (room > kStraightToLargeBlock) room = std::max(room, platform::kLargeBlock - 1);
     std::string bigger;
-    bigger.reserve(std::min(std::max(needed, 2 * bytes.capacity()), std::max(needed, limit)));
-    platform::prefer_huge_pages(bigger.data(), bigger.capacity());
+    bigger.reserve(std::min(room, std::max(needed, limit)));
     bigger.append(bytes);
     bytes = std::move(bigger);
   }

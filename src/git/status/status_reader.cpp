@@ -13,7 +13,6 @@
 
 #include "git/status/status_fields.hpp"
 #include "platform/fd.hpp"
-#include "platform/huge_pages.hpp"
 #include "platform/processors.hpp"
 #include "platform/side_by_side.hpp"
 
@@ -419,10 +418,7 @@ std::expected<StatusMap, StatusParseError> parse(const std::filesystem::path& ro
     firsts.push_back(firsts.back() +
                      static_cast<std::size_t>(std::ranges::count(output.substr(starts[i], end_of(i) - starts[i]), '\0')));
   }
-  std::vector<Entry> entries;
-  entries.reserve(firsts.back());
-  platform::prefer_huge_pages(entries.data(), firsts.back() * sizeof(Entry));
-  entries.resize(firsts.back());
+  std::vector<Entry> entries(firsts.back());
   std::vector<Piece> pieces(starts.size());
   const auto read = [&](std::size_t i, std::size_t from, std::size_t threads) {
     pieces[i] = Reader(root, output, from, end_of(i), entries, firsts[i]).run(threads);

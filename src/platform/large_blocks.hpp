@@ -1,0 +1,30 @@
+#pragma once
+
+// Large blocks mapped on their own, in whole huge pages.
+//
+// A block of many megabytes (the status map's array, a long Git output, the rows of a large
+// tree) is filled right after it is made. Filled 4 KiB at a time, each page is a fault of its
+// own, and on a virtual machine a fault costs tens of microseconds: 100,000 status entries
+// alone are 2,500 of them. Mapped at a 2 MiB boundary, in whole 2 MiB pages the kernel is asked
+// to back with huge pages, the same block takes a few faults. The program's operator new hands
+// every request of at least kLargeBlock bytes here (see large_blocks.cpp).
+
+#include <cstddef>
+
+namespace ovix::platform {
+
+// The size of a huge page on x86-64 and the smallest request served here.
+inline constexpr std::size_t kLargeBlock = std::size_t{2} * 1024 * 1024;
+
+// A block of at least `bytes` bytes, zero-filled, at a kLargeBlock boundary, its length rounded
+// up to whole kLargeBlock pages; null when the mapping fails or too many blocks are held.
+void* allocate_large_block(std::size_t bytes) noexcept;
+
+// Unmaps `block` and returns true when it came from allocate_large_block and is still held;
+// returns false (and does nothing) for any other pointer.
+bool release_large_block(void* block) noexcept;
+
+// The number of blocks held now (for tests).
+std::size_t large_blocks_held() noexcept;
+
+}  // namespace ovix::platform
