@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "git/flat_path_map.hpp"
 #include "git/path_order.hpp"
@@ -53,39 +54,52 @@ struct UnmergedStage {
 // Stage 1 (common ancestor), 2 (ours), 3 (theirs).
 using UnmergedStages = std::array<std::optional<UnmergedStage>, 3>;
 
-// The stages of an unmerged path, or none. Held on the heap: they are large and rare, so every
-// other entry pays one pointer for them.
-class OptionalStages {
+// An optional value held on the heap, for the large fields that few entries have: an entry pays
+// one pointer for each. Most entries of a large status are untracked files, which have none, and
+// every byte of an entry is paid 100,000 times in memory that is made fresh for each load.
+template <typename T>
+class BoxedOptional {
  public:
-  OptionalStages() = default;
-  OptionalStages(UnmergedStages stages) : value_(std::make_unique<UnmergedStages>(std::move(stages))) {}
-  OptionalStages(const OptionalStages& other)
-      : value_(other.value_ ? std::make_unique<UnmergedStages>(*other.value_) : nullptr) {}
-  OptionalStages(OptionalStages&&) noexcept = default;
-  OptionalStages& operator=(const OptionalStages& other) {
-    if (this != &other) value_ = other.value_ ? std::make_unique<UnmergedStages>(*other.value_) : nullptr;
+  BoxedOptional() = default;
+  BoxedOptional(std::nullopt_t) {}
+  BoxedOptional(T value) : value_(std::make_unique<T>(std::move(value))) {}
+  BoxedOptional(std::optional<T> value) : value_(value ? std::make_unique<T>(std::move(*value)) : nullptr) {}
+  BoxedOptional(const BoxedOptional& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+  BoxedOptional(BoxedOptional&&) noexcept = default;
+  BoxedOptional& operator=(const BoxedOptional& other) {
+    if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
     return *this;
   }
-  OptionalStages& operator=(OptionalStages&&) noexcept = default;
+  BoxedOptional& operator=(BoxedOptional&&) noexcept = default;
 
   bool has_value() const { return value_ != nullptr; }
   explicit operator bool() const { return has_value(); }
-  const UnmergedStages& operator*() const { return *value_; }
-  UnmergedStages& operator*() { return *value_; }
-  const UnmergedStages* operator->() const { return value_.get(); }
-  UnmergedStages* operator->() { return value_.get(); }
+  const T& operator*() const { return *value_; }
+  T& operator*() { return *value_; }
+  const T* operator->() const { return value_.get(); }
+  T* operator->() { return value_.get(); }
+  template <typename U>
+  T value_or(U&& otherwise) const {
+    return value_ ? *value_ : static_cast<T>(std::forward<U>(otherwise));
+  }
+  operator std::optional<T>() const { return value_ ? std::optional<T>(*value_) : std::nullopt; }
 
-  friend bool operator==(const OptionalStages& a, const OptionalStages& b) {
+  friend bool operator==(const BoxedOptional& a, const BoxedOptional& b) {
     return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
   }
+  friend bool operator==(const BoxedOptional& a, std::nullopt_t) { return !a.has_value(); }
+  friend bool operator==(const BoxedOptional& a, const T& b) { return a.has_value() && *a == b; }
 
  private:
-  std::unique_ptr<UnmergedStages> value_;
+  std::unique_ptr<T> value_;
 };
+
+// The stages of an unmerged path, or none.
+using OptionalStages = BoxedOptional<UnmergedStages>;
 
 struct StatusEntry {
   std::optional<RepoPath> original_path;  // source of a rename or copy
-  std::optional<std::string> index_id;    // object id of the index entry; never all zeros
+  BoxedOptional<std::string> index_id;    // object id of the index entry; never all zeros
   OptionalStages stages;                  // unmerged paths only
   std::optional<std::uint32_t> index_mode;
   std::optional<std::uint32_t> worktree_mode;
