@@ -39,6 +39,7 @@ constexpr std::size_t kChunkCapacity = 16;
 constexpr std::size_t kMaxPipeBuffer = 1024 * 1024;
 // Output beyond this much is kept in a large block (see Capture::grow).
 constexpr std::size_t kStraightToLargeBlock = 256 * 1024;
+constexpr std::size_t kFirstLargeBlock = 4 * platform::kLargeBlock;
 
 GitProcessError error(GitProcessError::Value value) { return GitProcessError{std::move(value)}; }
 
@@ -68,8 +69,10 @@ struct Capture {
   // blocks filled 4 KiB at a time.
   void grow(std::size_t needed) {
     std::size_t room = std::max(needed, 2 * bytes.capacity());
-    // A string's block holds one byte more than its capacity, for the terminating NUL.
-    if (room > kStraightToLargeBlock) room = std::max(room, platform::kLargeBlock - 1);
+    // The large block is taken with room for several huge pages: only those written are made, and
+    // the output is not copied again at each one. A string's block holds one byte more than its
+    // capacity, for the terminating NUL.
+    if (room > kStraightToLargeBlock) room = std::max(room, kFirstLargeBlock - 1);
     std::string bigger;
     bigger.reserve(std::min(room, std::max(needed, limit)));
     bigger.append(bytes);
