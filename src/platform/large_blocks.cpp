@@ -78,7 +78,18 @@ std::size_t large_blocks_held() noexcept {
 // large_blocks.hpp), the rest go to malloc as they would. The other forms (arrays, nothrow) are
 // the standard library's, which call these. Under the address sanitizer its own versions stay,
 // so that it keeps checking every allocation.
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
+#define OVIX_OWN_OPERATOR_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OVIX_OWN_OPERATOR_NEW 0
+#endif
+#endif
+#ifndef OVIX_OWN_OPERATOR_NEW
+#define OVIX_OWN_OPERATOR_NEW 1
+#endif
+
+#if OVIX_OWN_OPERATOR_NEW
 
 void* operator new(std::size_t bytes) {
   if (bytes >= ovix::platform::kLargeBlock) {
