@@ -6,6 +6,7 @@
 // std::filesystem::path costs an allocation per component and per copy.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -14,10 +15,14 @@
 
 namespace ovix::git {
 
+class PathArena;
+
 class RepoPath {
  public:
   RepoPath() noexcept = default;
   RepoPath(std::string_view bytes);
+  // The same path, its block carved out of `arena` (see PathArena).
+  RepoPath(std::string_view bytes, PathArena& arena);
   RepoPath(const char* bytes) : RepoPath(std::string_view(bytes)) {}
   RepoPath(const std::string& bytes) : RepoPath(std::string_view(bytes)) {}
   RepoPath(const std::filesystem::path& path) : RepoPath(std::string_view(path.native())) {}
@@ -30,7 +35,7 @@ class RepoPath {
 
   // The bytes, as Git printed them (named as std::filesystem::path names its own).
   std::string_view native() const noexcept {
-    return block_ == nullptr ? std::string_view() : std::string_view(bytes_of(block_), block_->size);
+    return block_ == nullptr ? std::string_view() : std::string_view(bytes_of(block_), block_->size & kSizeBits);
   }
   // The bytes followed by a NUL byte.
   const char* c_str() const noexcept { return block_ == nullptr ? "" : bytes_of(block_); }
@@ -42,14 +47,48 @@ class RepoPath {
   friend bool operator==(const RepoPath& a, const RepoPath& b);
 
  private:
+  friend class PathArena;
   struct Block {
     std::atomic<std::uint32_t> refs;
-    std::uint32_t size;
+    std::uint32_t size;  // the byte count, with kCarved set for a block of a PathArena
   };
+  static constexpr std::uint32_t kCarved = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kSizeBits = kCarved - 1;
   static const char* bytes_of(const Block* block) noexcept { return reinterpret_cast<const char*>(block + 1); }
   void release() noexcept;
 
   Block* block_ = nullptr;  // null for the empty path
+};
+
+// Makes the blocks of many paths read at once (every path of a status output) out of 64 KiB
+// chunks whose pages are all made in one call, where blocks of their own would each come from the
+// allocator and fault their pages in one at a time; on a virtual machine a fault costs tens of
+// microseconds. A chunk is freed once the arena has moved past it and the last path in it is
+// released, so a path kept long after its load keeps its chunk alive, and no more. One thread
+// uses an arena at a time; its paths may be copied and released on any thread.
+class PathArena {
+ public:
+  PathArena() = default;
+  PathArena(const PathArena&) = delete;
+  PathArena& operator=(const PathArena&) = delete;
+  ~PathArena();
+
+  static constexpr std::size_t kChunkBytes = 64 * 1024;
+
+ private:
+  friend class RepoPath;
+  struct Chunk {
+    std::atomic<std::uint32_t> held;  // blocks not yet released, plus one while the arena carves from it
+  };
+  static constexpr std::size_t kFirstBlock = 16;  // the chunk's own header comes first
+
+  // Room for `bytes` (a multiple of 8); null when a block that large is not carved.
+  void* carve(std::size_t bytes);
+  // Drops one hold on the chunk holding `at`, freeing it with the last.
+  static void release(const void* at) noexcept;
+
+  Chunk* chunk_ = nullptr;
+  std::size_t used_ = 0;
 };
 
 // Prints the bytes (for test failure messages).

@@ -12,6 +12,7 @@
 #include "git/path_order.hpp"
 #include "model/path_tree/tree_row.hpp"
 #include "model/repository_context.hpp"
+#include "platform/large_blocks.hpp"
 
 namespace ovix::model {
 
@@ -28,7 +29,8 @@ std::vector<path_tree::TreeRow> tree_rows(const RepositoryContext& context, cons
                                           Visit&& visit) {
   using path_tree::RowKind;
   std::vector<path_tree::TreeRow> rows;
-  rows.reserve(context.folder_map.size() + context.status_map.size());
+  rows.reserve(platform::large_block_reservation(context.folder_map.size() + context.status_map.size(),
+                                                sizeof(path_tree::TreeRow)));
   // Collapsed folders met so far whose subtree may still be running; views into the map keys.
   std::vector<std::string_view> hidden;
 

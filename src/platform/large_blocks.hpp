@@ -24,6 +24,16 @@ void* allocate_large_block(std::size_t bytes) noexcept;
 // returns false (and does nothing) for any other pointer.
 bool release_large_block(void* block) noexcept;
 
+// How many elements of `element_bytes` bytes to reserve for `count` of them: an array of at least
+// half a large block is made a large block, so that it is filled in huge pages too.
+constexpr std::size_t large_block_reservation(std::size_t count, std::size_t element_bytes) {
+  // Elements of no size, or more than one large block holds: as asked.
+  if (element_bytes == 0 || count > kLargeBlock / element_bytes) return count;
+  const std::size_t bytes = count * element_bytes;
+  if (bytes < kLargeBlock / 2 || bytes >= kLargeBlock) return count;
+  return (kLargeBlock + element_bytes - 1) / element_bytes;
+}
+
 // The number of blocks held now (for tests).
 std::size_t large_blocks_held() noexcept;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +84,56 @@ TEST(RepoPath, EqualityIsThePathOrders) {
   }
   PathSet set{"a-b", "a/b", "a"};
   EXPECT_EQ(std::vector<RepoPath>(set.begin(), set.end()), (std::vector<RepoPath>{"a", "a/b", "a-b"}));
+}
+
+// Paths of a load are carved out of an arena's chunks: each keeps its bytes across chunk ends,
+// lives on after the arena, and its chunk goes once its last path does (the sanitizer build
+// reports a chunk freed early or never).
+TEST(RepoPath, PathsCarvedFromAnArenaKeepTheirBytesAndOutliveIt) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 6000; ++i) texts.push_back("dir" + std::to_string(i % 97) + "/" + std::string(i % 40, 'n') + std::to_string(i));
+  texts.push_back(std::string("nul\0inside", 10));
+  texts.push_back(std::string(PathArena::kChunkBytes + 1, 'L'));  // too long for a chunk: a block of its own
+  texts.push_back(std::string(PathArena::kChunkBytes - 100, 'M'));
+  std::vector<RepoPath> paths;
+  std::vector<RepoPath> kept;
+  {
+    PathArena arena;
+    for (const auto& text : texts) paths.emplace_back(text, arena);
+    for (std::size_t i = 0; i < paths.size(); i += 7) kept.push_back(paths[i]);
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(paths[i].native(), texts[i]) << i;
+    EXPECT_EQ(paths[i].c_str()[texts[i].size()], '\0');
+    EXPECT_EQ(paths[i], RepoPath(texts[i]));
+  }
+  // Released from the middle out, most of them before the few kept copies.
+  for (std::size_t i = paths.size() / 2; i < paths.size(); ++i) paths[i] = RepoPath();
+  for (std::size_t i = 0; i < paths.size() / 2; ++i) paths[i] = RepoPath();
+  for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k].native(), texts[k * 7]) << k;
+  EXPECT_EQ(RepoPath("", *std::make_unique<PathArena>()), RepoPath());
+}
+
+// A load's paths are copied and dropped by other threads while its reader still carves more out of
+// the same chunk.
+TEST(RepoPath, CarvedPathsReleasedOnOtherThreadsWhileTheArenaCarves) {
+  PathArena arena;
+  std::vector<RepoPath> first;
+  for (int i = 0; i < 2000; ++i) first.emplace_back("first/" + std::to_string(i), arena);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t i = static_cast<std::size_t>(t); i < first.size(); i += 4) {
+        RepoPath copy = first[i];
+        if (copy.native() != "first/" + std::to_string(i)) std::abort();
+      }
+    });
+  }
+  std::vector<RepoPath> second;
+  for (int i = 0; i < 2000; ++i) second.emplace_back("second/" + std::to_string(i), arena);
+  for (auto& thread : threads) thread.join();
+  first.clear();
+  for (int i = 0; i < 2000; ++i) EXPECT_EQ(second[static_cast<std::size_t>(i)].native(), "second/" + std::to_string(i));
 }
 
 }  // namespace

@@ -79,5 +79,31 @@ TEST(LargeBlocks, PastTheMostHeldItAnswersNullAndTheCallerFallsBack) {
   for (void* block : blocks) EXPECT_TRUE(release_large_block(block));
 }
 
+TEST(LargeBlocks, AnArrayOfHalfALargeBlockOrMoreIsReservedAsOne) {
+  struct Case {
+    std::size_t count;
+    std::size_t element_bytes;
+    std::size_t reserved;
+  };
+  const Case cases[] = {
+      {0, 16, 0},
+      {1000, 16, 1000},                                   // small: as asked
+      {kLargeBlock / 2 / 16 - 1, 16, kLargeBlock / 2 / 16 - 1},
+      {kLargeBlock / 2 / 16, 16, kLargeBlock / 16},       // half a large block: one whole
+      {100'000, 16, kLargeBlock / 16},
+      {kLargeBlock / 16, 16, kLargeBlock / 16},           // exactly one
+      {kLargeBlock / 16 + 1, 16, kLargeBlock / 16 + 1},   // past one: as asked
+      {50'000, 24, (kLargeBlock + 23) / 24},              // rounded up so the block is not short of one
+      {10, 0, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " x " << c.element_bytes);
+    EXPECT_EQ(large_block_reservation(c.count, c.element_bytes), c.reserved);
+    if (c.reserved != c.count) {
+      EXPECT_GE(c.reserved * c.element_bytes, kLargeBlock);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ovix::platform

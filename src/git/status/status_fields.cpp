@@ -64,7 +64,7 @@ std::expected<ChangeCodes, StatusParseError> parse_change_code(std::string_view 
   return ChangeCodes{change_code_of(x), change_code_of(y)};
 }
 
-std::expected<RepoPath, StatusParseError> parse_path(std::string_view field) {
+std::expected<RepoPath, StatusParseError> parse_path(std::string_view field, PathArena* arena) {
   using Kind = StatusParseError::Kind;
   if (field.starts_with('/')) return std::unexpected(StatusParseError::of(Kind::NonNormalPath));
   bool first = true;
@@ -82,7 +82,7 @@ std::expected<RepoPath, StatusParseError> parse_path(std::string_view field) {
     rest.remove_prefix(slash + 1);
   }
   if (!any_name) return std::unexpected(StatusParseError::of(Kind::NonNormalPath));
-  return RepoPath(field);
+  return arena != nullptr ? RepoPath(field, *arena) : RepoPath(field);
 }
 
 std::expected<std::optional<std::uint32_t>, StatusParseError> parse_mode(std::string_view field) {

@@ -26,7 +26,8 @@ std::expected<ChangeCodes, StatusParseError> parse_change_code(std::string_view 
 // `..` component, else NonNormalPath (an empty path has no
 // normal component either). Repeated separators and later `.` components are kept in the bytes
 // and ignored by the path order.
-std::expected<RepoPath, StatusParseError> parse_path(std::string_view field);
+// The path's block comes from `arena` when one is given.
+std::expected<RepoPath, StatusParseError> parse_path(std::string_view field, PathArena* arena = nullptr);
 
 // An octal mode that fits in 32 bits (digits 0-7, one optional leading '+'), else InvalidMode;
 // zero is absent.

@@ -219,7 +219,7 @@ class Reader {
   std::expected<void, StatusParseError> ordinary(std::string_view record) {
     std::array<std::string_view, 9> f;
     if (!split_fields(record, f)) return Error(StatusParseError::malformed(kOrdinaryRecord));
-    auto path = parse_path(f[8]);
+    auto path = parse_path(f[8], &paths_);
     if (!path) return Error(path.error());
     auto entry = tracked_entry(f);
     if (!entry) return Error(entry.error());
@@ -235,9 +235,9 @@ class Reader {
     }
     std::array<std::string_view, 10> f;
     if (!split_fields(record, f)) return Error(StatusParseError::malformed(kRenameRecord));
-    auto path = parse_path(f[9]);
+    auto path = parse_path(f[9], &paths_);
     if (!path) return Error(path.error());
-    auto original = parse_path(source);
+    auto original = parse_path(source, &paths_);
     if (!original) return Error(original.error());
     auto entry = tracked_entry(f);
     if (!entry) return Error(entry.error());
@@ -249,7 +249,7 @@ class Reader {
   std::expected<void, StatusParseError> unmerged(std::string_view record) {
     std::array<std::string_view, 11> f;
     if (!split_fields(record, f)) return Error(StatusParseError::malformed(kUnmergedRecord));
-    auto path = parse_path(f[10]);
+    auto path = parse_path(f[10], &paths_);
     if (!path) return Error(path.error());
     if (f[1].size() != 2) return Error(StatusParseError::malformed(kXyField));
     auto codes = parse_change_code(f[1]);
@@ -286,7 +286,7 @@ class Reader {
 
   std::expected<void, StatusParseError> untracked(std::string_view record) {
     if (record.size() <= 2 || record[1] != ' ') return Error(StatusParseError::malformed(kUntrackedRecord));
-    auto path = parse_path(record.substr(2));
+    auto path = parse_path(record.substr(2), &paths_);
     if (!path) return Error(path.error());
     // Built in place: most records are untracked paths. Git found it by reading the folder: it is
     // there, and an lstat per untracked path would cost more than the rest of its record.
@@ -344,6 +344,7 @@ class Reader {
   std::vector<Entry>& slots_;
   Piece piece_;
   std::vector<std::size_t> looked_up_;  // the entries of tracked records, in the order read
+  PathArena paths_;                      // the blocks of the paths read
 };
 
 constexpr std::size_t kMostThreads = 4;
