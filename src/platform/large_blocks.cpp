@@ -31,8 +31,8 @@ constinit std::size_t held_count = 0;
 void* allocate_large_block(std::size_t bytes) noexcept {
   if (bytes > std::numeric_limits<std::size_t>::max() - 2 * kLargeBlock) return nullptr;
   const std::size_t length = (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
-  // One page of slack lets the block start on a boundary wherever the mapping lands; the slack
-  // is never touched, so it costs address space only.
+  // A large block of slack lets the block start on a boundary wherever the mapping lands; the
+  // slack is never touched, so it costs address space only.
   const std::size_t mapped = length + kLargeBlock;
   void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED) return nullptr;

@@ -4,10 +4,10 @@
 //
 // A block of many megabytes (the status map's array, a long Git output, the rows of a large
 // tree) is filled right after it is made. Filled 4 KiB at a time, each page is a fault of its
-// own, and on a virtual machine a fault costs tens of microseconds: 100,000 status entries
-// alone are 2,500 of them. Mapped at a 2 MiB boundary, in whole 2 MiB pages the kernel is asked
-// to back with huge pages, the same block takes a few faults. The program's operator new hands
-// every request of at least kLargeBlock bytes here (see large_blocks.cpp).
+// own, and on a virtual machine a fault costs tens of microseconds: the status array of 100,000
+// entries alone is some 1,800 of them. Mapped at a 2 MiB boundary, in whole 2 MiB pages the
+// kernel is asked to back with huge pages, the same block takes a few faults. The program's
+// operator new hands every request of at least kLargeBlock bytes here (see large_blocks.cpp).
 
 #include <cstddef>
 

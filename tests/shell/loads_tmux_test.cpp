@@ -253,14 +253,14 @@ TEST(LoadsInTmux, TheListsWaitForThePreviewOnScreen) {
   repo.sh("git branch feature-x && echo more >> README.md");
   test::TempDir bin;
   const std::string b = bin.path().string();
-  // Records each call. A diff copies the record 0.1 s after it started (the lists' reads, had they
-  // started beside it, are in it by then; their wait of 250 ms is not over), then waits for
-  // `release`.
+  // Records each call with the time it started, and the time the status ended (before ovix can
+  // see it end). A diff waits for `release`.
   test::write_script(bin, "git",
-                     "echo \"$$ $*\" >> " + b + "/record\n"
-                     "case \" $* \" in *\" diff \"*)\n"
-                     "  sleep 0.1; cp " + b + "/record " + b + "/at-diff\n"
-                     "  while [ ! -e " + b + "/release ]; do sleep 0.02; done;;\n"
+                     "echo \"$(date +%s.%N) $$ $*\" >> " + b + "/record\n"
+                     "case \" $* \" in\n"
+                     "  *\" status \"*) " + test::real_git() + " \"$@\"; code=$?\n"
+                     "    date +%s.%N >> " + b + "/status-ended; exit $code;;\n"
+                     "  *\" diff \"*) while [ ! -e " + b + "/release ]; do sleep 0.02; done;;\n"
                      "esac\n"
                      "exec " + test::real_git() + " \"$@\"\n");
   TmuxOptions options;
@@ -268,13 +268,17 @@ TEST(LoadsInTmux, TheListsWaitForThePreviewOnScreen) {
   options.environment.emplace_back("PATH", b + ":" + std::getenv("PATH"));
   const auto list_reads = [&] { return reads_of_lists(fs::exists(bin / "record") ? bin.read("record") : ""); };
   TmuxSession t(options);
-  ASSERT_TRUE(t.wait_until([&] { return fs::exists(bin / "at-diff"); })) << t.screen() << t.file("err");
-  EXPECT_TRUE(t.wait_for_screen("README.md")) << t.screen();
-  // The preview's diff is held: the lists were not read beside it.
-  EXPECT_EQ(reads_of_lists(bin.read("at-diff")), std::vector<std::string>{}) << bin.read("at-diff");
+  EXPECT_TRUE(t.wait_for_screen("README.md")) << t.screen() << t.file("err");
   // Their wait is short: a preview that takes long does not keep them from being read.
-  EXPECT_TRUE(t.wait_until([&] { return list_reads().size() >= 4; })) << bin.read("record");
+  ASSERT_TRUE(t.wait_until([&] { return list_reads().size() >= 4; })) << bin.read("record");
   EXPECT_FALSE(fs::exists(bin / "release"));
+  // But they were not read beside the held preview until that wait was over: each started at least
+  // 250 ms after the load was in, which was after the status ended. (Read at once, they would start
+  // within a few milliseconds of it.) A slow machine only starts them later.
+  const double status_ended = std::stod(bin.read("status-ended"));
+  for (const std::string& read : list_reads()) {
+    EXPECT_GE(std::stod(read), status_ended + 0.22) << read << "\n" << bin.read("record");
+  }
   bin.write("release", "");
   EXPECT_TRUE(t.wait_for_screen("Change 1 of 1")) << t.screen();
   press_and_wait(t, "2", "init");
@@ -284,7 +288,10 @@ TEST(LoadsInTmux, TheListsWaitForThePreviewOnScreen) {
   // No Git it started lives on.
   std::vector<int> started;
   std::istringstream record(bin.read("record"));
-  for (std::string line; std::getline(record, line);) started.push_back(std::atoi(line.c_str()));
+  for (std::string line; std::getline(record, line);) {
+    const auto space = line.find(' ');
+    started.push_back(std::atoi(line.c_str() + (space == std::string::npos ? 0 : space + 1)));
+  }
   EXPECT_EQ(test::survivors(started), std::vector<int>{});
 }
 

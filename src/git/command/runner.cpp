@@ -12,8 +12,8 @@
 #include "git/command/child_environment.hpp"
 #include "platform/child_process.hpp"
 #include "platform/environment.hpp"
-#include "platform/large_blocks.hpp"
 #include "platform/io_poll.hpp"
+#include "platform/large_blocks.hpp"
 #include "platform/process_registry.hpp"
 #include "platform/program_lookup.hpp"
 
