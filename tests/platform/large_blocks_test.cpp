@@ -60,7 +60,7 @@ TEST(LargeBlocks, OnlyABlockHeldHereIsReleased) {
   EXPECT_TRUE(release_large_block(block));
 }
 
-TEST(LargeBlocks, PastTheMostHeldItAnswersNullAndTheCallerFallsBack) {
+TEST(LargeBlocks, PastTheMostHeldItAnswersNullAndAFreedPlaceIsTakenAgain) {
   // Address space only: nothing is written, so no page is made.
   std::vector<void*> blocks;
   while (void* block = allocate_large_block(1)) {
