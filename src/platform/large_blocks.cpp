@@ -14,8 +14,8 @@ namespace ovix::platform {
 namespace {
 
 struct Held {
-  std::uintptr_t block = 0;    // what allocate_large_block returned
-  void* mapping = nullptr;     // the whole mapping, alignment slack included
+  std::uintptr_t block = 0;  // what allocate_large_block returned
+  void* mapping = nullptr;   // the whole mapping, alignment slack included
   std::size_t mapped = 0;
 };
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,7 +90,9 @@ TEST(RepoPath, EqualityIsThePathOrders) {
 // reports a chunk freed early or never).
 TEST(RepoPath, PathsCarvedFromAnArenaKeepTheirBytesAndOutliveIt) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 6000; ++i) texts.push_back("dir" + std::to_string(i % 97) + "/" + std::string(i % 40, 'n') + std::to_string(i));
+  for (int i = 0; i < 6000; ++i) {
+    texts.push_back("dir" + std::to_string(i % 97) + "/" + std::string(i % 40, 'n') + std::to_string(i));
+  }
   texts.push_back(std::string("nul\0inside", 10));
   texts.push_back(std::string(PathArena::kChunkBytes + 1, 'L'));  // too long for a chunk: a block of its own
   texts.push_back(std::string(PathArena::kChunkBytes - 100, 'M'));
@@ -111,7 +112,8 @@ TEST(RepoPath, PathsCarvedFromAnArenaKeepTheirBytesAndOutliveIt) {
   for (std::size_t i = paths.size() / 2; i < paths.size(); ++i) paths[i] = RepoPath();
   for (std::size_t i = 0; i < paths.size() / 2; ++i) paths[i] = RepoPath();
   for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k].native(), texts[k * 7]) << k;
-  EXPECT_EQ(RepoPath("", *std::make_unique<PathArena>()), RepoPath());
+  PathArena unused;
+  EXPECT_EQ(RepoPath("", unused), RepoPath());
 }
 
 // A load's paths are copied and dropped by other threads while its reader still carves more out of
@@ -133,7 +135,7 @@ TEST(RepoPath, CarvedPathsReleasedOnOtherThreadsWhileTheArenaCarves) {
   for (int i = 0; i < 2000; ++i) second.emplace_back("second/" + std::to_string(i), arena);
   for (auto& thread : threads) thread.join();
   first.clear();
-  for (int i = 0; i < 2000; ++i) EXPECT_EQ(second[static_cast<std::size_t>(i)].native(), "second/" + std::to_string(i));
+  for (std::size_t i = 0; i < second.size(); ++i) EXPECT_EQ(second[i].native(), "second/" + std::to_string(i));
 }
 
 }  // namespace

@@ -87,13 +87,13 @@ TEST(LargeBlocks, AnArrayOfHalfALargeBlockOrMoreIsReservedAsOne) {
   };
   const Case cases[] = {
       {0, 16, 0},
-      {1000, 16, 1000},                                   // small: as asked
+      {1000, 16, 1000},  // small: as asked
       {kLargeBlock / 2 / 16 - 1, 16, kLargeBlock / 2 / 16 - 1},
-      {kLargeBlock / 2 / 16, 16, kLargeBlock / 16},       // half a large block: one whole
+      {kLargeBlock / 2 / 16, 16, kLargeBlock / 16},  // half a large block: one whole
       {100'000, 16, kLargeBlock / 16},
-      {kLargeBlock / 16, 16, kLargeBlock / 16},           // exactly one
-      {kLargeBlock / 16 + 1, 16, kLargeBlock / 16 + 1},   // past one: as asked
-      {50'000, 24, (kLargeBlock + 23) / 24},              // rounded up so the block is not short of one
+      {kLargeBlock / 16, 16, kLargeBlock / 16},          // exactly one
+      {kLargeBlock / 16 + 1, 16, kLargeBlock / 16 + 1},  // past one: as asked
+      {50'000, 24, (kLargeBlock + 23) / 24},             // rounded up so the block is not short of one
       {10, 0, 10},
   };
   for (const Case& c : cases) {
