@@ -132,16 +132,7 @@ class Collection {
  public:
   Collection(int leader, const std::vector<Run>& runs) : leader_(leader), our_session_(::getsid(0)) {
     for (const Run& r : runs) {
-      // Leaders are unreaped, so their records stay readable; one that cannot be read counts as
-      // started first, which only makes orphans wait for it.
-      auto facts = facts_of(r.leader);
-      Birth birth = facts ? facts->birth : Birth{};
-      if (r.leader == leader) {
-        // Without our own start no orphan can be placed after it: only the group is taken.
-        start_ = facts ? std::optional<Birth>(birth) : std::nullopt;
-      } else {
-        others_.push_back(Other{r.leader, r.ending, birth});
-      }
+      if (r.leader != leader) others_.push_back(Other{r.leader, r.ending, Birth{}});
     }
   }
 
@@ -153,6 +144,9 @@ class Collection {
       for (int pid : found) reap(pid);
     }
   }
+
+  // Whether anything is there to collect, touching nothing.
+  bool any_left() { return !candidates().empty(); }
 
  private:
   struct Other {
@@ -182,10 +176,26 @@ class Collection {
     return *start_ < facts.birth && !older_live_run(facts.birth);
   }
 
-  std::vector<int> candidates() const {
+  // The start times of the runs, read once a child that leads no run turns up: most runs leave
+  // none, and then no leader's record is read at all.
+  void read_births() {
+    if (births_read_) return;
+    births_read_ = true;
+    // Leaders are unreaped, so their records stay readable; one that cannot be read counts as
+    // started first, which only makes orphans wait for it.
+    auto facts = facts_of(leader_);
+    // Without our own start no orphan can be placed after it: only the group is taken.
+    start_ = facts ? std::optional<Birth>(facts->birth) : std::nullopt;
+    for (Other& other : others_) {
+      if (auto theirs = facts_of(other.leader)) other.birth = theirs->birth;
+    }
+  }
+
+  std::vector<int> candidates() {
     std::vector<int> found;
     for (int child : children_of(::getpid())) {
       if (is_leader(child)) continue;
+      read_births();
       if (auto facts = facts_of(child); facts && ours(child, *facts)) found.push_back(child);
     }
     return found;
@@ -215,6 +225,7 @@ class Collection {
 
   int leader_;
   int our_session_;
+  bool births_read_ = false;
   std::optional<Birth> start_;
   std::vector<Other> others_;
   std::vector<int> claimed_;
@@ -236,19 +247,33 @@ void enroll_run(int leader) {
   t.runs.push_back(Run{leader, false});
 }
 
+namespace {
+
+// The runs as they stand, `leader`'s marked as ending.
+std::vector<Run> ending(Tree& t, int leader) {
+  std::lock_guard lock(t.runs_mutex);
+  for (Run& r : t.runs) {
+    if (r.leader == leader) r.ending = true;
+  }
+  return t.runs;
+}
+
+}  // namespace
+
 void collect_run(int leader) noexcept {
   Tree& t = tree();
-  std::unique_lock gate(t.gate);
-  std::vector<Run> runs;
-  {
-    std::lock_guard lock(t.runs_mutex);
-    for (Run& r : t.runs) {
-      if (r.leader == leader) r.ending = true;
-    }
-    runs = t.runs;
-  }
   try {
-    Collection(leader, runs).run();
+    // Most runs leave nothing behind, and a first look settles that without the gate, so children
+    // being started meanwhile do not hold it up nor are held up by it. Such a child, not yet
+    // enrolled, can only be taken for an orphan by this look, never hide one: whatever it finds is
+    // looked at again under the gate.
+    if (!Collection(leader, ending(t, leader)).any_left()) return;
+  } catch (...) {
+    // Looked at again below.
+  }
+  std::unique_lock gate(t.gate);
+  try {
+    Collection(leader, ending(t, leader)).run();
   } catch (...) {
     // Out of memory while listing: what was not found is left alone rather than guessed at.
   }
