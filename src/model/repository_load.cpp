@@ -64,24 +64,27 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
       // index holds no submodule; otherwise the status runs again, entering them, with what they
       // name held back too.
       const git::GitSettings outside_settings = git::with_config(settings, held_back.overrides);
-      std::optional<std::expected<git::status::StatusMap, repository::RepositoryError>> outside;
-      const auto read_outside = [&] {
-        outside = git::status::load_status(outside_settings, cancel, worktree_root, git::status::Submodules::Left);
+      // The status runs on this thread, so that it starts before anything else; a thread of its
+      // own takes a millisecond or two to start.
+      std::optional<std::expected<bool, repository::RepositoryError>> any_submodule;
+      const auto look_into_submodules = [&] {
+        any_submodule = repository::add_submodules_held_back(settings, cancel, worktree_root, held_back);
       };
-      std::jthread outside_thread;
+      std::jthread submodule_thread;
       try {
-        outside_thread = std::jthread(read_outside);
+        submodule_thread = std::jthread(look_into_submodules);
       } catch (const std::system_error&) {
-        // Nothing runs beside the submodule listing: the status below enters them as needed.
+        // Looked into once the status has run.
       }
-      auto any_submodule = repository::add_submodules_held_back(settings, cancel, worktree_root, held_back);
-      if (outside_thread.joinable()) outside_thread.join();
-      if (!any_submodule) {
-        status_map = std::unexpected(std::move(any_submodule.error()));
+      auto outside = git::status::load_status(outside_settings, cancel, worktree_root, git::status::Submodules::Left);
+      if (submodule_thread.joinable()) submodule_thread.join();
+      if (!any_submodule) look_into_submodules();
+      if (!*any_submodule) {
+        status_map = std::unexpected(std::move(any_submodule->error()));
         return;
       }
-      if (!*any_submodule && outside) {
-        status_map = std::move(*outside);
+      if (!**any_submodule) {
+        status_map = std::move(outside);
         return;
       }
       status_settings = git::with_config(settings, held_back.overrides);

@@ -25,12 +25,91 @@ constexpr std::size_t kMostHeld = 1024;
 constinit std::mutex held_mutex;
 constinit std::array<Held, kMostHeld> held{};
 constinit std::size_t held_count = 0;
+// What is left of the warm range: [warm_next, warm_end).
+constinit std::uintptr_t warm_next = 0;
+constinit std::uintptr_t warm_end = 0;
+
+// Fills in a range's pages as writing to each would, without writing (Linux 5.14).
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
+
+void unmap(std::uintptr_t from, std::uintptr_t to) noexcept {
+  if (to > from) ::munmap(reinterpret_cast<void*>(from), to - from);
+}
+
+// Takes `length` bytes from the start of the warm range, when it has them. Called with
+// held_mutex locked.
+void* take_warm(std::size_t length) noexcept {
+  if (warm_end - warm_next < length || held_count == held.size()) return nullptr;
+  const std::uintptr_t block = warm_next;
+  warm_next += length;
+  // A block of the range is a mapping of its own: unmapping it leaves the rest as it is.
+  held[held_count++] = Held{block, reinterpret_cast<void*>(block), length};
+  return reinterpret_cast<void*>(block);
+}
 
 }  // namespace
+
+void warm_large_blocks(std::size_t bytes, std::stop_token stop) noexcept {
+  if (bytes == 0 || bytes > std::numeric_limits<std::size_t>::max() - 2 * kLargeBlock) return;
+  {
+    std::lock_guard lock(held_mutex);
+    if (warm_next != warm_end) return;
+  }
+  const std::size_t length = (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+  const std::size_t mapped = length + kLargeBlock;
+  void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return;
+  // The slack before and after the boundary-aligned range goes at once: each block handed out
+  // must be the whole mapping at its address.
+  const auto start = reinterpret_cast<std::uintptr_t>(mapping);
+  const std::uintptr_t first = (start + kLargeBlock - 1) & ~(kLargeBlock - 1);
+  unmap(start, first);
+  unmap(first + length, start + mapped);
+  (void)::madvise(reinterpret_cast<void*>(first), length, MADV_HUGEPAGE);
+  {
+    std::lock_guard lock(held_mutex);
+    if (warm_next != warm_end) {
+      unmap(first, first + length);  // another caller's range came first
+      return;
+    }
+    warm_next = first;
+    warm_end = first + length;
+  }
+  for (std::uintptr_t at = first; at < first + length && !stop.stop_requested(); at += kLargeBlock) {
+    {
+      // A block already handed out is its owner's to fill; a range cooled meanwhile is gone.
+      std::lock_guard lock(held_mutex);
+      if (at < warm_next || warm_end != first + length) continue;
+    }
+    // Outside the lock: making a large block's pages takes milliseconds. Were the range cooled
+    // meanwhile, the call fails on the unmapped range or makes pages of whatever is mapped there
+    // now, which it leaves as they read.
+    (void)::madvise(reinterpret_cast<void*>(at), kLargeBlock, kPopulateWrite);
+  }
+}
+
+void cool_large_blocks() noexcept {
+  std::lock_guard lock(held_mutex);
+  unmap(warm_next, warm_end);
+  warm_next = warm_end = 0;
+}
+
+std::size_t warm_bytes_left() noexcept {
+  std::lock_guard lock(held_mutex);
+  return warm_end - warm_next;
+}
 
 void* allocate_large_block(std::size_t bytes) noexcept {
   if (bytes > std::numeric_limits<std::size_t>::max() - 2 * kLargeBlock) return nullptr;
   const std::size_t length = (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+  {
+    std::lock_guard lock(held_mutex);
+    if (void* block = take_warm(length)) return block;
+  }
   // A large block of slack lets the block start on a boundary wherever the mapping lands; the
   // slack is never touched, so it costs address space only.
   const std::size_t mapped = length + kLargeBlock;

@@ -10,6 +10,7 @@
 // operator new hands every request of at least kLargeBlock bytes here (see large_blocks.cpp).
 
 #include <cstddef>
+#include <stop_token>
 
 namespace ovix::platform {
 
@@ -33,6 +34,21 @@ constexpr std::size_t large_block_reservation(std::size_t count, std::size_t ele
   if (bytes < kLargeBlock / 2 || bytes >= kLargeBlock) return count;
   return (kLargeBlock + element_bytes - 1) / element_bytes;
 }
+
+// Makes `bytes` (in whole large blocks) ready for the large blocks asked for next, while the
+// caller has time to spare (waiting on Git, say): on a virtual machine whose host takes back the
+// memory a guest frees, the first touch of each page costs a fault of the host's as well, some
+// 3 ms per large block, so filling the status array of 100,000 entries took 12 ms. The range is
+// mapped at once and handed out block by block from its start (see allocate_large_block); its
+// pages are made one large block at a time, from the start, until `stop` is requested. Nothing is
+// done while an earlier range still has blocks left.
+void warm_large_blocks(std::size_t bytes, std::stop_token stop) noexcept;
+
+// Unmaps what is left of the range warm_large_blocks made, once the work it was made for is done.
+void cool_large_blocks() noexcept;
+
+// The bytes of that range not handed out yet (for tests).
+std::size_t warm_bytes_left() noexcept;
 
 // The number of blocks held now (for tests).
 std::size_t large_blocks_held() noexcept;

@@ -1,15 +1,27 @@
 #include "platform/large_blocks.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <stop_token>
 #include <vector>
 
 namespace ovix::platform {
 namespace {
 
 std::uintptr_t address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+// How many of the pages of [block, block + bytes) are in memory.
+std::size_t resident_pages(void* block, std::size_t bytes) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> pages(bytes / page);
+  if (::mincore(block, bytes, pages.data()) != 0) return 0;
+  return static_cast<std::size_t>(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; }));
+}
 
 TEST(LargeBlocks, ABlockStartsOnAHugePageAndHoldsWholeHugePages) {
   const std::size_t held_before = large_blocks_held();
@@ -103,6 +115,64 @@ TEST(LargeBlocks, AnArrayOfHalfALargeBlockOrMoreIsReservedAsOne) {
       EXPECT_GE(c.reserved * c.element_bytes, kLargeBlock);
     }
   }
+}
+
+// A warm range is made ahead of its use and handed out from its start; a request it cannot hold
+// gets a mapping of its own, and what is left goes when it is cooled.
+TEST(LargeBlocks, AWarmRangeIsMadeAheadAndHandedOutFromItsStart) {
+  cool_large_blocks();
+  warm_large_blocks(5 * kLargeBlock + 1, {});
+  ASSERT_EQ(warm_bytes_left(), 6 * kLargeBlock);
+
+  auto* first = static_cast<unsigned char*>(allocate_large_block(2 * kLargeBlock - 5));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(address(first) % kLargeBlock, 0U);
+  EXPECT_EQ(warm_bytes_left(), 4 * kLargeBlock);
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  EXPECT_EQ(resident_pages(first, 2 * kLargeBlock), 2 * kLargeBlock / page) << "its pages were made ahead";
+  EXPECT_EQ(first[0], 0);
+  EXPECT_EQ(first[2 * kLargeBlock - 1], 0);
+
+  auto* second = static_cast<unsigned char*>(allocate_large_block(kLargeBlock));
+  ASSERT_EQ(second, first + 2 * kLargeBlock) << "handed out from the range's start";
+  EXPECT_EQ(warm_bytes_left(), 3 * kLargeBlock);
+  // Released on its own: the blocks beside it stay.
+  EXPECT_TRUE(release_large_block(first));
+  second[kLargeBlock - 1] = 9;
+  EXPECT_EQ(second[kLargeBlock - 1], 9);
+
+  // More than is left: a mapping of its own, the range untouched.
+  auto* own = static_cast<unsigned char*>(allocate_large_block(4 * kLargeBlock));
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(address(own) < address(first) || address(own) >= address(first) + 6 * kLargeBlock);
+  EXPECT_EQ(warm_bytes_left(), 3 * kLargeBlock);
+  // While blocks are left, warming again makes no second range.
+  warm_large_blocks(kLargeBlock, {});
+  EXPECT_EQ(warm_bytes_left(), 3 * kLargeBlock);
+
+  cool_large_blocks();
+  EXPECT_EQ(warm_bytes_left(), 0U);
+  auto* after = static_cast<unsigned char*>(allocate_large_block(kLargeBlock));
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after[0], 0);
+  EXPECT_EQ(second[kLargeBlock - 1], 9) << "a block handed out outlives the cooling";
+  for (void* block : {static_cast<void*>(second), static_cast<void*>(own), static_cast<void*>(after)}) {
+    EXPECT_TRUE(release_large_block(block));
+  }
+}
+
+TEST(LargeBlocks, WarmingStoppedBeforeItBeginsMapsTheRangeButMakesNoPage) {
+  cool_large_blocks();
+  std::stop_source stop;
+  stop.request_stop();
+  warm_large_blocks(2 * kLargeBlock, stop.get_token());
+  ASSERT_EQ(warm_bytes_left(), 2 * kLargeBlock);
+  void* block = allocate_large_block(2 * kLargeBlock);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(resident_pages(block, 2 * kLargeBlock), 0U);
+  EXPECT_EQ(warm_bytes_left(), 0U);
+  EXPECT_TRUE(release_large_block(block));
+  cool_large_blocks();
 }
 
 }  // namespace

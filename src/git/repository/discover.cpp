@@ -35,9 +35,10 @@ std::expected<Discovered, RepositoryError> discover(const std::filesystem::path&
   // Bare repositories run their commands in the git directory.
   const std::filesystem::path& directory = discovery.worktree_root ? *discovery.worktree_root : discovery.git_dir;
   std::optional<std::expected<GitOutput, RepositoryError>> symbolic, commit, upstream;
+  // The caller's task (the status read, which starts a thread of its own) is the longest, so it
+  // starts first.
+  if (discovery.worktree_root && alongside) alongside(*discovery.worktree_root);
   std::vector<std::function<void()>> tasks;
-  // The caller's task (the status read) is the longest, so it starts first.
-  if (discovery.worktree_root && alongside) tasks.emplace_back([&] { alongside(*discovery.worktree_root); });
   tasks.emplace_back([&] { symbolic = run_symbolic_head(settings, cancel, directory); });
   tasks.emplace_back([&] { commit = run_head_commit(settings, cancel, directory); });
   tasks.emplace_back([&] { upstream = run_upstream(settings, cancel, directory); });

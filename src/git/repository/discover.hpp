@@ -29,10 +29,10 @@ std::expected<Discovered, RepositoryError> discover(const std::filesystem::path&
 // Work that needs only the working-tree root, given to `discover` to overlap with its last steps.
 using RootTask = std::function<void(const std::filesystem::path& worktree_root)>;
 
-// The same, starting `alongside` with the working-tree root as soon as it is known: the HEAD and
-// upstream commands and `alongside` then run side by side, and this returns once all have ended.
-// `alongside` runs exactly when the repository has a working tree and its root was read; its
-// outcome is the caller's to read after discovery's own.
+// The same, calling `alongside` with the working-tree root as soon as it is known, on the calling
+// thread and before the HEAD and upstream commands start: work meant to overlap them starts a
+// thread of its own there. `alongside` runs exactly when the repository has a working tree and its
+// root was read; its outcome is the caller's to read after discovery's own.
 std::expected<Discovered, RepositoryError> discover(const std::filesystem::path& path, const GitSettings& settings,
                                                     const platform::CancelToken& cancel, const RootTask& alongside);
 

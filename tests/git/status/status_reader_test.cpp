@@ -14,6 +14,8 @@
 #include "git/status/load_status.hpp"
 #include "git/status/status_fields.hpp"
 #include "platform/fd.hpp"
+#include "platform/large_blocks.hpp"
+#include "support/fake_program.hpp"
 #include "support/git_repo.hpp"
 #include "support/temp_dir.hpp"
 
@@ -448,6 +450,29 @@ TEST(StatusFields, WorktreePresence) {
     // Neither there nor gone: a symbolic-link loop on the way.
     EXPECT_EQ(worktree_presence(root.path(), "loop/below", root_fd), WorktreePresence::Unknown);
   }
+}
+
+// A status that runs long has memory made for its load meanwhile, which is left for the caller to
+// use and then cool; a status that fails leaves it too.
+TEST(StatusLoad, ALongStatusMakesMemoryReadyForItsLoad) {
+  test::GitRepo repo;
+  repo.sh("printf a > one && printf b > two");
+  test::TempDir bin;
+  const auto slow_git = test::write_script(bin, "git", "sleep 0.3; exec '" + test::real_git() + "' \"$@\"\n");
+  const GitSettings settings{slow_git.string(), std::chrono::seconds(30), 8 * 1024 * 1024, 64 * 1024};
+  platform::cool_large_blocks();
+
+  auto map = load_status(settings, platform::CancelToken{}, repo.path());
+  ASSERT_TRUE(map.has_value()) << map.error().display();
+  EXPECT_EQ(map->size(), 2U);
+  EXPECT_GE(platform::warm_bytes_left(), 8 * platform::kLargeBlock);
+  platform::cool_large_blocks();
+  EXPECT_EQ(platform::warm_bytes_left(), 0U);
+
+  auto failed = load_status(settings, platform::CancelToken{}, repo.path() / "missing");
+  EXPECT_FALSE(failed.has_value());
+  EXPECT_GT(platform::warm_bytes_left(), 0U);
+  platform::cool_large_blocks();
 }
 
 }  // namespace
