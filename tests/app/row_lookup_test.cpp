@@ -17,6 +17,7 @@
 #include "app/list_widths_memo.hpp"
 #include "app/natural_width.hpp"
 #include "model/repository_context.hpp"
+#include "model/tree_row_walk.hpp"
 
 namespace ovix::app {
 namespace {
@@ -114,6 +115,86 @@ TEST(RepositoryMemo, WidestRowAndSummaryAgreeWithTheirOwnWalks) {
       EXPECT_EQ(memo->context_lines, context_state_lines(state));
       EXPECT_EQ(memo->context_header_lines, context_header_lines(state));
       EXPECT_EQ(memo->context_header_lines, unmerged ? 5 : 3);
+    }
+  }
+}
+
+std::string trace_of(const git::PathSet& collapsed) {
+  std::string trace = "collapsed:";
+  for (const auto& folder : collapsed) trace += " " + std::string(folder.native());
+  return trace;
+}
+
+// Cut at any number of stretches, the rows made stretch by stretch and put one after another are
+// the rows of the whole, each with the same entries before it.
+TEST(TreeRowStretches, TheirRowsOneAfterAnotherAreTheRowsOfTheWhole) {
+  const auto context = awkward_context();
+  using Made = std::vector<std::pair<TreeRow, std::size_t>>;
+  for (const auto& collapsed : kCollapsedSets) {
+    SCOPED_TRACE(trace_of(collapsed));
+    Made whole;
+    model::tree_rows(*context, collapsed,
+                     [&](const TreeRow& row, const auto& source) { whole.emplace_back(row, source.entries_before); });
+    for (std::size_t most = 1; most <= 8; ++most) {
+      SCOPED_TRACE(most);
+      const auto stretches = model::tree_row_stretches(*context, most);
+      EXPECT_LE(stretches.size(), most);
+      Made joined;
+      std::vector<TreeRow> rows;
+      for (const auto& stretch : stretches) {
+        EXPECT_TRUE(stretch.file != stretch.file_end || stretches.size() == 1) << "no stretch is empty";
+        model::append_tree_rows(*context, collapsed, stretch, rows, [&](const TreeRow& row, const auto& source) {
+          joined.emplace_back(row, source.entries_before);
+        });
+      }
+      EXPECT_EQ(joined, whole);
+    }
+  }
+  // Cut only where a top-level component ends (`a`, `a-b`, `deep`, `dir`, `top.txt`).
+  const auto stretches = model::tree_row_stretches(*context, 8);
+  EXPECT_GT(stretches.size(), 2U);
+  for (const auto& stretch : stretches) {
+    EXPECT_EQ(git::path_depth(stretch.folder == stretch.folder_end ? stretch.file->first.native()
+                                                                   : stretch.folder->first.native()),
+              1U);
+  }
+}
+
+// Many entries: the memo makes its rows in stretches side by side, and every figure stays what a
+// walk of the whole gives.
+TEST(RepositoryMemo, RowsMadeSideBySideAgreeWithAWalkOfTheWhole) {
+  git::status::StatusMap map;
+  for (int top = 0; top < 40; ++top) {
+    const std::string folder = (top < 10 ? "t0" : "t") + std::to_string(top);
+    for (int i = 0; i < 1000; ++i) {
+      map.emplace(folder + "/s" + std::to_string(i % 2) + "/f" + std::to_string(i) + ".txt",
+                  entry(std::nullopt, ChangeCode::Added));
+    }
+  }
+  map.emplace("t07", entry(ChangeCode::Deleted, std::nullopt));  // a file and a folder of one path
+  map.emplace("z\xc3\xa9.txt", entry(ChangeCode::Modified, ChangeCode::Modified));
+  git::repository::RepositoryDiscovery discovery{
+      "/repo", "/repo/.git", {git::repository::HeadState::Branch{"main", std::string(40, '1')}}, {}, {}};
+  const auto context =
+      model::build_context("/repo", std::move(discovery), model::DiscoveryGeneration{1}, std::move(map));
+  const RepositoryContextState state{RepositoryContextState::Ready{context}};
+  ASSERT_GT(model::tree_row_stretches(*context, 4).size(), 1U);
+  for (const git::PathSet& collapsed : std::vector<git::PathSet>{{}, {"t05"}, {"t10/s1", "t39", "t07"}}) {
+    SCOPED_TRACE(trace_of(collapsed));
+    const auto memo = build_repository_memo(state, collapsed);
+    const auto rows = context->tree_rows(collapsed);
+    ASSERT_EQ(memo->tree_rows, rows);
+    EXPECT_EQ(memo->widest_tree_row, measure_changes_rows(*context, rows, collapsed));
+    ASSERT_EQ(memo->tree_covered.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].kind == RowKind::File) {
+        ASSERT_EQ(memo->tree_covered[i], 1U) << rows[i].path.native();
+        continue;
+      }
+      const auto below = std::count_if(context->status_map.begin(), context->status_map.end(), [&](const auto& item) {
+        return git::is_below(rows[i].path.native(), item.first.native());
+      });
+      ASSERT_EQ(memo->tree_covered[i], static_cast<std::uint32_t>(below)) << rows[i].path.native();
     }
   }
 }
