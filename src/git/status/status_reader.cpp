@@ -175,7 +175,7 @@ class Reader {
   // The records go to `slots`, from `first` on: there is a slot for each NUL in [begin, end).
   Reader(const std::filesystem::path& root, std::string_view output, std::size_t begin, std::size_t end,
          std::vector<Entry>& slots, std::size_t first)
-      : root_(root), cursor_(output, begin), end_(end), slots_(slots) {
+      : root_(root), cursor_(output, begin), end_(end), slots_(slots), paths_(end - begin) {
     piece_.begin = begin;
     piece_.first = first;
   }
