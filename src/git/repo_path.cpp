@@ -18,13 +18,6 @@ namespace ovix::git {
 
 namespace {
 
-// Fills in a range's pages as writing to each would, without writing (Linux 5.14).
-#ifdef MADV_POPULATE_WRITE
-constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-constexpr int kPopulateWrite = 23;
-#endif
-
 std::uint32_t checked_size(std::string_view bytes) {
   // The top bit of a block's size marks a carved block.
   if (bytes.size() >= (std::uint32_t{1} << 31)) throw std::length_error("path too long");
@@ -163,7 +156,7 @@ void* PathArena::carve(std::size_t bytes) {
       if (memory == nullptr) throw std::bad_alloc();
     }
     // The pages are made now, all in one call; where the kernel cannot, they fault in as written.
-    (void)::madvise(memory, kChunkBytes, kPopulateWrite);
+    platform::make_pages(memory, kChunkBytes);
     if (chunk_ != nullptr) release(chunk_);
     chunk_ = new (memory) Chunk{{1}, block};
     used_ = kFirstBlock;

@@ -14,9 +14,8 @@ namespace ovix::platform {
 namespace {
 
 struct Held {
-  std::uintptr_t block = 0;  // what allocate_large_block returned
-  void* mapping = nullptr;   // the whole mapping, alignment slack included
-  std::size_t mapped = 0;
+  std::uintptr_t block = 0;  // what allocate_large_block returned: the whole mapping
+  std::size_t length = 0;
 };
 
 // A fixed table: growing one would itself allocate. Past it, requests fall back to malloc.
@@ -29,47 +28,70 @@ constinit std::size_t held_count = 0;
 constinit std::uintptr_t warm_next = 0;
 constinit std::uintptr_t warm_end = 0;
 
-// Fills in a range's pages as writing to each would, without writing (Linux 5.14).
-#ifdef MADV_POPULATE_WRITE
-constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-constexpr int kPopulateWrite = 23;
-#endif
-
 void unmap(std::uintptr_t from, std::uintptr_t to) noexcept {
   if (to > from) ::munmap(reinterpret_cast<void*>(from), to - from);
+}
+
+// `bytes` rounded up to whole large blocks; none past what a mapping can hold.
+std::size_t whole_blocks(std::size_t bytes) noexcept {
+  if (bytes > std::numeric_limits<std::size_t>::max() - 2 * kLargeBlock) return 0;
+  return (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+}
+
+// A mapping of `length` bytes (whole large blocks) at a kLargeBlock boundary, advised for huge
+// pages; 0 when it cannot be made. A large block of slack lets it start on a boundary wherever the
+// mapping lands; the slack goes at once, so that the block is the whole mapping at its address.
+std::uintptr_t map_on_boundary(std::size_t length) noexcept {
+  const std::size_t mapped = length + kLargeBlock;
+  void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return 0;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapping);
+  const std::uintptr_t block = (start + kLargeBlock - 1) & ~(kLargeBlock - 1);
+  unmap(start, block);
+  unmap(block + length, start + mapped);
+  // Only advice: where huge pages are off the block fills 4 KiB at a time, as any other.
+  (void)::madvise(reinterpret_cast<void*>(block), length, MADV_HUGEPAGE);
+  return block;
+}
+
+// Lists a block as held; false when the table is full. Called with held_mutex locked.
+bool hold(std::uintptr_t block, std::size_t length) noexcept {
+  if (held_count == held.size()) return false;
+  held[held_count++] = Held{block, length};
+  return true;
 }
 
 // Takes `length` bytes from the start of the warm range, when it has them. Called with
 // held_mutex locked.
 void* take_warm(std::size_t length) noexcept {
-  if (warm_end - warm_next < length || held_count == held.size()) return nullptr;
+  if (warm_end - warm_next < length || !hold(warm_next, length)) return nullptr;
+  // A block of the range is a mapping of its own: unmapping it leaves the rest as it is.
   const std::uintptr_t block = warm_next;
   warm_next += length;
-  // A block of the range is a mapping of its own: unmapping it leaves the rest as it is.
-  held[held_count++] = Held{block, reinterpret_cast<void*>(block), length};
   return reinterpret_cast<void*>(block);
 }
 
 }  // namespace
 
+void make_pages(void* at, std::size_t bytes) noexcept {
+  // Fills in a range's pages as writing to each would, without writing (Linux 5.14).
+#ifdef MADV_POPULATE_WRITE
+  constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+  constexpr int kPopulateWrite = 23;
+#endif
+  (void)::madvise(at, bytes, kPopulateWrite);
+}
+
 void warm_large_blocks(std::size_t bytes, std::stop_token stop) noexcept {
-  if (bytes == 0 || bytes > std::numeric_limits<std::size_t>::max() - 2 * kLargeBlock) return;
+  const std::size_t length = whole_blocks(bytes);
+  if (length == 0) return;
   {
     std::lock_guard lock(held_mutex);
     if (warm_next != warm_end) return;
   }
-  const std::size_t length = (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
-  const std::size_t mapped = length + kLargeBlock;
-  void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) return;
-  // The slack before and after the boundary-aligned range goes at once: each block handed out
-  // must be the whole mapping at its address.
-  const auto start = reinterpret_cast<std::uintptr_t>(mapping);
-  const std::uintptr_t first = (start + kLargeBlock - 1) & ~(kLargeBlock - 1);
-  unmap(start, first);
-  unmap(first + length, start + mapped);
-  (void)::madvise(reinterpret_cast<void*>(first), length, MADV_HUGEPAGE);
+  const std::uintptr_t first = map_on_boundary(length);
+  if (first == 0) return;
   {
     std::lock_guard lock(held_mutex);
     if (warm_next != warm_end) {
@@ -88,7 +110,7 @@ void warm_large_blocks(std::size_t bytes, std::stop_token stop) noexcept {
     // Outside the lock: making a large block's pages takes milliseconds. Were the range cooled
     // meanwhile, the call fails on the unmapped range or makes pages of whatever is mapped there
     // now, which it leaves as they read.
-    (void)::madvise(reinterpret_cast<void*>(at), kLargeBlock, kPopulateWrite);
+    make_pages(reinterpret_cast<void*>(at), kLargeBlock);
   }
 }
 
@@ -104,29 +126,21 @@ std::size_t warm_bytes_left() noexcept {
 }
 
 void* allocate_large_block(std::size_t bytes) noexcept {
-  if (bytes > std::numeric_limits<std::size_t>::max() - 2 * kLargeBlock) return nullptr;
-  const std::size_t length = (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+  const std::size_t length = whole_blocks(bytes == 0 ? 1 : bytes);
+  if (length == 0) return nullptr;
   {
     std::lock_guard lock(held_mutex);
     if (void* block = take_warm(length)) return block;
   }
-  // A large block of slack lets the block start on a boundary wherever the mapping lands; the
-  // slack is never touched, so it costs address space only.
-  const std::size_t mapped = length + kLargeBlock;
-  void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(mapping);
-  const std::uintptr_t block = (start + kLargeBlock - 1) & ~(kLargeBlock - 1);
+  const std::uintptr_t block = map_on_boundary(length);
+  if (block == 0) return nullptr;
   {
     std::lock_guard lock(held_mutex);
-    if (held_count == held.size()) {
-      ::munmap(mapping, mapped);
+    if (!hold(block, length)) {
+      unmap(block, block + length);
       return nullptr;
     }
-    held[held_count++] = Held{block, mapping, mapped};
   }
-  // Only advice: where huge pages are off the block fills 4 KiB at a time, as any other.
-  (void)::madvise(reinterpret_cast<void*>(block), length, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(block);
 }
 
@@ -142,7 +156,7 @@ bool release_large_block(void* block) noexcept {
     found = held[i];
     held[i] = held[--held_count];
   }
-  ::munmap(found.mapping, found.mapped);
+  unmap(found.block, found.block + found.length);
   return true;
 }
 

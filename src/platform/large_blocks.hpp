@@ -35,6 +35,10 @@ constexpr std::size_t large_block_reservation(std::size_t count, std::size_t ele
   return (kLargeBlock + element_bytes - 1) / element_bytes;
 }
 
+// Makes the pages of [at, at + bytes) in one call, as writing to each would, without writing;
+// where the kernel cannot (before Linux 5.14), they fault in as written.
+void make_pages(void* at, std::size_t bytes) noexcept;
+
 // Makes `bytes` (in whole large blocks) ready for the large blocks asked for next, while the
 // caller has time to spare (waiting on Git, say): on a virtual machine whose host takes back the
 // memory a guest frees, the first touch of each page costs a fault of the host's as well, some

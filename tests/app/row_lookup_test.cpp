@@ -68,13 +68,17 @@ const std::vector<git::PathSet> kCollapsedSets = {
     {}, {"a"}, {"dir"}, {"dir/sub", "a"}, {"deep/only"}, {"deep", "a-b"}, {"missing"},
 };
 
+std::string trace_of(const git::PathSet& collapsed) {
+  std::string trace = "collapsed:";
+  for (const auto& folder : collapsed) trace += " " + std::string(folder.native());
+  return trace;
+}
+
 TEST(RepositoryMemo, RowPositionsAndCoveredEntriesAgreeWithAWalk) {
   const auto context = awkward_context();
   const RepositoryContextState state{RepositoryContextState::Ready{context}};
   for (const auto& collapsed : kCollapsedSets) {
-    std::string trace = "collapsed:";
-    for (const auto& folder : collapsed) trace += " " + std::string(folder.native());
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(trace_of(collapsed));
     const auto memo = build_repository_memo(state, collapsed);
     const auto& rows = memo->tree_rows;
     ASSERT_EQ(memo->tree_covered.size(), rows.size());
@@ -105,9 +109,7 @@ TEST(RepositoryMemo, WidestRowAndSummaryAgreeWithTheirOwnWalks) {
     const auto context = awkward_context(unmerged);
     const RepositoryContextState state{RepositoryContextState::Ready{context}};
     for (const auto& collapsed : kCollapsedSets) {
-      std::string trace = "unmerged " + std::to_string(unmerged) + ", collapsed:";
-      for (const auto& folder : collapsed) trace += " " + std::string(folder.native());
-      SCOPED_TRACE(trace);
+      SCOPED_TRACE("unmerged " + std::to_string(unmerged) + ", " + trace_of(collapsed));
       const auto memo = build_repository_memo(state, collapsed);
       std::uint16_t widest = 0;
       for (const auto& row : memo->tree_rows) widest = std::max(widest, changes_row_width(*context, row, collapsed));
@@ -117,12 +119,6 @@ TEST(RepositoryMemo, WidestRowAndSummaryAgreeWithTheirOwnWalks) {
       EXPECT_EQ(memo->context_header_lines, unmerged ? 5 : 3);
     }
   }
-}
-
-std::string trace_of(const git::PathSet& collapsed) {
-  std::string trace = "collapsed:";
-  for (const auto& folder : collapsed) trace += " " + std::string(folder.native());
-  return trace;
 }
 
 // Cut at any number of stretches, the rows made stretch by stretch and put one after another are
