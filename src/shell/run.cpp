@@ -33,8 +33,9 @@ using startup::StartupError;
 
 // Git children must not outlive the run: once the workers are gone, every child group still
 // registered is ended, before the terminal is given back. A fetch or pull ended that way (the run
-// ends on q, or on SIGTERM or SIGHUP through the input wait) leaves the pack it was receiving,
-// which goes then too; here, and not in a signal handler, since finding it takes Git and /proc.
+// ends on q, or on SIGTERM, SIGHUP, SIGINT or SIGQUIT through the input wait) leaves the pack it
+// was receiving, which goes then too; here, and not in a signal handler, since finding it takes
+// Git and /proc.
 struct ChildGroupsEnder {
   ChildGroupsEnder() = default;
   ChildGroupsEnder(const ChildGroupsEnder&) = delete;
@@ -89,8 +90,8 @@ std::expected<void, StartupError> run(int argc, const char* const* argv) {
   auto modes = terminal::TerminalModes::open(capabilities, settings.mouse_capture, settings.seamless_pane_controls);
   if (!modes) return std::unexpected(terminal_error(modes.error()));
   std::optional<ShellTerminal> shell;
-  // Resizes, SIGTERM and SIGHUP reach the loop through the input's self-pipe; it goes just before
-  // the modes are left.
+  // Resizes, SIGTERM, SIGHUP, SIGINT and SIGQUIT reach the loop through the input's self-pipe; it
+  // goes just before the modes are left.
   auto input = terminal::Input::open();
   if (!input) return std::unexpected(terminal_error(input.error()));
   shell.emplace(tui::Terminal(std::make_unique<tui::FdBackend>(STDOUT_FILENO)), std::move(*modes), settings.theme,

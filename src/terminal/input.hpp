@@ -1,7 +1,8 @@
 #pragma once
 
 // Reading the terminal: one event at a time, with a time-out, never busy. A poll on the terminal,
-// on a self-pipe that SIGWINCH, SIGTERM, SIGHUP and SIGTSTP write to, and on the caller's bell.
+// on a self-pipe that SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT and SIGTSTP write to, and on the
+// caller's bell.
 
 #include <unistd.h>
 
@@ -32,7 +33,8 @@ class Input {
 
   // One event, or nothing when `timeout` passed without one, or as soon as `bell` (a descriptor,
   // -1 for none) is readable; the bell is the caller's to empty. Errors: the end of input or a
-  // hang-up, a failed read, a failed size query after SIGWINCH, and SIGTERM or SIGHUP (named).
+  // hang-up, a failed read, a failed size query after SIGWINCH, and SIGTERM, SIGHUP, SIGINT or
+  // SIGQUIT (named).
   std::expected<std::optional<Event>, platform::IoError> wait_for_input(std::chrono::milliseconds timeout,
                                                                         int bell = -1);
 

@@ -53,7 +53,7 @@ Disposition g_dispositions[NSIG];
 std::terminate_handler g_previous_terminate = nullptr;
 bool g_terminate_installed = false;
 
-bool is_termination(int sig) { return sig == SIGTERM || sig == SIGHUP; }
+bool is_termination(int sig) { return sig == SIGTERM || sig == SIGHUP || sig == SIGINT || sig == SIGQUIT; }
 
 void wake() {
   int fd = g_wake_write.load();
@@ -96,10 +96,10 @@ void on_terminate() {
 }
 
 // Which signals the guard takes: a fault and SIGWINCH always (a fault ends the process even when
-// ignored); SIGTERM and SIGHUP unless ignored (they may only wake the input); any other signal
-// only where it would end the process. A signal the user chose to ignore (nohup, a shell's job control, resource
-// limits) does not end the process, so the terminal must stay taken; one with a handler of
-// someone else's (a profiler's timer, say) is theirs.
+// ignored); SIGTERM, SIGHUP, SIGINT and SIGQUIT unless ignored (they may only wake the input); any
+// other signal only where it would end the process. A signal the user chose to ignore (nohup, a shell's job control,
+// resource limits) does not end the process, so the terminal must stay taken; one with a handler of someone else's (a
+// profiler's timer, say) is theirs.
 bool should_take(int sig, const struct sigaction& current) {
   if (platform::is_fault_signal(sig) || sig == SIGWINCH) return true;
   if (sig == SIGTSTP) return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;

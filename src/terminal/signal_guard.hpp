@@ -2,11 +2,13 @@
 
 // Process-wide signal handling of the terminal layer.
 //
-// While the terminal is taken, every signal that would end the process (SIGTERM and SIGHUP only
-// when nothing waits for them; none the user set to ignored) and std::terminate end the live
-// child process groups and restore the terminal with async-signal-safe calls only, then hand the
-// signal on to the disposition that was there before. While the input is open, SIGWINCH, SIGTERM
-// and SIGHUP instead wake its wait through a self-pipe.
+// While the terminal is taken, every signal that would end the process (SIGTERM, SIGHUP, SIGINT
+// and SIGQUIT only when nothing waits for them; none the user set to ignored) and std::terminate
+// end the live child process groups and restore the terminal with async-signal-safe calls only,
+// then hand the signal on to the disposition that was there before. While the input is open,
+// SIGWINCH and those four instead wake its wait through a self-pipe, so that the run ends as on a
+// quit and can clean up what needs more than a signal handler may do (a fetch's temporary pack);
+// SIGQUIT then dumps no core.
 
 #include <termios.h>
 
@@ -32,8 +34,8 @@ struct RestorePlan {
 // Replaces the plan. A plan with neither a leave sequence nor saved attributes disarms the guard.
 void set_restore_plan(const RestorePlan& plan);
 
-// Opens the self-pipe and routes SIGWINCH, SIGTERM and SIGHUP to it; returns its read end.
-// Only one may be open at a time.
+// Opens the self-pipe and routes SIGWINCH, SIGTERM, SIGHUP, SIGINT and SIGQUIT to it; returns its
+// read end. Only one may be open at a time.
 std::expected<int, platform::IoError> open_wake_pipe();
 void close_wake_pipe();
 // Empties the self-pipe after it woke a wait.
@@ -45,7 +47,7 @@ bool take_stop();
 // Stops the whole process until SIGCONT; returns once it runs again. SIGSTOP, since a SIGTSTP
 // raised in a process group without a job-control parent would be discarded.
 void stop_process();
-// SIGTERM or SIGHUP once one arrived while the wake pipe was open, else 0.
+// SIGTERM, SIGHUP, SIGINT or SIGQUIT, the first that arrived while the wake pipe was open, else 0.
 int termination_signal();
 
 // "SIGTERM", "SIGHUP", ... or "signal N".

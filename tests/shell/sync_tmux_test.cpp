@@ -210,12 +210,14 @@ TEST(SyncInTmux, EscapeDuringALargeFetchLeavesNoTemporaryPack) {
   quit(t, git);
 }
 
-// Ended by SIGTERM or SIGHUP while a large fetch receives its pack, ovix ends Git and then removes
-// that pack, so nothing is left that a later run would never look at.
+// Ended by a signal sent from outside while a large fetch receives its pack, ovix ends Git and
+// then removes that pack, so nothing is left that a later run would never look at; the quit
+// signal too, which would otherwise have dumped a core before anything was cleaned up.
 TEST(SyncInTmux, EndedBySignalDuringALargeFetchLeavesNoTemporaryPack) {
   test::LocalRemote remote;
   remote.add_random_files(150, 100 * 1000);
-  for (const auto& [name, sig] : {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGHUP", SIGHUP}}) {
+  for (const auto& [name, sig] : {std::pair{"SIGTERM", SIGTERM}, std::pair{"SIGHUP", SIGHUP},
+                                  std::pair{"SIGINT", SIGINT}, std::pair{"SIGQUIT", SIGQUIT}}) {
     SCOPED_TRACE(name);
     test::GitRepo repo;
     repo.commit_file("a.txt", "a\n", "init");

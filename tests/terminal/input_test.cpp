@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <utility>
 
 #include "terminal/pty.hpp"
 
@@ -119,15 +121,21 @@ TEST_F(InputTest, TerminationSignalsEndTheWaitWithAnErrorNamingThem) {
   EXPECT_FALSE(input.wait_for_input(0ms).has_value());
 }
 
-TEST(Input, SighupEndsTheWaitToo) {
-  test::Pty pty;
-  pty.make_slave_raw();
-  auto input = Input::open(pty.slave(), pty.slave());
-  ASSERT_TRUE(input.has_value());
-  ::raise(SIGHUP);
-  auto waited = input->wait_for_input(5000ms);
-  ASSERT_FALSE(waited.has_value());
-  EXPECT_EQ(waited.error().display_with_step(), "received SIGHUP");
+// The other signals that end a process when sent from outside end the wait the same way, also the
+// interrupt and quit signals (the keys do not send them in raw mode).
+TEST(Input, HangUpInterruptAndQuitEndTheWaitToo) {
+  for (const auto& [sig, name] :
+       {std::pair{SIGHUP, "SIGHUP"}, std::pair{SIGINT, "SIGINT"}, std::pair{SIGQUIT, "SIGQUIT"}}) {
+    SCOPED_TRACE(name);
+    test::Pty pty;
+    pty.make_slave_raw();
+    auto input = Input::open(pty.slave(), pty.slave());
+    ASSERT_TRUE(input.has_value());
+    ::raise(sig);
+    auto waited = input->wait_for_input(5000ms);
+    ASSERT_FALSE(waited.has_value());
+    EXPECT_EQ(waited.error().display_with_step(), std::string("received ") + name);
+  }
 }
 
 TEST(Input, ClosedInputIsAnErrorNotABusyLoop) {
@@ -170,7 +178,7 @@ TEST(Input, OnlyOneInputAtATimeAndSignalsAreGivenBack) {
     ::sigaction(SIGTERM, nullptr, &current);
     EXPECT_NE(current.sa_handler, SIG_DFL);
   }
-  for (int sig : {SIGTERM, SIGHUP, SIGWINCH, SIGTSTP}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGTSTP}) {
     struct sigaction current {};
     ::sigaction(sig, nullptr, &current);
     EXPECT_EQ(current.sa_handler, SIG_DFL) << sig;

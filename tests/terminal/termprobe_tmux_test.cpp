@@ -197,7 +197,11 @@ TEST(TermProbeInTmux, SignalsRestoreTheTerminal) {
   struct Case {
     int sig;
     std::string logged;  // the last log line, when the normal tear-down ran
-  } cases[] = {{SIGSEGV, ""}, {SIGTERM, "error: received SIGTERM"}, {SIGHUP, "error: received SIGHUP"},
+  } cases[] = {{SIGSEGV, ""},
+               {SIGTERM, "error: received SIGTERM"},
+               {SIGHUP, "error: received SIGHUP"},
+               {SIGINT, "error: received SIGINT"},
+               {SIGQUIT, "error: received SIGQUIT"},
                // Beyond the faults: every other signal whose default action ends the process.
                {SIGUSR1, ""}, {SIGALRM, ""}, {SIGPIPE, ""}, {SIGPWR, ""}};
   for (const auto& c : cases) {

@@ -18,13 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Candidate {
-  fs::path path;
-  platform::FileKey key;
-};
-
-std::vector<Candidate> temporary_files(const fs::path& pack_directory, fs::file_time_type since) {
-  std::vector<Candidate> found;
+std::vector<platform::OpenFile> temporary_files(const fs::path& pack_directory, fs::file_time_type since) {
+  std::vector<platform::OpenFile> found;
   std::error_code ec;
   for (fs::directory_iterator entry(pack_directory, ec), end; !ec && entry != end; entry.increment(ec)) {
     if (!entry->path().filename().string().starts_with("tmp_")) continue;
@@ -33,7 +28,7 @@ std::vector<Candidate> temporary_files(const fs::path& pack_directory, fs::file_
     std::error_code time_error;
     const fs::file_time_type written = fs::last_write_time(entry->path(), time_error);
     if (time_error || written < since) continue;
-    found.push_back(Candidate{entry->path(), platform::FileKey{facts.st_dev, facts.st_ino}});
+    found.push_back(platform::OpenFile{entry->path(), platform::FileKey{facts.st_dev, facts.st_ino, facts.st_uid}});
   }
   return found;
 }
@@ -59,14 +54,12 @@ ReceiveList& receive_list() {
 }  // namespace
 
 void remove_abandoned_packs(const fs::path& pack_directory, fs::file_time_type since,
-                            std::chrono::milliseconds patience) {
-  std::vector<Candidate> left = temporary_files(pack_directory, since);
+                            std::chrono::milliseconds patience, const platform::FileHolders& holders) {
+  std::vector<platform::OpenFile> left = temporary_files(pack_directory, since);
   const auto deadline = std::chrono::steady_clock::now() + patience;
   for (;;) {
-    std::vector<platform::FileKey> keys;
-    for (const Candidate& file : left) keys.push_back(file.key);
-    const std::vector<bool> held = platform::held_open(keys);
-    std::vector<Candidate> still_held;
+    const std::vector<bool> held = platform::held_open(left, holders);
+    std::vector<platform::OpenFile> still_held;
     for (std::size_t i = 0; i < left.size(); ++i) {
       std::error_code removal;
       if (held[i]) {

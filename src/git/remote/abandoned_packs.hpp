@@ -9,15 +9,17 @@
 #include <filesystem>
 
 #include "git/command/git_settings.hpp"
+#include "platform/open_files.hpp"
 
 namespace ovix::git::remote {
 
 // Removes the temporary files in `pack_directory` written at or after `since` that no process
-// holds open: an older one, or one a Git of someone else is still writing, is left alone. A file
-// still held is looked at again until `patience` has passed (a process just killed may not have
-// closed it yet).
+// holds open: an older one, or one a Git of someone else is still writing, is left alone, also
+// when that Git's descriptors cannot be seen (see platform::held_open). A file still held is looked at
+// again until `patience` has passed (a process just killed may not have closed it yet).
 void remove_abandoned_packs(const std::filesystem::path& pack_directory, std::filesystem::file_time_type since,
-                            std::chrono::milliseconds patience = {});
+                            std::chrono::milliseconds patience = {},
+                            const platform::FileHolders& holders = platform::system_file_holders());
 
 // The same for the repository a fetch ran in (`worktree`, as the fetch was started with -C),
 // whose pack folder Git names. False when Git could not name it, so nothing was looked at.
