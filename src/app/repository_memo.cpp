@@ -1,8 +1,6 @@
 #include "app/repository_memo.hpp"
 
 #include <algorithm>
-#include <functional>
-#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -11,9 +9,7 @@
 #include "app/context_summary.hpp"
 #include "model/tree_row_walk.hpp"
 #include "platform/large_blocks.hpp"
-#include "platform/processors.hpp"
 #include "platform/release_off_thread.hpp"
-#include "platform/side_by_side.hpp"
 
 namespace ovix::app {
 
@@ -32,13 +28,16 @@ bool before(const TreeRow& a, const TreeRow& b) {
 // The widest row and the entries each row stands for, taken as the rows are made: each walk of
 // 100,000 entries costs milliseconds in cache misses. A folder's entries end where the first
 // later row that is not at or below it starts (rows hidden under a collapsed folder are that
-// folder's). The counts go to `covered`, one per row, in the order the rows are made.
+// folder's).
 class RowMeasures {
  public:
-  RowMeasures(const model::RepositoryContext& context, const git::PathSet& collapsed, std::uint32_t* covered)
-      : context_(context), collapsed_(collapsed), covered_(covered) {}
+  RowMeasures(const model::RepositoryContext& context, const git::PathSet& collapsed)
+      : context_(context), collapsed_(collapsed) {
+    covered.reserve(context.folder_map.size() + context.status_map.size());
+  }
 
-  std::uint16_t widest = 0;  // measure_changes_rows of the rows
+  std::uint16_t widest = 0;            // measure_changes_rows of the rows
+  std::vector<std::uint32_t> covered;  // RepositoryMemo::tree_covered
 
   void add(const TreeRow& row, const model::TreeRowSource& source) {
     const std::string_view path = row.path.native();
@@ -46,22 +45,22 @@ class RowMeasures {
     close(path, at);
     std::uint16_t width = 0;
     if (row.kind == RowKind::File) {
-      covered_[rows_++] = 1;
+      covered.push_back(1);
       width = changes_row_width(row, model::file_state(*source.entry), source.entry, false);
     } else {
       // An entry of the folder's own path is not below it.
       const auto& map = context_.status_map;
       const bool own_entry = at < map.size() && git::paths_equal(map.begin()[at].first.native(), path);
-      open_.push_back({rows_, at + (own_entry ? 1U : 0U), row.path});
-      covered_[rows_++] = 0;
+      open_.push_back({covered.size(), at + (own_entry ? 1U : 0U), row.path});
+      covered.push_back(0);
       width = changes_row_width(row, *source.folder, nullptr, collapsed_.contains(row.path));
     }
     widest = std::max(widest, width);
   }
 
-  // Closes the folders still open once every row is in, their entries ending before position `at`.
-  void finish(std::size_t at) {
-    while (!open_.empty()) pop(static_cast<std::uint32_t>(at));
+  // Closes the folders still open once every row is in.
+  void finish() {
+    while (!open_.empty()) pop(static_cast<std::uint32_t>(context_.status_map.size()));
   }
 
  private:
@@ -78,76 +77,26 @@ class RowMeasures {
 
   // Closes the innermost open folder, its entries ending before position `at`.
   void pop(std::uint32_t at) {
-    covered_[open_.back().row] = at - open_.back().first;
+    covered[open_.back().row] = at - open_.back().first;
     open_.pop_back();
   }
 
   const model::RepositoryContext& context_;
   const git::PathSet& collapsed_;
-  std::uint32_t* covered_;
-  std::size_t rows_ = 0;
   std::vector<Open> open_;
 };
 
-// Rows put in place one after another, from `next` on.
-struct RowSlots {
-  TreeRow* next;
-  void push_back(TreeRow row) { *next++ = std::move(row); }
-  TreeRow& back() { return next[-1]; }
-};
-
-// Below this many entries a stretch of the rows is made on the calling thread.
-constexpr std::size_t kEntriesPerStretch = 16'384;
-constexpr std::size_t kMostStretches = 4;
-
-// The rows of `context`, their widest and the entries each stands for. Over many entries the rows
-// of whole top-level folders are made side by side, each stretch with its own measures (a folder
-// closes within its stretch), straight into the memo's arrays: each stretch has room there for
-// all of its folders and entries, and the rows a collapsed folder hides leave gaps that are closed
-// afterwards. Arrays of their own would be made a page fault at a time.
+// The rows of `context`, made in one walk straight into the memo's array, their widest and the
+// entries each stands for.
 void measure_rows(const model::RepositoryContext& context, const git::PathSet& collapsed, RepositoryMemo& memo) {
-  const std::size_t most =
-      std::min({kMostStretches, platform::usable_processors(), context.status_map.size() / kEntriesPerStretch + 1});
-  const auto stretches = model::tree_row_stretches(context, most);
-  std::vector<std::size_t> firsts{0};
-  for (const auto& stretch : stretches) {
-    firsts.push_back(firsts.back() + static_cast<std::size_t>(std::distance(stretch.folder, stretch.folder_end) +
-                                                              std::distance(stretch.file, stretch.file_end)));
-  }
-  memo.tree_rows.reserve(platform::large_block_reservation(firsts.back(), sizeof(TreeRow)));
-  memo.tree_rows.resize(firsts.back());
-  memo.tree_covered.resize(firsts.back());
-  std::vector<std::size_t> made(stretches.size());
-  std::vector<std::uint16_t> widest(stretches.size());
-  std::vector<std::function<void()>> tasks;
-  for (std::size_t i = 0; i < stretches.size(); ++i) {
-    tasks.emplace_back([&, i] {
-      const model::TreeRowStretch& stretch = stretches[i];
-      RowMeasures measures(context, collapsed, memo.tree_covered.data() + firsts[i]);
-      RowSlots slots{memo.tree_rows.data() + firsts[i]};
-      model::append_tree_rows(context, collapsed, stretch, slots,
-                              [&](const TreeRow& row, const auto& source) { measures.add(row, source); });
-      measures.finish(static_cast<std::size_t>(stretch.file_end - context.status_map.begin()));
-      made[i] = static_cast<std::size_t>(slots.next - (memo.tree_rows.data() + firsts[i]));
-      widest[i] = measures.widest;
-    });
-  }
-  platform::run_side_by_side(tasks);
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < stretches.size(); ++i) {
-    const auto from = static_cast<std::ptrdiff_t>(firsts[i]);
-    const auto count = static_cast<std::ptrdiff_t>(made[i]);
-    const auto to = static_cast<std::ptrdiff_t>(kept);
-    if (from != to) {
-      std::move(memo.tree_rows.begin() + from, memo.tree_rows.begin() + from + count, memo.tree_rows.begin() + to);
-      std::copy(memo.tree_covered.begin() + from, memo.tree_covered.begin() + from + count,
-                memo.tree_covered.begin() + to);
-    }
-    kept += made[i];
-    memo.widest_tree_row = std::max(memo.widest_tree_row, widest[i]);
-  }
-  memo.tree_rows.resize(kept);
-  memo.tree_covered.resize(kept);
+  const std::size_t most = context.folder_map.size() + context.status_map.size();
+  memo.tree_rows.reserve(platform::large_block_reservation(most, sizeof(TreeRow)));
+  RowMeasures measures(context, collapsed);
+  model::append_tree_rows(context, collapsed, memo.tree_rows,
+                          [&](const TreeRow& row, const auto& source) { measures.add(row, source); });
+  measures.finish();
+  memo.widest_tree_row = measures.widest;
+  memo.tree_covered = std::move(measures.covered);
 }
 
 }  // namespace

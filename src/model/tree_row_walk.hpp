@@ -23,23 +23,10 @@ struct TreeRowSource {
   std::size_t entries_before = 0;                   // status entries ordered before the row's path
 };
 
-// A stretch of the maps whose rows follow those of every stretch before it: the folders and
-// the entries of whole top-level folders (or top-level files). Its entries_before stay those of
-// the whole map.
-struct TreeRowStretch {
-  FolderMap::const_iterator folder, folder_end;
-  git::status::StatusMap::const_iterator file, file_end;
-};
-
-// Cuts the maps into at most `most` stretches of about equal entries, each starting at a new
-// top-level component: their rows, made apart and put one after another, are the rows of the whole.
-std::vector<TreeRowStretch> tree_row_stretches(const RepositoryContext& context, std::size_t most);
-
-// Appends the rows of `stretch` to `rows` (a vector of rows, or anything with its push_back and
-// back), calling `visit(row, source)` for each as it is made.
+// Appends the rows of `context` to `rows` (a vector of rows), calling `visit(row, source)` for each
+// as it is made.
 template <typename Rows, typename Visit>
-void append_tree_rows(const RepositoryContext& context, const git::PathSet& collapsed, const TreeRowStretch& stretch,
-                      Rows& rows, Visit&& visit) {
+void append_tree_rows(const RepositoryContext& context, const git::PathSet& collapsed, Rows& rows, Visit&& visit) {
   using path_tree::RowKind;
   // Collapsed folders met so far whose subtree may still be running; views into the map keys.
   std::vector<std::string_view> hidden;
@@ -57,13 +44,13 @@ void append_tree_rows(const RepositoryContext& context, const git::PathSet& coll
 
   // Both maps are in path order already: merge them into display order (folder first at equal
   // paths) instead of sorting.
-  auto folder = stretch.folder;
-  auto file = stretch.file;
-  while (folder != stretch.folder_end || file != stretch.file_end) {
+  auto folder = context.folder_map.begin();
+  auto file = context.status_map.begin();
+  while (folder != context.folder_map.end() || file != context.status_map.end()) {
     const auto before = static_cast<std::size_t>(file - context.status_map.begin());
     bool take_folder =
-        file == stretch.file_end ||
-        (folder != stretch.folder_end && git::compare_paths(folder->first.native(), file->first.native()) <= 0);
+        file == context.status_map.end() ||
+        (folder != context.folder_map.end() && git::compare_paths(folder->first.native(), file->first.native()) <= 0);
     if (take_folder) {
       if (shown(RowKind::Folder, folder->first)) {
         rows.push_back(path_tree::TreeRow{RowKind::Folder, folder->first});
@@ -87,9 +74,7 @@ std::vector<path_tree::TreeRow> tree_rows(const RepositoryContext& context, cons
   std::vector<path_tree::TreeRow> rows;
   rows.reserve(platform::large_block_reservation(context.folder_map.size() + context.status_map.size(),
                                                  sizeof(path_tree::TreeRow)));
-  const TreeRowStretch whole{context.folder_map.begin(), context.folder_map.end(), context.status_map.begin(),
-                             context.status_map.end()};
-  append_tree_rows(context, collapsed, whole, rows, visit);
+  append_tree_rows(context, collapsed, rows, visit);
   return rows;
 }
 

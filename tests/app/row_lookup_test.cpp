@@ -17,7 +17,6 @@
 #include "app/list_widths_memo.hpp"
 #include "app/natural_width.hpp"
 #include "model/repository_context.hpp"
-#include "model/tree_row_walk.hpp"
 
 namespace ovix::app {
 namespace {
@@ -121,44 +120,10 @@ TEST(RepositoryMemo, WidestRowAndSummaryAgreeWithTheirOwnWalks) {
   }
 }
 
-// Cut at any number of stretches, the rows made stretch by stretch and put one after another are
-// the rows of the whole, each with the same entries before it.
-TEST(TreeRowStretches, TheirRowsOneAfterAnotherAreTheRowsOfTheWhole) {
-  const auto context = awkward_context();
-  using Made = std::vector<std::pair<TreeRow, std::size_t>>;
-  for (const auto& collapsed : kCollapsedSets) {
-    SCOPED_TRACE(trace_of(collapsed));
-    Made whole;
-    model::tree_rows(*context, collapsed,
-                     [&](const TreeRow& row, const auto& source) { whole.emplace_back(row, source.entries_before); });
-    for (std::size_t most = 1; most <= 8; ++most) {
-      SCOPED_TRACE(most);
-      const auto stretches = model::tree_row_stretches(*context, most);
-      EXPECT_LE(stretches.size(), most);
-      Made joined;
-      std::vector<TreeRow> rows;
-      for (const auto& stretch : stretches) {
-        EXPECT_TRUE(stretch.file != stretch.file_end || stretches.size() == 1) << "no stretch is empty";
-        model::append_tree_rows(*context, collapsed, stretch, rows, [&](const TreeRow& row, const auto& source) {
-          joined.emplace_back(row, source.entries_before);
-        });
-      }
-      EXPECT_EQ(joined, whole);
-    }
-  }
-  // Cut only where a top-level component ends (`a`, `a-b`, `deep`, `dir`, `top.txt`).
-  const auto stretches = model::tree_row_stretches(*context, 8);
-  EXPECT_GT(stretches.size(), 2U);
-  for (const auto& stretch : stretches) {
-    EXPECT_EQ(git::path_depth(stretch.folder == stretch.folder_end ? stretch.file->first.native()
-                                                                   : stretch.folder->first.native()),
-              1U);
-  }
-}
-
-// Many entries: the memo makes its rows in stretches side by side, and every figure stays what a
-// walk of the whole gives.
-TEST(RepositoryMemo, RowsMadeSideBySideAgreeWithAWalkOfTheWhole) {
+// A large load (40,000 entries in 40 top-level folders, a file and a folder of one path, a last
+// folder past ASCII that only the end of the walk closes): every figure the memo takes as it makes
+// the rows stays what a walk of the whole gives.
+TEST(RepositoryMemo, RowsOfALargeLoadAgreeWithAWalkOfTheWhole) {
   git::status::StatusMap map;
   for (int top = 0; top < 40; ++top) {
     const std::string folder = (top < 10 ? "t0" : "t") + std::to_string(top);
@@ -168,14 +133,14 @@ TEST(RepositoryMemo, RowsMadeSideBySideAgreeWithAWalkOfTheWhole) {
     }
   }
   map.emplace("t07", entry(ChangeCode::Deleted, std::nullopt));  // a file and a folder of one path
-  map.emplace("z\xc3\xa9.txt", entry(ChangeCode::Modified, ChangeCode::Modified));
+  map.emplace("z\xc3\xa9/sub/last.txt", entry(ChangeCode::Modified, ChangeCode::Modified));
   git::repository::RepositoryDiscovery discovery{
       "/repo", "/repo/.git", {git::repository::HeadState::Branch{"main", std::string(40, '1')}}, {}, {}};
   const auto context =
       model::build_context("/repo", std::move(discovery), model::DiscoveryGeneration{1}, std::move(map));
   const RepositoryContextState state{RepositoryContextState::Ready{context}};
-  ASSERT_GT(model::tree_row_stretches(*context, 4).size(), 1U);
-  for (const git::PathSet& collapsed : std::vector<git::PathSet>{{}, {"t05"}, {"t10/s1", "t39", "t07"}}) {
+  for (const git::PathSet& collapsed :
+       std::vector<git::PathSet>{{}, {"t05"}, {"t10/s1", "t39", "t07"}, {"z\xc3\xa9/sub"}}) {
     SCOPED_TRACE(trace_of(collapsed));
     const auto memo = build_repository_memo(state, collapsed);
     const auto rows = context->tree_rows(collapsed);
