@@ -151,7 +151,6 @@ struct ReadPathIdentity {
   std::filesystem::path repository;  // where Git runs: the request's repository path
   std::vector<std::filesystem::path> paths;
   std::uint64_t request_id = 0;
-  std::vector<git::ConfigOverride> read_config{};  // the held-back settings, while untrusted
   friend bool operator==(const ReadPathIdentity&, const ReadPathIdentity&) = default;
 };
 

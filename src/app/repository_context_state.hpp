@@ -46,12 +46,6 @@ struct RepositoryContextState {
     const auto* state = std::get_if<Ready>(&value);
     return state ? state->context.get() : nullptr;
   }
-  // What every read runs with, whoever asks for it: the ready context's held-back settings while
-  // its repository is untrusted, nothing otherwise.
-  std::vector<git::ConfigOverride> read_config() const {
-    const auto* context = ready();
-    return context ? context->held_back.overrides : std::vector<git::ConfigOverride>{};
-  }
 
   friend bool operator==(const RepositoryContextState&, const RepositoryContextState&) = default;
 };

@@ -30,7 +30,6 @@ Effects App::queue_mutation(git::mutation::MutationRequest request) {
   view.changes_pane.selection.visual = false;
   view.preview_pane.visual = false;
   mutation = {MutationSlot::Queued{git::mutation::mutation_request_summary(request)}};
-  request.read_config = repository.read_config();
   return {{Effect::RunMutation{std::move(request)}}, {Effect::Redraw{}}};
 }
 
@@ -43,8 +42,7 @@ Effects App::open_mutation_confirmation(git::mutation::MutationRequest request) 
 }
 
 Effects App::read_path_identity(git::mutation::MutationRequest request) {
-  Effect::ReadPathIdentity read{request.worktree_path, request.repository_path, request.paths, request.request_id,
-                                repository.read_config()};
+  Effect::ReadPathIdentity read{request.worktree_path, request.repository_path, request.paths, request.request_id};
   awaiting_path_identity = std::move(request);
   return {{std::move(read)}};
 }

@@ -130,7 +130,6 @@ Effects App::request_interactive_handoff() {
   auto rebuilt = validate_sync_retry(failed_request);
   if (!rebuilt) return refuse(view, std::move(rebuilt.error()));
   sync = {SyncSlot::Queued{rebuilt->summary()}};
-  rebuilt->read_config = repository.read_config();
   return {{Effect::InteractiveSync{std::move(*rebuilt)}}, {Effect::Redraw{}}};
 }
 

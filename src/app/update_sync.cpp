@@ -89,7 +89,6 @@ Effects App::queue_synchronization(git::remote::SyncRequest request) {
   // A change's earlier success is older than this request; the row shows what runs now.
   if (std::holds_alternative<MutationSlot::Succeeded>(mutation.value)) mutation = {};
   sync = {SyncSlot::Queued{request.summary()}};
-  request.read_config = repository.read_config();
   return {{Effect::StartSync{std::move(request)}}, {Effect::Redraw{}}};
 }
 

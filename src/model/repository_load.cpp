@@ -1,10 +1,13 @@
 #include "model/repository_load.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <latch>
 #include <optional>
 #include <system_error>
 #include <thread>
 
+#include "git/command/repository_policy.hpp"
 #include "git/repository/discover.hpp"
 #include "git/repository/held_back.hpp"
 #include "git/status/load_status.hpp"
@@ -34,6 +37,23 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
   // trusts the listing starts at once, beside discovery, from the path given; the status then
   // waits only for what is left of it. The root's trust still decides whether it is used, and a
   // listing that failed from the path is run again from the root.
+  //
+  // The runner is told the repository's policy (trusted, or what to hold back) before `located`
+  // and `discovered` may start other reads of it: for an untrusted repository once its own and its
+  // submodules' configurations are read, while its status still runs.
+  const std::uint64_t policy_load = git::command::start_policy_load();
+  std::latch policy_told(1);
+  std::atomic<bool> told{false};
+  bool rooted = false;
+  const auto tell_policy = [&](const std::filesystem::path& worktree_root,
+                               std::optional<git::command::RepositoryPolicy> policy) {
+    if (told.exchange(true)) return;
+    if (policy) {
+      git::command::set_repository_policy(worktree_root, std::move(*policy), policy_load);
+      if (located) located(worktree_root);
+    }
+    policy_told.count_down();
+  };
   std::optional<std::expected<repository::HeldBack, repository::RepositoryError>> early_listing;
   std::jthread listing_thread;
   if (!trust(repository_path).trusted) {
@@ -50,11 +70,16 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
   const auto read_status = [&](const std::filesystem::path& worktree_root) {
     trusted = trust(worktree_root);
     git::GitSettings status_settings = settings;
+    if (trusted.trusted) tell_policy(worktree_root, git::command::RepositoryPolicy{.trusted = true});
+    // A load that fails before its policy is known tells none (nothing is located), but stops
+    // nothing from waiting for it.
+    const auto untold = [&] { tell_policy(worktree_root, std::nullopt); };
     if (!trusted.trusted) {
       if (listing_thread.joinable()) listing_thread.join();
       auto listed = early_listing && *early_listing ? std::move(*early_listing)
                                                     : repository::read_own_held_back(settings, cancel, worktree_root);
       if (!listed) {
+        untold();
         status_map = std::unexpected(std::move(listed.error()));
         return;
       }
@@ -69,6 +94,13 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
       std::optional<std::expected<bool, repository::RepositoryError>> any_submodule;
       const auto look_into_submodules = [&] {
         any_submodule = repository::add_submodules_held_back(settings, cancel, worktree_root, held_back);
+        if (*any_submodule) {
+          tell_policy(worktree_root, git::command::RepositoryPolicy{.trusted = false,
+                                                                    .read_overrides = held_back.overrides,
+                                                                    .sync_overrides = held_back.sync_overrides});
+        } else {
+          untold();
+        }
       };
       std::jthread submodule_thread;
       try {
@@ -94,12 +126,12 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
   std::jthread status_thread;
   auto discovered_repository =
       repository::discover(repository_path, settings, cancel, [&](const std::filesystem::path& worktree_root) {
+        rooted = true;
         try {
           status_thread = std::jthread(read_status, worktree_root);
         } catch (const std::system_error&) {
           read_status(worktree_root);
         }
-        if (located) located(worktree_root);
       });
   if (!discovered_repository) return std::unexpected(std::move(discovered_repository.error()));
   repository::RepositoryDiscovery& discovery = discovered_repository->discovery;
@@ -110,6 +142,7 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
   }
   if (!discovery.worktree_root) return std::unexpected(repository::RepositoryError::malformed(repository::kNoWorktreeRoot));
 
+  if (rooted) policy_told.wait();
   if (discovered) discovered(discovery);
   if (status_thread.joinable()) status_thread.join();
   if (!status_map) read_status(*discovery.worktree_root);

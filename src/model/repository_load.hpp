@@ -60,9 +60,11 @@ using LocatedTask = std::function<void(const std::filesystem::path& worktree_roo
 // and builds the context (generation copied unchanged; the path kept as given). The first failing
 // step ends the load with its error. Unless `trust` says the repository is trusted, its
 // configuration is listed first and the status runs with what it names held back (one command
-// more); the context keeps what was held back. `located`, when given, runs once with a working
-// tree's root, on another thread while discovery goes on; `discovered`, when given, runs after it
-// once a working tree's discovery succeeded, before the status read is waited for.
+// more); the context keeps what was held back. The runner is told the repository's policy (trusted,
+// or what its reads and synchronisations hold back) before `located` and `discovered` run, so that
+// what they start reads with it. `located`, when given, runs once with a working tree's root, on
+// another thread while discovery goes on, once that policy is known; `discovered`, when given, runs
+// after it once a working tree's discovery succeeded, before the status read is waited for.
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
     std::filesystem::path repository_path, DiscoveryGeneration generation, const git::GitSettings& settings,
     const platform::CancelToken& cancel, const TrustLookup& trust, const DiscoveredTask& discovered = {},

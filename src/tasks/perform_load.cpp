@@ -144,8 +144,8 @@ std::optional<std::vector<Action>> perform_load(const Effect& effect, const plat
   }
   if (const auto* e = std::get_if<Effect::ReadPathIdentity>(&effect.value)) {
     // The settings the discard itself will read the identity with again.
-    auto identity = git::identity::read_path_identity(
-        e->repository, e->paths, git::with_config(git::mutation::mutation_settings(), e->read_config), cancel);
+    auto identity =
+        git::identity::read_path_identity(e->repository, e->paths, git::mutation::mutation_settings(), cancel);
     return std::vector<Action>{
         {Action::PathIdentityRead{e->worktree, outcome(std::move(identity), path_failure), e->request_id}}};
   }

@@ -80,7 +80,8 @@ app::DiffFailure acquisition_failure(const git::diff::DiffError& error) {
     case DiffError::Kind::Patch: return failure(error.display(), GitFailureKind::InvalidData{});
     case DiffError::Kind::Worktree:
     case DiffError::Kind::RepositoryChanged:
-    case DiffError::Kind::FiltersHeldBack: return failure(error.display(), GitFailureKind::Command{});
+    case DiffError::Kind::FiltersHeldBack:
+    case DiffError::Kind::NotInPartialClone: return failure(error.display(), GitFailureKind::Command{});
   }
   return failure(error.display(), GitFailureKind::Command{});
 }

@@ -204,43 +204,6 @@ TEST(UpdateSync, FetchChoosesTheRemote) {
   }
 }
 
-// While the repository is untrusted, the reads a change or a synchronisation makes before it
-// starts carry what the context holds back; once trusted they carry nothing.
-TEST(UpdateSync, ReadsBeforeAChangeCarryTheHeldBackSettings) {
-  const std::vector<git::ConfigOverride> overrides{{"core.fsmonitor", "false"}, {"filter.x.clean", ""}};
-  for (const bool untrusted : {true, false}) {
-    SCOPED_TRACE(untrusted);
-    App app = sync_app({"origin"}, "origin");
-    if (untrusted) {
-      const auto* context = app.repository.ready();
-      git::repository::HeldBack held;
-      held.fsmonitor = "/x/hook";
-      held.overrides = overrides;
-      app.repository = {RepositoryContextState::Ready{
-          model::build_context(context->repository_path, context->discovery, context->generation, {}, held)}};
-    }
-    const auto expected = untrusted ? overrides : std::vector<git::ConfigOverride>{};
-
-    const Effects fetched = fetch(app);
-    const auto* request = started(fetched);
-    ASSERT_NE(request, nullptr);
-    EXPECT_EQ(request->read_config, expected);
-    app.sync = {};
-
-    const Effects identity = app.read_path_identity(mutation_request(7));
-    ASSERT_EQ(identity.size(), 1u);
-    const auto* read = std::get_if<Effect::ReadPathIdentity>(&identity.front().value);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->read_config, expected);
-
-    const Effects queued = app.queue_mutation(mutation_request(8));
-    ASSERT_FALSE(queued.empty());
-    const auto* run = std::get_if<Effect::RunMutation>(&queued.front().value);
-    ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->request.read_config, expected);
-  }
-}
-
 TEST(UpdateSync, RemotePickerActivation) {
   {
     SCOPED_TRACE("the chosen remote is fetched and the picker closes");

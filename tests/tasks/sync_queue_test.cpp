@@ -108,9 +108,10 @@ SyncService synchronizer(const Remotes& remotes, std::shared_ptr<Seen> seen) {
     git::GitSettings held = settings;
     held.program = program;
     const auto command =
-        r.kind == SyncKind::Fetch
-            ? git::GitCommand::make(r.worktree, {"fetch", "-q", "--", "origin"})
-            : git::GitCommand::make(r.worktree, {"push", "-q", "--", "origin", "HEAD:refs/heads/main"});
+        (r.kind == SyncKind::Fetch
+             ? git::GitCommand::make(r.worktree, {"fetch", "-q", "--", "origin"})
+             : git::GitCommand::make(r.worktree, {"push", "-q", "--", "origin", "HEAD:refs/heads/main"}))
+            .as(git::GitAccess::Synchronisation);
     auto out = git::run(held, command, cancel);
     SyncResult result = SyncSuccess{r, std::nullopt};
     if (!out) {

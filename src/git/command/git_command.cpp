@@ -54,4 +54,9 @@ GitCommand GitCommand::with_accepted_exit_codes(std::vector<std::int32_t> codes)
   return GitCommand(*this).with_accepted_exit_codes(std::move(codes));
 }
 
+GitCommand GitCommand::as(GitAccess kind) && {
+  access = kind;
+  return std::move(*this);
+}
+
 }  // namespace ovix::git::command

@@ -3,7 +3,8 @@
 // One Git invocation. The argument vector always starts with `--no-optional-locks`, `-C` and the
 // repository path, so every command runs without optional locks against exactly the repository
 // it was built for. The record is plain data: program, environment, time-out and default limits
-// come from the job's GitSettings and the child environment.
+// come from the job's GitSettings and the child environment; what is held back from it, from its
+// access and the policy of its repository.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,21 @@
 #include <vector>
 
 namespace ovix::git::command {
+
+// What a command does to its repository, which decides what the runner holds back while the user
+// has not trusted that repository (see repository_policy.hpp).
+enum class GitAccess : std::uint8_t {
+  // Only looks: the default, so that no read can run without what is held back.
+  Read,
+  // A change the user asked for (staging, committing, a stash, a branch, ...): runs as configured,
+  // so that staging through a clean filter, say, filters.
+  Change,
+  // A fetch, pull or push: the remote's transport settings are held back.
+  Synchronisation,
+  // The configuration listing that learns what to hold back: it must see the repository's values
+  // as its files write them, so the held-back settings are not applied to it.
+  ConfigListing,
+};
 
 struct GitCommand {
   // When present, the standard-output byte limit of this command instead of the settings' one.
@@ -32,6 +48,7 @@ struct GitCommand {
   // When true, output beyond the limit is dropped and the run still succeeds with the flag set.
   bool allow_stdout_truncation = false;
   bool allow_stderr_truncation = false;
+  GitAccess access = GitAccess::Read;
 
   // `--no-optional-locks`, `-C`, `repository` (exactly as given, not canonicalised), then `args`;
   // accepted codes [0]; no standard input; no override; no truncation allowed.
@@ -47,10 +64,13 @@ struct GitCommand {
   // failure.
   [[nodiscard]] GitCommand with_accepted_exit_codes(std::vector<std::int32_t> codes) &&;
   [[nodiscard]] GitCommand with_accepted_exit_codes(std::vector<std::int32_t> codes) const&;
+  // The command with `access` set.
+  [[nodiscard]] GitCommand as(GitAccess kind) &&;
 };
 
 }  // namespace ovix::git::command
 
 namespace ovix::git {
+using command::GitAccess;
 using command::GitCommand;
 }  // namespace ovix::git

@@ -27,8 +27,8 @@ struct GitSettings {
   std::vector<ConfigOverride> config{};
 };
 
-// `settings` with `overrides` set after its own: what a read runs with while the repository's
-// programs are held back (empty overrides change nothing).
+// `settings` with `overrides` set after its own (empty overrides change nothing). The runner holds
+// back what a repository's policy names by itself; this is for the reads that learn that policy.
 inline GitSettings with_config(GitSettings settings, const std::vector<ConfigOverride>& overrides) {
   settings.config.insert(settings.config.end(), overrides.begin(), overrides.end());
   return settings;

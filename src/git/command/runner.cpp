@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "git/command/child_environment.hpp"
+#include "git/command/repository_policy.hpp"
 #include "platform/child_process.hpp"
 #include "platform/environment.hpp"
 #include "platform/io_poll.hpp"
@@ -265,7 +266,7 @@ Result run_impl(const GitSettings& settings, const GitCommand& command, const pl
   platform::EnvironmentChanges environment;
   std::vector<std::string_view> base = platform::current_environment();
   configure_environment(environment, false, base);
-  add_config_overrides(environment, settings.config);
+  add_command_settings(environment, command, settings.config);
 
   platform::SpawnRequest request;
   request.executable = std::move(*executable);

@@ -28,7 +28,9 @@ namespace ovix::git::command {
 // miss chunks; the captured standard error is complete up to its limit in any case.
 using ProgressSink = std::function<void(std::string_view chunk)>;
 
-// Runs `command` with the program, time-out and limits of `settings`. Blocks the calling thread.
+// Runs `command` with the program, time-out, limits and configuration of `settings`, and what the
+// policy of its repository holds back for its access (repository_policy.hpp). Blocks the calling
+// thread.
 // Precedence of failures: cancelled before start; start; during the run cancellation, then
 // time-out, then a failed exit check; after the exit standard-output read, standard-error read,
 // standard-output limit, standard-error limit, unaccepted exit code, standard-input write.

@@ -9,6 +9,7 @@
 
 #include "git/command/runner.hpp"
 #include "git/diff/held_back_filters.hpp"
+#include "git/diff/partial_clone.hpp"
 #include "git/diff/patch_parser.hpp"
 #include "git/diff/whole_contents.hpp"
 #include "git/identity/index_identity.hpp"
@@ -105,7 +106,12 @@ std::expected<PatchOutput, DiffError> run_patch(const std::filesystem::path& roo
   GitCommand command = GitCommand::make(root, patch_command_args(request));
   command.allow_stdout_truncation = true;
   auto output = run(settings, command, cancel);
-  if (!output) return std::unexpected(DiffError{DiffError::Git{std::move(output.error())}});
+  if (!output) {
+    if (auto object = held_back_fetch(root, output.error())) {
+      return std::unexpected(not_in_partial_clone(root, request, std::move(*object), settings, cancel));
+    }
+    return std::unexpected(DiffError{DiffError::Git{std::move(output.error())}});
+  }
   return PatchOutput{std::move(output->stdout_bytes), output->stdout_truncated};
 }
 
@@ -169,7 +175,7 @@ std::expected<void, DiffError> check_stash(const std::filesystem::path& root, co
 
 GitSettings diff_job_settings() { return GitSettings{"git", std::chrono::seconds(30), kPatchLimit, 65536}; }
 
-std::vector<std::string> patch_command_args(const DiffRequest& request) {
+std::vector<std::string> comparison_args(const DiffRequest& request, std::span<const std::string> output) {
   std::vector<std::string> args{"-c", std::string(kBlankContext), "--literal-pathspecs"};
   const DiffTarget& target = request.target;
   switch (target.kind()) {
@@ -188,11 +194,7 @@ std::vector<std::string> patch_command_args(const DiffRequest& request) {
       args.insert(args.end(), {"stash", "show", "--include-untracked"});
       break;
   }
-  args.insert(args.end(), {"--patch", "--no-ext-diff", "--no-textconv", "--no-color", "--full-index", "--find-renames",
-                           "--find-copies"});
-  add_output_options(args, request);
-  args.emplace_back("--submodule=short");
-  if (request.ignore_whitespace) args.emplace_back("--ignore-all-space");
+  args.insert(args.end(), output.begin(), output.end());
   switch (target.kind()) {
     case DiffTarget::Kind::Commit:
       args.insert(args.end(), {"--end-of-options", std::get<DiffTarget::Commit>(target.value).revision});
@@ -215,6 +217,15 @@ std::vector<std::string> patch_command_args(const DiffRequest& request) {
   return args;
 }
 
+std::vector<std::string> patch_command_args(const DiffRequest& request) {
+  std::vector<std::string> output{"--patch",      "--no-ext-diff",  "--no-textconv", "--no-color",
+                                  "--full-index", "--find-renames", "--find-copies"};
+  add_output_options(output, request);
+  output.emplace_back("--submodule=short");
+  if (request.ignore_whitespace) output.emplace_back("--ignore-all-space");
+  return comparison_args(request, output);
+}
+
 namespace {
 
 std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& root, const DiffTarget::Stash& target,
@@ -232,10 +243,8 @@ std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& 
 }  // namespace
 
 std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
-                                                       const GitSettings& job_settings,
-                                                       const platform::CancelToken& cancel,
+                                                       const GitSettings& settings, const platform::CancelToken& cancel,
                                                        const repository::HeldBack& held_back) {
-  const GitSettings settings = with_config(job_settings, held_back.overrides);
   const DiffTarget::Kind kind = request.target.kind();
   const auto* stash = std::get_if<DiffTarget::Stash>(&request.target.value);
   const bool reads_identity =
@@ -306,10 +315,9 @@ std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::pa
 }
 
 std::expected<ExactDiff, DiffError> acquire_folder_diff(const std::filesystem::path& root, const DiffRequest& request,
-                                                        const FolderScope& scope, const GitSettings& job_settings,
+                                                        const FolderScope& scope, const GitSettings& settings,
                                                         const platform::CancelToken& cancel,
                                                         const repository::HeldBack& held_back) {
-  const GitSettings settings = with_config(job_settings, held_back.overrides);
   // This patch is never shown: it only names the files the folder's diff has. A file is kept by
   // the sides that are paths of the folder row; a rename from or to another path then shows as
   // the diff of the row's paths alone gives it.
@@ -331,7 +339,7 @@ std::expected<ExactDiff, DiffError> acquire_folder_diff(const std::filesystem::p
     diff.request = request;
     diff.patch = std::make_shared<const std::string>();
   } else {
-    auto acquired = acquire_exact_diff(root, with_paths(request, std::move(shown)), job_settings, cancel, held_back);
+    auto acquired = acquire_exact_diff(root, with_paths(request, std::move(shown)), settings, cancel, held_back);
     if (!acquired) return std::unexpected(std::move(acquired.error()));
     diff = std::move(*acquired);
   }

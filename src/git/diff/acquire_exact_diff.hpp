@@ -10,8 +10,9 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
-#include <string_view>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "git/command/git_settings.hpp"
@@ -29,10 +30,14 @@ GitSettings diff_job_settings();
 
 // The arguments after "--no-optional-locks -C <root>" of the patch command for `request`.
 std::vector<std::string> patch_command_args(const DiffRequest& request);
+// The same comparison shown with the `output` options instead of the patch's.
+std::vector<std::string> comparison_args(const DiffRequest& request, std::span<const std::string> output);
 
 // `root` is the worktree root: every command runs there and every request path is relative to it.
-// Every command runs with `held_back`'s overrides; a working-tree comparison that needs one of its
-// filter drivers fails with FiltersHeldBack rather than showing content Git did not filter.
+// While the repository is untrusted the runner holds back what `held_back` names; a working-tree
+// comparison that needs one of its filter drivers fails with FiltersHeldBack rather than showing
+// content Git did not filter, and one that needs objects a partial clone lacks (Git may not fetch
+// them) with NotInPartialClone.
 std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
                                                        const GitSettings& settings, const platform::CancelToken& cancel,
                                                        const repository::HeldBack& held_back = {});

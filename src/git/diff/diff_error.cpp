@@ -28,6 +28,12 @@ std::string held_back_text(const DiffError::FiltersHeldBack& held) {
       first, held.paths.size() - 1, one_filter ? "filter" : "filters", filters);
 }
 
+std::string missing_text(const DiffError::NotInPartialClone& missing) {
+  const std::string what =
+      missing.path ? platform::quoted_text(missing.path->native()) : "Object " + platform::quoted_text(missing.object);
+  return what + " is not in this partial clone; trust the repository (t) to let Git fetch it.";
+}
+
 }  // namespace
 
 std::string DiffError::display() const {
@@ -42,6 +48,7 @@ std::string DiffError::display() const {
       return std::string(kRepositoryChangedText);
     case Kind::FiltersHeldBack:
       return held_back_text(std::get<FiltersHeldBack>(value));
+    case Kind::NotInPartialClone: return missing_text(std::get<NotInPartialClone>(value));
   }
   return {};
 }

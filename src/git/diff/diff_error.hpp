@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -46,9 +47,17 @@ struct DiffError {
     friend bool operator==(const FiltersHeldBack&, const FiltersHeldBack&) = default;
   };
 
-  std::variant<Worktree, Git, Patch, RepositoryChanged, FiltersHeldBack> value;
+  // The comparison needs an object this partial clone does not hold, and Git may not fetch it
+  // while the repository is untrusted: fetching runs what the repository names for its remote.
+  struct NotInPartialClone {
+    std::optional<std::filesystem::path> path;  // where the comparison has the object, when known
+    std::string object;                         // its id, as Git named it
+    friend bool operator==(const NotInPartialClone&, const NotInPartialClone&) = default;
+  };
 
-  enum class Kind : std::uint8_t { Worktree, Git, Patch, RepositoryChanged, FiltersHeldBack };
+  std::variant<Worktree, Git, Patch, RepositoryChanged, FiltersHeldBack, NotInPartialClone> value;
+
+  enum class Kind : std::uint8_t { Worktree, Git, Patch, RepositoryChanged, FiltersHeldBack, NotInPartialClone };
   Kind kind() const { return static_cast<Kind>(value.index()); }
 
   // The exact text users read.

@@ -49,11 +49,14 @@ GitCommand command(const MutationRequest& request, std::initializer_list<std::st
   return GitCommand::make(request.repository_path, args).with_accepted_exit_codes(std::move(accepted));
 }
 
+// A command that changes the repository as the user asked: it runs as configured.
+GitCommand change(GitCommand command) { return std::move(command).as(GitAccess::Change); }
+
 // The commands of a switch that change the repository. A hook behind them may print more than
 // the standard-error limit; that alone must not turn a finished change into a failure.
 GitCommand switch_command(GitCommand command) {
   command.allow_stderr_truncation = true;
-  return command;
+  return change(std::move(command));
 }
 
 MutationOutcome unsupported(const MutationRequest& request, std::string message) {
@@ -75,13 +78,13 @@ MutationOutcome exit_outcome(const MutationRequest& request, const GitProcessErr
 
 Checked create_branch(const MutationRequest& request, const BranchPayload::Create& create, const GitSettings& settings,
                       const platform::CancelToken& cancel, const MutationProgress& progress) {
-  auto format = run(request.reading(settings),
-                    command(request, {"check-ref-format", "--branch", create.name}, {0, 1, 128}), cancel);
+  auto format = run(settings, command(request, {"check-ref-format", "--branch", create.name}, {0, 1, 128}), cancel);
   if (!format) return MutationOutcome::from_git_error(request, format.error(), false, false);
   if (format->exit_code != 0) return MutationOutcome::invalid_scope(request, trimmed_text(format->stderr_bytes));
   progress.report(MutationStage::ApplyingMutation);
   // The planned start, not today's HEAD: the branch is made where the user saw HEAD.
-  auto made = run(settings, command(request, {"branch", "--no-track", "--", create.name, create.start}), cancel);
+  auto made =
+      run(settings, change(command(request, {"branch", "--no-track", "--", create.name, create.start})), cancel);
   if (!made) return MutationOutcome::from_git_error(request, made.error(), true, false);
   return std::nullopt;
 }
@@ -136,8 +139,8 @@ Checked delete_branch(const MutationRequest& request, const BranchRef& branch, c
   if (!head) return rejected(request, kUnbornHead);
   const std::string head_oid(*head);
 
-  auto merged = run(request.reading(settings),
-                    command(request, {"merge-base", "--is-ancestor", branch.id, head_oid}, {0, 1, 128}), cancel);
+  auto merged =
+      run(settings, command(request, {"merge-base", "--is-ancestor", branch.id, head_oid}, {0, 1, 128}), cancel);
   if (!merged) return MutationOutcome::from_git_error(request, merged.error(), false, false);
   if (merged->exit_code != 0) {
     return MutationOutcome::make(request, MutationFailureClass::Rejected, merged->exit_code, merged->stderr_bytes,
@@ -147,7 +150,8 @@ Checked delete_branch(const MutationRequest& request, const BranchRef& branch, c
 
   progress.report(MutationStage::ApplyingMutation);
   auto deleted =
-      run(settings, command(request, {"update-ref", "--stdin"}).with_stdin(delete_script(branch, head_oid)), cancel);
+      run(settings, change(command(request, {"update-ref", "--stdin"}).with_stdin(delete_script(branch, head_oid))),
+          cancel);
   if (deleted) return std::nullopt;
   if (const auto* exited = std::get_if<GitProcessError::Exited>(&deleted.error().value)) {
     // Git refused the transaction as a whole, so no ref changed.
@@ -190,7 +194,7 @@ namespace {
 
 std::expected<GitVersion, MutationOutcome> read_git_version(const MutationRequest& request, const GitSettings& settings,
                                                             const platform::CancelToken& cancel) {
-  auto ran = run(request.reading(settings), command(request, {"version"}), cancel);
+  auto ran = run(settings, command(request, {"version"}), cancel);
   if (!ran) return std::unexpected(MutationOutcome::from_git_error(request, ran.error(), false, false));
   const auto version = parse_git_version(ran->stdout_bytes);
   if (!version) return std::unexpected(unsupported(request, std::string(kUnknownVersion)));
@@ -244,8 +248,7 @@ namespace {
 
 Checked verify_branch_identity(const MutationRequest& request, const BranchRef& branch, const GitSettings& settings,
                                const platform::CancelToken& cancel) {
-  auto ran =
-      run(request.reading(settings), command(request, {"rev-parse", "--verify", branch.full_name}, {0, 128}), cancel);
+  auto ran = run(settings, command(request, {"rev-parse", "--verify", branch.full_name}, {0, 128}), cancel);
   if (!ran) return MutationOutcome::from_git_error(request, ran.error(), false, false);
   if (ran->exit_code == 0 && trimmed_text(ran->stdout_bytes) == branch.id) return std::nullopt;
   return MutationOutcome::stale(request, std::string(kStaleBranch));
@@ -253,8 +256,7 @@ Checked verify_branch_identity(const MutationRequest& request, const BranchRef& 
 
 Checked refuse_symbolic_branch(const MutationRequest& request, std::string_view full_ref, const GitSettings& settings,
                                const platform::CancelToken& cancel) {
-  auto ran =
-      run(request.reading(settings), command(request, {"symbolic-ref", "--quiet", full_ref}, {0, 1, 128}), cancel);
+  auto ran = run(settings, command(request, {"symbolic-ref", "--quiet", full_ref}, {0, 1, 128}), cancel);
   if (!ran) return MutationOutcome::from_git_error(request, ran.error(), false, false);
   if (ran->exit_code == 0) return rejected(request, kSymbolicBranch);
   return std::nullopt;
@@ -262,7 +264,7 @@ Checked refuse_symbolic_branch(const MutationRequest& request, std::string_view 
 
 Checked refuse_checked_out_branch(const MutationRequest& request, std::string_view full_ref,
                                   const GitSettings& settings, const platform::CancelToken& cancel) {
-  auto ran = run(request.reading(settings), command(request, {"worktree", "list", "--porcelain", "-z"}), cancel);
+  auto ran = run(settings, command(request, {"worktree", "list", "--porcelain", "-z"}), cancel);
   if (!ran) return MutationOutcome::from_git_error(request, ran.error(), false, false);
   const std::string wanted = "branch " + std::string(full_ref);
   for (auto field : split_nul_fields(ran->stdout_bytes)) {

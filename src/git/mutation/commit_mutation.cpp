@@ -27,7 +27,7 @@ constexpr const char* kStagedChanged = "the staged snapshot changed after the co
 Checked check_head(const MutationRequest& request, const GitSettings& settings, const platform::CancelToken& cancel) {
   // 128 is how Git says there is no HEAD commit (an unborn branch).
   auto ran = run(
-      request.reading(settings),
+      settings,
       GitCommand::make(request.repository_path, {"rev-parse", "--verify", "HEAD"}).with_accepted_exit_codes({0, 128}),
       cancel);
   if (!ran) return MutationOutcome::from_git_error(request, ran.error(), false, false);
@@ -44,7 +44,7 @@ Checked check_head(const MutationRequest& request, const GitSettings& settings, 
 
 Checked check_staged(const MutationRequest& request, const CommitPayload& payload, const GitSettings& settings,
                      const platform::CancelToken& cancel) {
-  auto map = status::load_status(request.reading(settings), cancel, request.repository_path);
+  auto map = status::load_status(settings, cancel, request.repository_path);
   platform::cool_large_blocks();  // only the map itself is made here
   if (!map) {
     if (const auto* git = std::get_if<repository::RepositoryError::Git>(&map.error().value)) {
@@ -79,7 +79,7 @@ GitCommand commit_command(const std::filesystem::path& repository, const std::fi
                           bool amend) {
   std::vector<std::string> args{"commit", "--file", message_file.native(), "--cleanup=strip"};
   if (amend) args.emplace_back("--amend");
-  auto command = GitCommand::make(repository, std::move(args));
+  auto command = GitCommand::make(repository, std::move(args)).as(GitAccess::Change);
   command.allow_stderr_truncation = true;
   return command;
 }

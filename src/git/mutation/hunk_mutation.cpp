@@ -13,8 +13,7 @@ namespace {
 // Nothing while the repository still holds what the plan was made on.
 std::optional<MutationOutcome> verify_identity(const MutationRequest& request, const HunkPlan& plan,
                                                const GitSettings& settings, const platform::CancelToken& cancel) {
-  auto current =
-      identity::read_index_identity(request.repository_path, plan.identity_paths, request.reading(settings), cancel);
+  auto current = identity::read_index_identity(request.repository_path, plan.identity_paths, settings, cancel);
   if (!current) return MutationOutcome::from_path_error(request, current.error());
   if (!(*current == plan.expected_identity)) return MutationOutcome::stale(request, kHunkIdentityChanged);
   return std::nullopt;
@@ -29,7 +28,9 @@ GitCommand apply_command(const MutationRequest& request, bool check) {
   args.emplace_back("--whitespace=nowarn");
   if (request.kind != MutationKind::StageHunks) args.emplace_back("--reverse");
   if (check) args.emplace_back("--check");
-  auto command = GitCommand::make(request.repository_path, std::move(args));
+  // The check only reads; the apply is the change.
+  auto command =
+      GitCommand::make(request.repository_path, std::move(args)).as(check ? GitAccess::Read : GitAccess::Change);
   command.stdin_bytes = request.hunk_plan ? request.hunk_plan->patch : std::make_shared<const std::string>();
   return command;
 }
@@ -42,7 +43,7 @@ std::optional<MutationOutcome> run_hunk_mutation(const MutationRequest& request,
   if (auto outcome = verify_identity(request, plan, settings, cancel)) return outcome;
 
   progress.report(MutationStage::CheckingGeneratedPatch);
-  if (auto checked = run(request.reading(settings), apply_command(request, true), cancel); !checked) {
+  if (auto checked = run(settings, apply_command(request, true), cancel); !checked) {
     return MutationOutcome::from_git_error(request, checked.error(), false, true);
   }
   // The check run takes time; a change made meanwhile would make the apply act on other bytes.

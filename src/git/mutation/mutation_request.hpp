@@ -189,12 +189,6 @@ struct MutationRequest {
   MutationPayload payload;
   MutationKind kind = MutationKind::StagePaths;
   repository::OperationKind sub_kind = repository::OperationKind::Merge;  // operation kinds only
-  // What every read before and around the change runs with while the repository's programs are
-  // held back (the change itself runs as configured); set when the change is queued.
-  std::vector<ConfigOverride> read_config{};
-
-  // The settings a read before or around the change runs with.
-  GitSettings reading(const GitSettings& settings) const { return with_config(settings, read_config); }
 
   friend bool operator==(const MutationRequest&, const MutationRequest&) = default;
 };

@@ -20,17 +20,18 @@ std::optional<GitCommand> operation_command(const std::filesystem::path& reposit
     case OperationAction::Continue: {
       if (kind == OperationKind::Bisect) return std::nullopt;
       // The message Git prepared is taken as it stands; no editor ever opens.
-      auto command = GitCommand::make(repository, std::vector<std::string>{"-c", "core.editor=true", op, "--continue"});
+      auto command = GitCommand::make(repository, std::vector<std::string>{"-c", "core.editor=true", op, "--continue"})
+                         .as(GitAccess::Change);
       command.allow_stderr_truncation = true;
       return command;
     }
     case OperationAction::Abort:
-      if (kind == OperationKind::Bisect) return GitCommand::make(repository, {"bisect", "reset"});
-      return GitCommand::make(repository, std::vector<std::string>{op, "--abort"});
+      if (kind == OperationKind::Bisect) return GitCommand::make(repository, {"bisect", "reset"}).as(GitAccess::Change);
+      return GitCommand::make(repository, std::vector<std::string>{op, "--abort"}).as(GitAccess::Change);
     case OperationAction::Skip:
       if (kind == OperationKind::Merge) return std::nullopt;
-      if (kind == OperationKind::Bisect) return GitCommand::make(repository, {"bisect", "skip"});
-      return GitCommand::make(repository, std::vector<std::string>{op, "--skip"});
+      if (kind == OperationKind::Bisect) return GitCommand::make(repository, {"bisect", "skip"}).as(GitAccess::Change);
+      return GitCommand::make(repository, std::vector<std::string>{op, "--skip"}).as(GitAccess::Change);
   }
   return std::nullopt;
 }

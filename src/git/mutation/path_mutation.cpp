@@ -40,6 +40,11 @@ std::vector<std::string> path_arguments(std::initializer_list<std::string_view> 
   return args;
 }
 
+// A path command: the change the user asked for, run as configured.
+GitCommand change(const MutationRequest& request, std::vector<std::string> args) {
+  return GitCommand::make(request.repository_path, std::move(args)).as(GitAccess::Change);
+}
+
 }  // namespace
 
 std::uint64_t path_weight(const std::filesystem::path& path) {
@@ -69,26 +74,24 @@ std::optional<PathCommandBuilder> path_command_builder(MutationKind kind) {
   using Batch = std::span<const std::filesystem::path>;
   switch (kind) {
     case MutationKind::StagePaths:
-      return [](const MutationRequest& request, Batch batch) {
-        return GitCommand::make(request.repository_path, path_arguments({"add"}, batch));
-      };
+      return
+          [](const MutationRequest& request, Batch batch) { return change(request, path_arguments({"add"}, batch)); };
     case MutationKind::UnstagePaths:
       return [](const MutationRequest& request, Batch batch) {
         // Without a commit there is nothing to restore from. The planned HEAD decides, not a
         // fresh read, so the command is the one the request was planned for.
         if (request.expected_head.is_unborn()) {
-          return GitCommand::make(request.repository_path,
-                                  path_arguments({"rm", "--cached", "--force", "--ignore-unmatch", "--quiet"}, batch));
+          return change(request, path_arguments({"rm", "--cached", "--force", "--ignore-unmatch", "--quiet"}, batch));
         }
-        return GitCommand::make(request.repository_path, path_arguments({"restore", "--staged"}, batch));
+        return change(request, path_arguments({"restore", "--staged"}, batch));
       };
     case MutationKind::DiscardTrackedChanges:
       return [](const MutationRequest& request, Batch batch) {
-        return GitCommand::make(request.repository_path, path_arguments({"restore", "--worktree"}, batch));
+        return change(request, path_arguments({"restore", "--worktree"}, batch));
       };
     case MutationKind::DeleteUntrackedPaths:
       return [](const MutationRequest& request, Batch batch) {
-        return GitCommand::make(request.repository_path, path_arguments({"clean", "-f", "-q"}, batch));
+        return change(request, path_arguments({"clean", "-f", "-q"}, batch));
       };
     default: return std::nullopt;
   }
@@ -107,7 +110,7 @@ std::optional<MutationOutcome> run_path_mutation(const MutationRequest& request,
   if (confirms_path_identity(request.kind) && !paths->empty()) {
     // Edits saved by another program while the confirmation was open are not the user's to lose.
     if (!request.path_identity) return MutationOutcome::invalid_scope(request, kMissingPathIdentity);
-    auto current = identity::read_path_identity(request.repository_path, *paths, request.reading(settings), cancel);
+    auto current = identity::read_path_identity(request.repository_path, *paths, settings, cancel);
     if (!current) return MutationOutcome::from_path_error(request, current.error());
     if (!(*current == *request.path_identity)) return MutationOutcome::stale(request, kPathIdentityChanged);
   }

@@ -28,7 +28,8 @@ std::optional<MutationOutcome> run_stash_mutation(const MutationRequest& request
                                                   const GitSettings& settings, const platform::CancelToken& cancel,
                                                   const MutationProgress& progress) {
   progress.report(MutationStage::ApplyingMutation);
-  auto ran = run(settings, GitCommand::make(request.repository_path, stash_arguments(payload)), cancel);
+  auto ran =
+      run(settings, GitCommand::make(request.repository_path, stash_arguments(payload)).as(GitAccess::Change), cancel);
   if (!ran) return MutationOutcome::from_git_error(request, ran.error(), true, false);
   return std::nullopt;
 }

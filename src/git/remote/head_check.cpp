@@ -91,7 +91,7 @@ HeadCheck read_head_identity(const SyncRequest& request, const GitSettings& sett
                                                            "--untracked-files=no"});
   // The headers come first; a long listing of changed files after them is of no interest.
   command.allow_stdout_truncation = true;
-  auto output = run(request.reading(settings), command, cancel);
+  auto output = run(settings, command, cancel);
   if (!output) {
     if (output.error().kind() == GitProcessError::Kind::Cancelled) return HeadCheck{HeadCheck::Cancelled{}};
     return unreadable(output.error().display());

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "git/command/child_environment.hpp"
+#include "git/command/repository_policy.hpp"
 #include "git/remote/failure_classification.hpp"
 #include "git/remote/head_check.hpp"
 #include "git/remote/push_porcelain.hpp"
@@ -231,6 +232,7 @@ SyncResult run_interactive_synchronization(const SyncRequest& request) {
     platform::EnvironmentChanges environment;
     const std::vector<std::string_view> base = platform::current_environment();
     command::configure_environment(environment, true, base);
+    command::add_command_settings(environment, *command, settings.config);
     platform::ForegroundRequest spawn;
     spawn.executable = std::move(*executable);
     spawn.argv.push_back(settings.program);

@@ -52,7 +52,7 @@ std::expected<GitCommand, SyncRequestError> synchronization_arguments(const Sync
       break;
     }
   }
-  GitCommand command = GitCommand::make(request.worktree, std::move(args));
+  GitCommand command = GitCommand::make(request.worktree, std::move(args)).as(GitAccess::Synchronisation);
   command.allow_stderr_truncation = true;
   return command;
 }

@@ -41,13 +41,6 @@ struct SyncRequest {
   std::uint64_t generation = 0;  // of the repository context the request was planned on
   bool set_upstream = false;
   SyncKind kind = SyncKind::Fetch;
-  // What the reads before the synchronisation (the HEAD check) run with while the repository's
-  // programs are held back; Git's own exchange with the remote runs as configured. Set when the
-  // request is queued.
-  std::vector<ConfigOverride> read_config{};
-
-  // The settings a read before the synchronisation runs with.
-  GitSettings reading(const GitSettings& settings) const { return with_config(settings, read_config); }
 
   // Any HEAD, detached and unborn included; the remote must be a name.
   static std::expected<SyncRequest, SyncRequestError> fetch(std::uint64_t operation_id,

@@ -162,7 +162,8 @@ std::optional<std::vector<std::string>> gitlinks_from_listing(std::string_view l
 std::expected<HeldBack, RepositoryError> read_own_held_back(const GitSettings& settings,
                                                             const platform::CancelToken& cancel,
                                                             const std::filesystem::path& worktree) {
-  const auto command = GitCommand::make(worktree, {"config", "--list", "--show-scope", "--includes", "-z"});
+  const auto command =
+      GitCommand::make(worktree, {"config", "--list", "--show-scope", "--includes", "-z"}).as(GitAccess::ConfigListing);
   auto output = run(settings, command, cancel);
   if (!output) return std::unexpected(RepositoryError::git(std::move(output.error())));
   auto held = held_back_from_listing(output->stdout_bytes);

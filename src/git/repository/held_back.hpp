@@ -38,6 +38,8 @@ struct HeldBack {
   // What reads set instead, for GitSettings::config. Git hands them on to the Git it runs inside
   // each submodule, so they include the submodules' (one per key: each is the user's value).
   std::vector<ConfigOverride> overrides;
+  // What a fetch, pull or push sets instead while the repository is untrusted.
+  std::vector<ConfigOverride> sync_overrides;
   // In the order Git lists them, nested ones after their parent.
   std::vector<Submodule> submodules;
 

@@ -120,7 +120,7 @@ TEST(ProgressLineSplitter, FollowsARealFetch) {
   platform::CancelToken cancel;
   const GitSettings settings{"git", std::chrono::seconds(30), 2 << 20, 64 << 10};
   auto output =
-      run_with_progress(settings, GitCommand::make(repo.path(), {"fetch", "--progress", "--", "origin"}), cancel,
+      run_with_progress(settings, GitCommand::make(repo.path(), {"fetch", "--progress", "--", "origin"}).as(GitAccess::Synchronisation), cancel,
                         [&](std::string_view chunk) { progress_line_splitter(splitter, chunk, reporter); });
   splitter.finish(reporter);
   ASSERT_TRUE(output) << output.error().display();
