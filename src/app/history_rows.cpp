@@ -10,9 +10,12 @@ namespace ovix::app {
 using theme::StyleRole;
 
 std::uint16_t history_graph_width(const model::history::HistoryEntry& entry) {
-  std::size_t highest = entry.lane;
+  // Cells drawn: 2i for lane i, 2i - 1 for the diagonal of a lane stepping left from i.
+  const auto lane_cell = [](std::size_t lane) { return std::min(lane, std::size_t{tui::kMaxCell / 2}) * 2; };
+  std::size_t last = lane_cell(entry.lane);
+  const auto reach = [&last](std::size_t cell) { last = std::max(last, cell); };
   if (entry.parent_lanes) {
-    for (std::size_t p : *entry.parent_lanes) highest = std::max(highest, p);
+    for (std::size_t p : *entry.parent_lanes) reach(lane_cell(p));
   }
   const auto& before = entry.lanes_before;
   const auto& after = entry.lanes_after;
@@ -21,11 +24,16 @@ std::uint16_t history_graph_width(const model::history::HistoryEntry& entry) {
       if (i == entry.lane) continue;
       auto below = std::find(after->begin(), after->end(), (*before)[i]);
       if (below == after->end()) continue;  // the lane ends here
-      highest = std::max({highest, i, static_cast<std::size_t>(below - after->begin())});
+      const auto j = static_cast<std::size_t>(below - after->begin());
+      if (model::history::shifts_left(entry, i, j)) {
+        reach(lane_cell(i) - 1);
+      } else {
+        reach(std::max(lane_cell(i), lane_cell(j)));
+      }
     }
   }
-  if (highest >= tui::kMaxCell / 2) return tui::kMaxCell;
-  return static_cast<std::uint16_t>(highest * 2 + 1);
+  if (last >= tui::kMaxCell) return tui::kMaxCell;
+  return static_cast<std::uint16_t>(last + 1);
 }
 
 RowText commit_row_text(const git::history::Commit& commit, std::string_view graph, bool expanded) {

@@ -11,9 +11,9 @@
 
 namespace ovix::app {
 
-// Columns of the drawn graph text of `entry` without its trailing blanks: 2m + 1, m the highest
-// lane the row draws in (its own lane, its parents' lanes, and both ends of every lane that
-// continues through it; lanes ending here draw nothing).
+// Columns of the drawn graph text of `entry` without its trailing blanks: one past the last cell
+// the row draws in (its own lane, its parents' lanes, both ends of every lane that continues
+// through it or the diagonal of one that steps one column left; lanes ending here draw nothing).
 std::uint16_t history_graph_width(const model::history::HistoryEntry& entry);
 
 // The row's pieces with `graph` (the graph text) and the toggle of an expanded or collapsed

@@ -143,6 +143,8 @@ TEST(HistoryRows, GraphWidthIsTheHighestDrawnLane) {
       {"lanes ending here draw nothing", entry({"c", "e", "f"}, {"p"}, 0, {0}), 1},
       {"no lanes below: no pass-through", entry({"c", "x", "y"}, {}, 0, {}), 1},
       {"a parent far right", entry({"c"}, {"p", "a", "b", "q"}, 0, {0, 3}), 7},
+      {"a lane stepping left ends at its diagonal", entry({"c", "y"}, {"y"}, 0, {}), 2},
+      {"a parent's lane moving in one column draws its bend", entry({"c", "p"}, {"p"}, 0, {0}), 3},
   };
   for (const auto& c : cases) EXPECT_EQ(history_graph_width(c.e), c.width) << c.what;
   EXPECT_EQ(history_graph_width(entry({"c"}, {"p"}, 40000, {40000})), 65535);

@@ -57,6 +57,15 @@ TEST(HistoryGraphTest, RowTextTable) {
       {"a crossing", entry({"a", "x", "y"}, {"y", "b", "x"}, {1}, 0), "\u25cf\u2500\u253c\u2500\u2524"},
       {"every lane ends", entry({"a", "x"}, {}, {}, 0, true), "\u25c6"},
       {"empty lane lists keep parents", entry({}, {}, {1}, 0), "\u25cf\u2500\u2510"},
+      {"lanes right of a closed column step left together", entry({"r", "y", "z"}, {"y", "z"}, {}, 0, true),
+       "\u25c6\u2571 \u2571"},
+      {"a commit joins the line left of it; the lane between crosses",
+       entry({"a", "s", "w"}, {"a", "s", "i"}, {0, 2}, 2), "\u251c\u2500\u253c\u2500\u25cf"},
+      {"the first parent's line moves into the commit's column", entry({"a", "p"}, {"p"}, {0}, 0),
+       "\u25cf\u2500\u2518"},
+      {"a parent's line joins, the lane past it steps left",
+       entry({"l", "c", "y", "q", "z"}, {"l", "q", "y", "z"}, {0, 1}, 1),
+       "\u251c\u2500\u25cf\u2500\u253c\u2500\u2518\u2571"},
   };
   for (const auto& c : cases) EXPECT_EQ(row_text(c.e), c.text) << c.what;
 }

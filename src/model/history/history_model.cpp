@@ -18,30 +18,38 @@ std::optional<std::size_t> index_of(const Lanes& lanes, std::string_view id) {
   return static_cast<std::size_t>(it - lanes.begin());
 }
 
-void insert_at(Lanes& lanes, std::size_t index, std::string id) {
-  index = std::min(index, lanes.size());
-  lanes.insert(lanes.begin() + static_cast<std::ptrdiff_t>(index), std::move(id));
-}
-
-// Moves the lanes from the commit's own lane to its parents: the first parent takes the
-// commit's column, further parents sit right of it; a parent that already has a lane is moved
-// next to them.
+// Continues the graph below the commit in lane `own`. Lanes never move right: the only column that
+// changes hands is the free one, at first the commit's own. Parents in order: one without a lane
+// opens it in the free column, or at the right end when none is free; one whose lane lies right of
+// the free column moves into it, freeing its old column; one whose lane lies left stays. A column
+// still free at the end closes, and the lanes right of it move one column left. So the first parent
+// goes on in the commit's column unless its line is already drawn left of it.
 void place_parents(Lanes& lanes, std::size_t own, const std::vector<std::string>& parents) {
-  std::size_t position = own;
+  std::optional<std::size_t> free = own;
+  lanes[own].clear();  // ids are never empty, so an empty entry marks the free column
   for (const std::string& parent : parents) {
-    auto at = index_of(lanes, parent);
-    if (!at) {
-      insert_at(lanes, position, parent);
-    } else if (*at != position) {
-      std::string moved = std::move(lanes[*at]);
-      lanes.erase(lanes.begin() + static_cast<std::ptrdiff_t>(*at));
-      insert_at(lanes, *at < position ? position - 1 : position, std::move(moved));
+    const auto at = index_of(lanes, parent);
+    if (at && free && *at > *free) {
+      lanes[*free] = std::move(lanes[*at]);
+      lanes[*at].clear();
+      free = *at;
+    } else if (!at && free) {
+      lanes[*free] = parent;
+      free.reset();
+    } else if (!at) {
+      lanes.push_back(parent);
     }
-    position = saturating_add(position, 1);
   }
+  if (free) lanes.erase(lanes.begin() + static_cast<std::ptrdiff_t>(*free));
 }
 
 }  // namespace
+
+bool shifts_left(const HistoryEntry& entry, std::size_t before, std::size_t after) {
+  if (after + 1 != before) return false;
+  return !entry.parent_lanes ||
+         std::find(entry.parent_lanes->begin(), entry.parent_lanes->end(), after) == entry.parent_lanes->end();
+}
 
 void HistoryModel::append_page(git::history::HistoryPage page) {
   loaded = saturating_add(page.offset, page.commits.size());
@@ -82,10 +90,8 @@ void HistoryModel::append_page(git::history::HistoryPage page) {
       entry->lanes_before = std::make_shared<const Lanes>(lanes);
     }
     entry->lane = *own;
-    lanes.erase(lanes.begin() + static_cast<std::ptrdiff_t>(*own));
     place_parents(lanes, *own, shared->parents);
-    entry->parent_lanes =
-        std::make_shared<const std::vector<std::size_t>>(parent_lane_indexes(shared->parents, lanes));
+    entry->parent_lanes = std::make_shared<const std::vector<std::size_t>>(parent_lane_indexes(shared->parents, lanes));
     entry->lanes_after = std::make_shared<const Lanes>(lanes);
     entry->is_root = shared->parents.empty();
     entry->commit = std::move(shared);

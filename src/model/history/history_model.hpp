@@ -31,6 +31,11 @@ struct HistoryEntry {
 
 using HistoryRows = std::vector<std::shared_ptr<const HistoryEntry>>;
 
+// Whether the lane at `before` above the row and at `after` below it steps one column left because
+// a column left of it closed at this row. A parent's lane moving into a freed column is not such a
+// step, even when it moves by one.
+bool shifts_left(const HistoryEntry& entry, std::size_t before, std::size_t after);
+
 // A default-constructed model is the empty one: no lanes, no rows, nothing loaded or wanted.
 struct HistoryModel {
   static constexpr std::size_t kMaxRows = 2000;

@@ -50,11 +50,17 @@ class Cells {
   std::vector<std::uint8_t> cells_;
 };
 
-// Appends one glyph per cell to `out`: `node` at `node_cell`, else the box-drawing glyph of the
-// cell's mask.
+// Appends one glyph per cell to `out`: `node` at `node_cell`, "╱" at a cell that holds only a
+// slant, else the box-drawing glyph of the cell's mask.
 void collect_graph_glyphs(std::span<const std::uint8_t> cells, std::size_t node_cell, std::string_view node,
                           std::string& out) {
-  for (std::size_t c = 0; c < cells.size(); ++c) out += c == node_cell ? node : kGlyphs[cells[c] & 15];
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    if (c == node_cell) {
+      out += node;
+    } else {
+      out += cells[c] == kSlant ? "\u2571" : kGlyphs[cells[c] & 15];
+    }
+  }
 }
 
 }  // namespace
@@ -81,7 +87,12 @@ std::string row_text(const model::history::HistoryEntry& entry) {
       if (i == entry.lane) continue;
       const auto below = std::find(after.begin(), after.end(), before[i]);
       if (below == after.end()) continue;  // the lane ends at this row
-      cells.connect(2 * i, 2 * static_cast<std::size_t>(below - after.begin()), kUp, kDown);
+      const auto j = static_cast<std::size_t>(below - after.begin());
+      if (model::history::shifts_left(entry, i, j)) {
+        cells.add(2 * i - 1, kSlant);
+      } else {
+        cells.connect(2 * i, 2 * j, kUp, kDown);
+      }
     }
   }
   for (const std::size_t p : parents) cells.connect(2 * lane, p < n ? 2 * p : width, 0, kDown);

@@ -79,11 +79,47 @@ TEST(HistoryModel, Graphs) {
         {1, {"X", "T2"}, {"X", "Q"}, {1}, false},
         {2, {"X", "Q", "T3"}, {"X", "Q", "P"}, {2}, false},
         {0, {"X", "Q", "P"}, {"P", "Q"}, {0}, false}}},
-      {"second parent already waiting further right",
+      {"second parent already waiting left: the first parent takes the column, the other stays",
        {commit("A", {"C"}), commit("B", {"C"}), commit("M", {"X", "C"})},
-       {{0, {"A"}, {"C"}, {0}, false},
-        {1, {"C", "B"}, {"C"}, {0}, false},
-        {1, {"C", "M"}, {"X", "C"}, {0, 1}, false}}},
+       {{0, {"A"}, {"C"}, {0}, false}, {1, {"C", "B"}, {"C"}, {0}, false}, {1, {"C", "M"}, {"C", "X"}, {1, 0}, false}}},
+      // git log --all of a stash made on "main A" before "side" was merged: the stash and its
+      // index commit join the line of "main A", which stays in the column under the merge.
+      {"a stash on a commit later merged",
+       {commit("Merge", {"mainA", "side"}), commit("stash", {"mainA", "index"}), commit("index", {"mainA"}),
+        commit("mainA", {"base"}), commit("side", {"base"}), commit("base")},
+       {{0, {"Merge"}, {"mainA", "side"}, {0, 1}, false},
+        {2, {"mainA", "side", "stash"}, {"mainA", "side", "index"}, {0, 2}, false},
+        {2, {"mainA", "side", "index"}, {"mainA", "side"}, {0}, false},
+        {0, {"mainA", "side"}, {"base", "side"}, {0}, false},
+        {1, {"base", "side"}, {"base"}, {0}, false},
+        {0, {"base"}, {}, {}, true}}},
+      {"a parent waiting right of a closing column moves into it; lanes past it step left",
+       {commit("T1", {"L"}), commit("T2", {"C"}), commit("T3", {"Y"}), commit("T4", {"Q"}), commit("T5", {"Z"}),
+        commit("C", {"L", "Q"})},
+       {{0, {"T1"}, {"L"}, {0}, false},
+        {1, {"L", "T2"}, {"L", "C"}, {1}, false},
+        {2, {"L", "C", "T3"}, {"L", "C", "Y"}, {2}, false},
+        {3, {"L", "C", "Y", "T4"}, {"L", "C", "Y", "Q"}, {3}, false},
+        {4, {"L", "C", "Y", "Q", "T5"}, {"L", "C", "Y", "Q", "Z"}, {4}, false},
+        {1, {"L", "C", "Y", "Q", "Z"}, {"L", "Q", "Y", "Z"}, {0, 1}, false}}},
+      {"the first parent waiting right moves into the column, the second opens in the freed one",
+       {commit("T1", {"A"}), commit("T2", {"B"}), commit("T3", {"P"}), commit("A", {"P", "N"})},
+       {{0, {"T1"}, {"A"}, {0}, false},
+        {1, {"A", "T2"}, {"A", "B"}, {1}, false},
+        {2, {"A", "B", "T3"}, {"A", "B", "P"}, {2}, false},
+        {0, {"A", "B", "P"}, {"P", "B", "N"}, {0, 2}, false}}},
+      {"a root closes its column and the lanes right of it step left",
+       {commit("T1", {"R"}), commit("T2", {"Y"}), commit("T3", {"Z"}), commit("R")},
+       {{0, {"T1"}, {"R"}, {0}, false},
+        {1, {"R", "T2"}, {"R", "Y"}, {1}, false},
+        {2, {"R", "Y", "T3"}, {"R", "Y", "Z"}, {2}, false},
+        {0, {"R", "Y", "Z"}, {"Y", "Z"}, {}, true}}},
+      {"an octopus whose parents wait left and right",
+       {commit("T1", {"L"}), commit("T2", {"O"}), commit("T3", {"Q"}), commit("O", {"L", "Q", "N1", "N2"})},
+       {{0, {"T1"}, {"L"}, {0}, false},
+        {1, {"L", "T2"}, {"L", "O"}, {1}, false},
+        {2, {"L", "O", "T3"}, {"L", "O", "Q"}, {2}, false},
+        {1, {"L", "O", "Q"}, {"L", "Q", "N1", "N2"}, {0, 1, 2, 3}, false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,7 +159,8 @@ TEST(HistoryModel, RepeatedCommitsAddNoRow) {
 
 std::vector<Commit> chain(std::size_t from, std::size_t count) {
   std::vector<Commit> commits;
-  for (std::size_t i = from; i < from + count; ++i) commits.push_back(commit(std::to_string(i), {std::to_string(i + 1)}));
+  for (std::size_t i = from; i < from + count; ++i)
+    commits.push_back(commit(std::to_string(i), {std::to_string(i + 1)}));
   return commits;
 }
 
@@ -187,7 +224,7 @@ TEST(HistoryModel, CommitById) {
   EXPECT_FALSE(model.commit_by_id(id + "a"));
   EXPECT_FALSE(model.commit_by_id(std::string(40, 'A')));
   EXPECT_EQ(HistoryModel::parent_lane_indexes(std::vector<std::string>{"x", "q", "y"},
-                                               std::vector<std::string>{"y", "z", "x"}),
+                                              std::vector<std::string>{"y", "z", "x"}),
             (std::vector<std::size_t>{2, 0}));
 }
 
