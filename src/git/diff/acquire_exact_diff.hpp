@@ -7,9 +7,11 @@
 //
 // A plain blocking function: the diff job runs it on its worker thread with the job's token.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -33,9 +35,13 @@ std::vector<std::string> patch_command_args(const DiffRequest& request);
 // `root` is the worktree root: every command runs there and every request path is relative to it.
 // Every command runs with `held_back`'s overrides; a working-tree comparison that needs one of its
 // filter drivers fails with FiltersHeldBack rather than showing content Git did not filter.
-std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
-                                                       const GitSettings& settings, const platform::CancelToken& cancel,
-                                                       const repository::HeldBack& held_back = {});
+// A working-tree or index comparison of a path whose working-tree file holds more than
+// `file_limit` bytes fails with TooLarge before anything runs or is read: Git would read the whole
+// file to hash it, and so would the identity.
+std::expected<ExactDiff, DiffError> acquire_exact_diff(
+    const std::filesystem::path& root, const DiffRequest& request, const GitSettings& settings,
+    const platform::CancelToken& cancel, const repository::HeldBack& held_back = {},
+    std::uint64_t file_limit = std::numeric_limits<std::uint64_t>::max());
 
 // The paths a folder row stands for: every changed path below `folder`, told by `covers` rather
 // than listed, since a folder may hold hundreds of thousands of them.

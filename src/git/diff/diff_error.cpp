@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <cmath>
+#include <string_view>
+
 #include "platform/quoted_text.hpp"
 
 namespace ovix::git::diff {
@@ -28,6 +32,22 @@ std::string held_back_text(const DiffError::FiltersHeldBack& held) {
       first, held.paths.size() - 1, one_filter ? "filter" : "filters", filters);
 }
 
+// "900 bytes", "4 KiB", "64.1 MiB", "10 GiB": one decimal, rounded up so that a size just past a
+// bound never reads as the bound, and left out when it is 0.
+std::string size_text(std::uint64_t bytes) {
+  if (bytes < 1024) return fmt::format("{} bytes", bytes);
+  constexpr std::array<std::string_view, 3> kUnits{"KiB", "MiB", "GiB"};
+  std::size_t unit = 0;
+  double value = static_cast<double>(bytes) / 1024;
+  while (unit + 1 < kUnits.size() && value >= 1024) {
+    value /= 1024;
+    ++unit;
+  }
+  std::string number = fmt::format("{:.1f}", std::ceil(value * 10) / 10);
+  if (number.ends_with(".0")) number.resize(number.size() - 2);
+  return fmt::format("{} {}", number, kUnits[unit]);
+}
+
 }  // namespace
 
 std::string DiffError::display() const {
@@ -42,6 +62,11 @@ std::string DiffError::display() const {
       return std::string(kRepositoryChangedText);
     case Kind::FiltersHeldBack:
       return held_back_text(std::get<FiltersHeldBack>(value));
+    case Kind::TooLarge: {
+      const auto& large = std::get<TooLarge>(value);
+      return fmt::format("{} is too large to preview ({})", platform::quoted_text(large.path.native()),
+                         size_text(large.size));
+    }
   }
   return {};
 }
