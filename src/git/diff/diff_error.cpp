@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <cmath>
 #include <string_view>
 
 #include "platform/quoted_text.hpp"
@@ -32,8 +31,7 @@ std::string held_back_text(const DiffError::FiltersHeldBack& held) {
       first, held.paths.size() - 1, one_filter ? "filter" : "filters", filters);
 }
 
-// "900 bytes", "4 KiB", "64.1 MiB", "10 GiB": one decimal, rounded up so that a size just past a
-// bound never reads as the bound, and left out when it is 0.
+// "900 bytes", "4 KiB", "1.5 GiB", "10 GiB": to the nearest tenth, the tenth left out when it is 0.
 std::string size_text(std::uint64_t bytes) {
   if (bytes < 1024) return fmt::format("{} bytes", bytes);
   constexpr std::array<std::string_view, 3> kUnits{"KiB", "MiB", "GiB"};
@@ -43,7 +41,7 @@ std::string size_text(std::uint64_t bytes) {
     value /= 1024;
     ++unit;
   }
-  std::string number = fmt::format("{:.1f}", std::ceil(value * 10) / 10);
+  std::string number = fmt::format("{:.1f}", value);
   if (number.ends_with(".0")) number.resize(number.size() - 2);
   return fmt::format("{} {}", number, kUnits[unit]);
 }

@@ -185,11 +185,11 @@ TEST(AcquireExactDiff, AWorktreeFileOverTheBoundIsRefusedUnread) {
     std::string expected;  // the error's text; empty: acquired
   } cases[] = {
       {"a tracked file grown past the bound", "truncate -s 65537 a.txt", worktree({"a.txt"}),
-       "\"a.txt\" is too large to preview (64.1 KiB)"},
+       "\"a.txt\" is too large to preview (64 KiB)"},
       {"with whitespace ignored",
        "truncate -s 65537 a.txt",
        {{"a.txt"}, {DiffTarget::Worktree{}}, 3, true},
-       "\"a.txt\" is too large to preview (64.1 KiB)"},
+       "\"a.txt\" is too large to preview (64 KiB)"},
       {"an untracked file, among others", "truncate -s 3G u.bin && echo v > v.txt", worktree({"v.txt", "u.bin"}),
        "\"u.bin\" is too large to preview (3 GiB)"},
       {"its staged change, whose identity would read it",
@@ -236,7 +236,9 @@ TEST(AcquireExactDiff, SizesInTheTooLargeText) {
   const std::pair<std::uint64_t, std::string> cases[] = {
       {900, "900 bytes"},
       {4096, "4 KiB"},
-      {64 * 1024 * 1024 + 1, "64.1 MiB"},
+      {64 * 1024 * 1024 + 1, "64 MiB"},
+      {std::uint64_t{100} * 1024 * 1024 + 60 * 1024, "100.1 MiB"},
+      {(std::uint64_t{10} << 30) + 5, "10 GiB"},
       {std::uint64_t{1536} << 20, "1.5 GiB"},
       {std::uint64_t{10} << 30, "10 GiB"},
       {(std::uint64_t{2} << 40), "2048 GiB"},
