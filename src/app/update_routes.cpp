@@ -151,6 +151,8 @@ bool App::escape_quits() const {
     return false;
   }
   if (!slot_free(mutation) || !slot_free(sync)) return false;
+  // A message on the status row answers the last key; Escape takes it away before it may quit.
+  if (view.status || view.quit_refusal) return false;
   if (view.count_prefix.present || view.pending_g) return false;
   switch (view.focused_pane) {
     case Pane::Preview:

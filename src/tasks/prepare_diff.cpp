@@ -82,6 +82,7 @@ app::DiffFailure acquisition_failure(const git::diff::DiffError& error) {
     case DiffError::Kind::RepositoryChanged:
     case DiffError::Kind::FiltersHeldBack:
     case DiffError::Kind::NotInPartialClone: return failure(error.display(), GitFailureKind::Command{});
+    case DiffError::Kind::TooLarge: return failure(error.display(), GitFailureKind::OutputLimit{});
   }
   return failure(error.display(), GitFailureKind::Command{});
 }
@@ -130,7 +131,7 @@ DiffJobOutcome prepare_listed(const DiffJobRequest& request, const git::diff::Fo
     auto acquired = scope != nullptr ? git::diff::acquire_folder_diff(request.repository, request.request, *scope,
                                                                       settings, cancel, request.held_back)
                                      : git::diff::acquire_exact_diff(request.repository, request.request, settings,
-                                                                     cancel, request.held_back);
+                                                                     cancel, request.held_back, kDiffCacheBudget);
     if (!acquired) return std::unexpected(acquisition_failure(acquired.error()));
     exact = std::make_shared<const git::diff::ExactDiff>(std::move(*acquired));
     const std::size_t bytes = cached_bytes(*exact) + key_bytes(diff_key);

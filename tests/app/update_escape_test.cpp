@@ -1,6 +1,7 @@
 // Escape peels one layer per press, innermost first, on a loaded record.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,7 @@ TEST(UpdateEscape, OverlaysSlotsAndThePreview) {
   EXPECT_TRUE(std::holds_alternative<app::MutationSlot::Idle>(app.mutation.value));
   EXPECT_EQ(view.failure_scroll, 0);
   EXPECT_TRUE(view.status.has_value());
-  // (A bare status line does not stop Escape from quitting; the fallback alone removes it.)
-  EXPECT_TRUE(app.escape_generic());
+  EXPECT_EQ(harness.apply({"Escape"}), Lines{"Redraw"});
   EXPECT_FALSE(view.status.has_value());
   app.mutation.value = app::MutationSlot::Running{};
   harness.app().escape_generic();
@@ -91,6 +91,88 @@ TEST(UpdateEscape, OverlaysSlotsAndThePreview) {
   view.pending_g = true;
   EXPECT_TRUE(app.escape_generic());
   EXPECT_FALSE(view.pending_g);
+}
+
+// Every message the status row can show is a layer of its own: the first Escape removes it and
+// leaves the program running, the next one at rest quits. A message from a key that was refused
+// is what a user dismisses before anything else, so a draft kept in memory outlives it.
+TEST(UpdateEscape, AMessageIsClearedBeforeEscapeQuits) {
+  const auto nothing_staged = [](GitRepo& repo) { repo.commit_file("a.txt", "a\n", "init"); };
+  const auto with_stash = [](GitRepo& repo) {
+    repo.commit_file("a.txt", "a\n", "init");
+    repo.sh("echo b >> a.txt && git stash push -q -m wip");
+  };
+  struct Case {
+    const char* what;
+    std::function<void(GitRepo&)> fixture;
+    Lines lines;  // after these the message shows
+    std::function<void(app::App&)> prepare = {};
+    std::function<bool(const app::App&)> shown = [](const app::App& app) { return app.view.status.has_value(); };
+  } cases[] = {
+      {"a commit with nothing staged", nothing_staged, {"Commit"}},
+      {"an amend with no commit to amend", [](GitRepo& repo) { repo.sh("echo a > a && git add a"); }, {"Amend"}},
+      {"deleting the current branch", nothing_staged, {"FocusPane(context)", "Context(branches)", "Context(delete)"}},
+      {"dropping a stash", with_stash, {"FocusPane(context)", "Context(stashes)", "Context(delete)"}},
+      {"creating a tag", nothing_staged, {"FocusPane(context)", "Context(tags)", "Context(create)"}},
+      {"trusting the repository's configuration",
+       nothing_staged,
+       {"Trust", "Confirm"},
+       [](app::App& app) {
+         app.config.repository_config =
+             config::RepositoryConfigUntrusted{"/canon/repo", "/canon/repo/.ovix.toml", true};
+       }},
+      {"a finished change",
+       nothing_staged,
+       {},
+       [](app::App& app) { app.mutation = {app::MutationSlot::Succeeded{}}; },
+       [](const app::App& app) { return !std::holds_alternative<app::MutationSlot::Idle>(app.mutation.value); }},
+      {"a failed change",
+       nothing_staged,
+       {},
+       [](app::App& app) { app.mutation = {app::MutationSlot::Failed{}}; },
+       [](const app::App& app) { return !std::holds_alternative<app::MutationSlot::Idle>(app.mutation.value); }},
+      {"a finished synchronization",
+       nothing_staged,
+       {},
+       [](app::App& app) { app.sync = {app::SyncSlot::Succeeded{}}; },
+       [](const app::App& app) { return !std::holds_alternative<app::SyncSlot::Idle>(app.sync.value); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GitRepo repo("-b main");
+    c.fixture(repo);
+    AppHarness harness(repo);
+    auto& app = harness.app();
+    if (c.prepare) c.prepare(app);
+    harness.apply(c.lines);
+    ASSERT_TRUE(c.shown(app));
+    const auto pane = app.view.focused_pane;
+    EXPECT_EQ(harness.apply({"Escape"}), Lines{"Redraw"});
+    EXPECT_FALSE(c.shown(app));
+    EXPECT_EQ(app.view.focused_pane, pane);
+    EXPECT_EQ(harness.apply({"Escape"}), Lines{"Quit"});
+  }
+}
+
+// A refused commit keeps its draft; the refusal of the next key and the failed commit each take
+// one Escape, and the draft is still there for the composer.
+TEST(UpdateEscape, ARefusalOverAFailedCommitKeepsTheDraft) {
+  GitRepo repo("-b main");
+  repo.commit_file("a.txt", "a\n", "init");
+  AppHarness harness(repo);
+  auto& app = harness.app();
+  app.submitted_messages.commit = app::composer::SubmittedMessage{app::composer::TextField{{"Add the file"}},
+                                                                  app::composer::TextField{{"Because."}}};
+  app.mutation = {app::MutationSlot::Failed{}};
+  harness.apply({"FocusPane(context)", "Context(branches)", "Context(delete)"});
+  ASSERT_EQ(app.view.status, "The current branch cannot be deleted.");
+  EXPECT_EQ(harness.apply({"Escape"}), Lines{"Redraw"});
+  EXPECT_EQ(harness.apply({"Escape"}), Lines{"Redraw"});
+  EXPECT_FALSE(app.view.status.has_value());
+  EXPECT_TRUE(std::holds_alternative<app::MutationSlot::Idle>(app.mutation.value));
+  ASSERT_TRUE(app.submitted_messages.commit.has_value());
+  EXPECT_EQ(app.submitted_messages.commit->title.lines, Lines{"Add the file"});
+  EXPECT_EQ(harness.apply({"Escape"}), Lines{"Quit"});
 }
 
 }  // namespace

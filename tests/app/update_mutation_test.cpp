@@ -587,7 +587,9 @@ TEST(UpdateMutation, AResultAndTheTextsAfterItTakeTurnsOnTheStatusRow) {
   EXPECT_EQ(escape(), Names{"Redraw"});
   EXPECT_TRUE(std::holds_alternative<MutationSlot::Idle>(app.mutation.value));
   EXPECT_EQ(shown(), "newer");
-  // At rest a bare status text does not hold Escape back.
+  // The text left alone is a layer too: the next Escape takes it, the one after quits.
+  EXPECT_EQ(escape(), Names{"Redraw"});
+  EXPECT_EQ(app.view.status, std::nullopt);
   EXPECT_EQ(escape(), Names{"Quit"});
 }
 

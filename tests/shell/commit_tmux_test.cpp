@@ -252,6 +252,49 @@ TEST(CommitInTmux, ARefusedCommitKeepsItsMessageUntilOneSucceeds) {
   test::quit_leaving_no_git(t, git);
 }
 
+// A hook refuses the commit and its draft is kept; `3` `x` on the current branch is refused over
+// the failed commit. Escape takes one of them away per press, and ovix runs on until nothing is
+// left: the draft is still there, and only then does Escape quit.
+TEST(CommitInTmux, EscapeClearsARefusalBeforeItQuitsAndTheDraftOutlivesIt) {
+  test::GitRepo repo("-b main");
+  identity(repo);
+  repo.commit_file("a.txt", "one\n", "init");
+  repo.sh("echo new > n.txt && git add n.txt");
+  refusing_hook(repo);
+  test::GitPids git;
+  TmuxSession t(at(repo.path(), git));
+  ASSERT_TRUE(t.wait_for_screen("n.txt")) << t.screen() << t.file("err");
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  t.send_keys({"-l", "Add the new file"});
+  ASSERT_TRUE(t.wait_for_screen("Add the new file")) << t.screen();
+  t.send_keys({"C-s"});
+  ASSERT_TRUE(t.wait_for_screen("refused by the hook")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+
+  t.send_keys({"3"});
+  ASSERT_TRUE(t.wait_for_screen("\u256d Branches ")) << t.screen();
+  t.send_keys({"x"});
+  ASSERT_TRUE(t.wait_for_screen("The current branch cannot be deleted.")) << t.screen();
+  t.send_keys({"Escape"});
+  EXPECT_TRUE(t.wait_until([&] { return t.screen().find("Mutation failed") == std::string::npos; })) << t.screen();
+  t.send_keys({"Escape"});
+  EXPECT_TRUE(t.wait_until([&] { return t.screen().find("cannot be deleted") == std::string::npos; })) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("\u00b7 Branches \u00b7 main")) << t.screen();
+  EXPECT_TRUE(t.file("status").empty()) << "ovix quit over a message";
+
+  t.send_keys({"1"});
+  ASSERT_TRUE(t.wait_for_screen("\u256d Changes ")) << t.screen();
+  t.send_keys({"c"});
+  ASSERT_TRUE(t.wait_for_screen(" Commit staged changes ")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Add the new file")) << t.screen();
+  t.send_keys({"C-c"});
+  ASSERT_TRUE(t.wait_until([&] { return t.screen().find("Commit staged changes") == std::string::npos; }))
+      << t.screen();
+  test::quit_leaving_no_git(t, git, "Escape");
+}
+
 // A hook refuses the commit, then the amend: each composer reopens on its own text.
 TEST(CommitInTmux, ARefusedAmendKeepsTheRefusedCommitsMessage) {
   test::GitRepo repo("-b main");

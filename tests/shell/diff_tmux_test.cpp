@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "support/fake_program.hpp"
+#include "support/git_pids.hpp"
 #include "support/git_repo.hpp"
 #include "support/process.hpp"
 #include "support/tmux_session.hpp"
@@ -172,6 +174,27 @@ TEST(DiffsInTmux, AMalformedPatchShowsWhyTheDiffIsUnavailable) {
   ASSERT_TRUE(t.wait_for_screen("Diff unavailable")) << t.screen() << t.file("err");
   EXPECT_TRUE(t.wait_for_screen("Git returned a malformed patch: malformed hunk header")) << t.screen();
   quit(t);
+}
+
+// A working-tree file of 10 GiB (sparse, so it costs no disk) is refused by its size: the notice
+// shows while nothing reads the file, no Git is ever given its path, and the next file's diff
+// follows at once.
+TEST(DiffsInTmux, AHugeFileIsRefusedByItsSizeUnread) {
+  test::GitRepo repo("-b main");
+  repo.commit_file("d.txt", "small\n", "init");
+  repo.commit_file("e.txt", "e\n", "second");
+  repo.sh("truncate -s 10G d.txt && echo more >> e.txt");
+  test::GitPids git;
+  TmuxSession t(test::options_at(repo.path(), git));
+  EXPECT_TRUE(t.wait_for_screen("\"d.txt\" is too large to preview (10 GiB)")) << t.screen() << t.file("err");
+  t.send_keys({"j"});
+  EXPECT_TRUE(t.wait_for_screen("e.txt \u00b7 modified")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("more")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  for (const auto& call : git.calls()) {
+    EXPECT_EQ(std::ranges::find(call, "d.txt"), call.end()) << testing::PrintToString(call);
+  }
+  test::quit_leaving_no_git(t, git);
 }
 
 TEST(DiffsInTmux, StartedInASubfolderTheDiffIsOfTheWholeWorktree) {

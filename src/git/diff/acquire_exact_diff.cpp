@@ -163,6 +163,18 @@ bool names_requested_path(const DiffFile& file, const std::vector<std::filesyste
   return std::ranges::any_of(paths, [&](const auto& path) { return same(file.old_path, path) || same(file.new_path, path); });
 }
 
+// The first of `paths` whose working-tree file is larger than `limit`. A path the walk cannot size
+// is left to the reads that follow, which say why.
+std::optional<DiffError::TooLarge> oversized_worktree_file(const std::filesystem::path& root,
+                                                           const std::vector<std::filesystem::path>& paths,
+                                                           std::uint64_t limit) {
+  for (const auto& path : paths) {
+    const auto size = identity::worktree_file_size(root, path);
+    if (size && *size && **size > limit) return DiffError::TooLarge{path, **size};
+  }
+  return std::nullopt;
+}
+
 std::expected<void, DiffError> check_stash(const std::filesystem::path& root, const DiffTarget::Stash& target,
                                            const GitSettings& settings, const platform::CancelToken& cancel) {
   auto listed = verify_stash_target(root, target, settings, cancel);
@@ -244,11 +256,16 @@ std::expected<bool, DiffError> verify_stash_target(const std::filesystem::path& 
 
 std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
                                                        const GitSettings& settings, const platform::CancelToken& cancel,
-                                                       const repository::HeldBack& held_back) {
+                                                       const repository::HeldBack& held_back, std::uint64_t file_limit) {
   const DiffTarget::Kind kind = request.target.kind();
   const auto* stash = std::get_if<DiffTarget::Stash>(&request.target.value);
   const bool reads_identity =
       (kind == DiffTarget::Kind::Worktree || kind == DiffTarget::Kind::Index) && !request.ignore_whitespace;
+  if (kind == DiffTarget::Kind::Worktree || reads_identity) {
+    if (auto large = oversized_worktree_file(root, request.paths, file_limit)) {
+      return std::unexpected(DiffError{std::move(*large)});
+    }
+  }
 
   std::optional<identity::IndexIdentity> before;
   if (reads_identity) {

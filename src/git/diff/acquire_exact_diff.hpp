@@ -7,9 +7,11 @@
 //
 // A plain blocking function: the diff job runs it on its worker thread with the job's token.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,10 +39,13 @@ std::vector<std::string> comparison_args(const DiffRequest& request, std::span<c
 // While the repository is untrusted the runner holds back what `held_back` names; a working-tree
 // comparison that needs one of its filter drivers fails with FiltersHeldBack rather than showing
 // content Git did not filter, and one that needs objects a partial clone lacks (Git may not fetch
-// them) with NotInPartialClone.
-std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::path& root, const DiffRequest& request,
-                                                       const GitSettings& settings, const platform::CancelToken& cancel,
-                                                       const repository::HeldBack& held_back = {});
+// them) with NotInPartialClone. A working-tree or index comparison of a path whose working-tree
+// file holds more than `file_limit` bytes fails with TooLarge before anything runs or is read: Git
+// would read the whole file to hash it, and so would the identity.
+std::expected<ExactDiff, DiffError> acquire_exact_diff(
+    const std::filesystem::path& root, const DiffRequest& request, const GitSettings& settings,
+    const platform::CancelToken& cancel, const repository::HeldBack& held_back = {},
+    std::uint64_t file_limit = std::numeric_limits<std::uint64_t>::max());
 
 // The paths a folder row stands for: every changed path below `folder`, told by `covers` rather
 // than listed, since a folder may hold hundreds of thousands of them.

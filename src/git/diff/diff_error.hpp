@@ -55,9 +55,24 @@ struct DiffError {
     friend bool operator==(const NotInPartialClone&, const NotInPartialClone&) = default;
   };
 
-  std::variant<Worktree, Git, Patch, RepositoryChanged, FiltersHeldBack, NotInPartialClone> value;
+  // A working-tree file larger than the preview reads: nothing of it was read, by Git or here.
+  struct TooLarge {
+    std::filesystem::path path;
+    std::uint64_t size = 0;  // bytes
+    friend bool operator==(const TooLarge&, const TooLarge&) = default;
+  };
 
-  enum class Kind : std::uint8_t { Worktree, Git, Patch, RepositoryChanged, FiltersHeldBack, NotInPartialClone };
+  std::variant<Worktree, Git, Patch, RepositoryChanged, FiltersHeldBack, NotInPartialClone, TooLarge> value;
+
+  enum class Kind : std::uint8_t {
+    Worktree,
+    Git,
+    Patch,
+    RepositoryChanged,
+    FiltersHeldBack,
+    NotInPartialClone,
+    TooLarge
+  };
   Kind kind() const { return static_cast<Kind>(value.index()); }
 
   // The exact text users read.

@@ -250,6 +250,24 @@ std::expected<WorktreeEntry, WorktreePathError> read_hunk_identity_file(const st
   return WorktreeEntry{path, WorktreeEntryKind::OverLimit, std::move(*digest)};
 }
 
+std::expected<std::optional<std::uint64_t>, WorktreePathError> worktree_file_size(const std::filesystem::path& root,
+                                                                                  const std::filesystem::path& path) {
+  if (!is_safe_relative_path(path.native())) return unsafe_path(path);
+  std::vector<PathComponent> components = path_components(path.native());
+  auto parent = open_parent(root, path, std::span(components).first(components.size() - 1));
+  if (!parent) return std::unexpected(std::move(parent.error()));
+  if (!*parent) return std::nullopt;
+  const std::string name(components.back().name);
+  struct stat info {};
+  if (::fstatat(parent->get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int code = errno;
+    if (code == ENOENT) return std::nullopt;
+    return inspect_error(path, code);
+  }
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 std::expected<void, WorktreePathError> check_ancestors(const std::filesystem::path& root,
                                                        const std::filesystem::path& path) {
   if (!is_safe_relative_path(path.native())) return unsafe_path(path);

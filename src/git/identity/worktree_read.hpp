@@ -10,8 +10,10 @@
 // never blocks. Nothing on disk is changed.
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "git/identity/worktree_entry.hpp"
@@ -48,6 +50,12 @@ std::expected<WorktreeFile, WorktreePathError> read_worktree_file_or_metadata(co
 // identity can still be compared while the file itself is never held.
 std::expected<WorktreeEntry, WorktreePathError> read_hunk_identity_file(const std::filesystem::path& root,
                                                                         const std::filesystem::path& path);
+
+// The size of the regular file at `path` below `root`, found by the same guarded walk without
+// opening or reading the file; none when anything else is there (nothing, a symbolic link, a
+// folder, a FIFO, device or socket).
+std::expected<std::optional<std::uint64_t>, WorktreePathError> worktree_file_size(const std::filesystem::path& root,
+                                                                                  const std::filesystem::path& path);
 
 // Succeeds when `path` is safe and every existing ancestor of it below `root` is a real folder
 // (not a link to one); missing ancestors are accepted. The entry itself is not examined.

@@ -173,6 +173,82 @@ TEST(AcquireExactDiff, Limits) {
   EXPECT_EQ(files->notices, (std::vector<TruncationNotice>{{TruncationNotice::Kind::FileListTruncated, 128}}));
 }
 
+// A working-tree file over the preview's bound is refused by its size alone, before Git runs or
+// anything is read; at the bound it is compared as before. The files are sparse: their size
+// costs no disk.
+TEST(AcquireExactDiff, AWorktreeFileOverTheBoundIsRefusedUnread) {
+  constexpr std::uint64_t kBound = 64 * 1024;
+  struct Case {
+    const char* what;
+    std::string script;
+    DiffRequest request;
+    std::string expected;  // the error's text; empty: acquired
+  } cases[] = {
+      {"a tracked file grown past the bound", "truncate -s 65537 a.txt", worktree({"a.txt"}),
+       "\"a.txt\" is too large to preview (64 KiB)"},
+      {"with whitespace ignored",
+       "truncate -s 65537 a.txt",
+       {{"a.txt"}, {DiffTarget::Worktree{}}, 3, true},
+       "\"a.txt\" is too large to preview (64 KiB)"},
+      {"an untracked file, among others", "truncate -s 3G u.bin && echo v > v.txt", worktree({"v.txt", "u.bin"}),
+       "\"u.bin\" is too large to preview (3 GiB)"},
+      {"its staged change, whose identity would read it",
+       "echo x >> a.txt && git add a.txt && truncate -s 1536M a.txt",
+       {{"a.txt"}, {DiffTarget::Index{}}, 3, false},
+       "\"a.txt\" is too large to preview (1.5 GiB)"},
+      {"a file of exactly the bound", "truncate -s 65536 a.txt", worktree({"a.txt"}), ""},
+      {"the staged change with whitespace ignored reads no working-tree file",
+       "truncate -s 100 a.txt && git add a.txt && truncate -s 200M a.txt",
+       {{"a.txt"}, {DiffTarget::Index{}}, 3, true},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Repo repo;
+    repo.sh(c.script);
+    test::RecordingGit recording;
+    GitSettings settings = diff_job_settings();
+    settings.program = recording.program();
+    auto diff = acquire_exact_diff(repo.path(), c.request, settings, platform::CancelToken(), {}, kBound);
+    if (c.expected.empty()) {
+      ASSERT_TRUE(diff.has_value()) << diff.error().display();
+      EXPECT_EQ(diff->files.size(), 1u);
+      continue;
+    }
+    ASSERT_FALSE(diff.has_value());
+    EXPECT_EQ(diff.error().kind(), DiffError::Kind::TooLarge);
+    EXPECT_EQ(diff.error().display(), c.expected);
+    EXPECT_TRUE(recording.calls().empty()) << testing::PrintToString(recording.calls());
+  }
+  {
+    // The link's own text is its diff, as for any link.
+    Repo repo;
+    repo.sh("truncate -s 1G big && ln -s a.txt l && git add l && git commit -qm l && ln -sfn big l");
+    auto diff =
+        acquire_exact_diff(repo.path(), worktree({"l"}), diff_job_settings(), platform::CancelToken(), {}, kBound);
+    ASSERT_TRUE(diff.has_value()) << diff.error().display();
+    ASSERT_EQ(diff->files.size(), 1u);
+    EXPECT_EQ(content_text(diff->contents[0].new_side), "text:3");
+  }
+}
+
+TEST(AcquireExactDiff, SizesInTheTooLargeText) {
+  const std::pair<std::uint64_t, std::string> cases[] = {
+      {900, "900 bytes"},
+      {4096, "4 KiB"},
+      {64 * 1024 * 1024 + 1, "64 MiB"},
+      {std::uint64_t{100} * 1024 * 1024 + 60 * 1024, "100.1 MiB"},
+      {(std::uint64_t{10} << 30) + 5, "10 GiB"},
+      {std::uint64_t{1536} << 20, "1.5 GiB"},
+      {std::uint64_t{10} << 30, "10 GiB"},
+      {(std::uint64_t{2} << 40), "2048 GiB"},
+  };
+  for (const auto& [size, text] : cases) {
+    const DiffError error{DiffError::TooLarge{"d\n.txt", size}};
+    EXPECT_EQ(error.display(), "\"d\\n.txt\" is too large to preview (" + text + ")");
+  }
+}
+
 TEST(AcquireExactDiff, Stashes) {
   Repo repo;
   repo.sh("printf 'one\\nmod\\n' > a.txt && printf 'n\\n' > new.txt && git stash push -q -u");
