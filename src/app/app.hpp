@@ -167,8 +167,9 @@ struct App {
   // Escape while a fetch runs (update_escape.cpp).
   Effects cancel_fetch();
 
-  // The repository load and the list results (update_loads.cpp).
-  Effects refresh_repository();
+  // The repository load and the list results (update_loads.cpp). `after_change`: see
+  // Effect::DiscoverRepository.
+  Effects refresh_repository(std::shared_ptr<const model::RepositoryContext> after_change = {});
   Effects repository_located(Action::RepositoryLocated result);
   Effects repository_discovered(Action::RepositoryDiscovered result);
   Effects repository_loaded(Action::RepositoryLoaded result);

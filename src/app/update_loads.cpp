@@ -32,7 +32,7 @@ bool in_history(const model::history::HistoryModel& history, std::string_view id
 
 }  // namespace
 
-Effects App::refresh_repository() {
+Effects App::refresh_repository(std::shared_ptr<const model::RepositoryContext> after_change) {
   ++repository_request_id;
   ++remotes_request_id;
   remotes_generation.reset();
@@ -51,10 +51,10 @@ Effects App::refresh_repository() {
   view.preview_pane.loading = false;
   view.history_pane.files_loading = false;
   view.history_pane.files_failure.reset();
-  return {
-      {Effect::CancelDiff{}},
-      {Effect::DiscoverRepository{worktree_path, repository_request_id, config.user_path, view.changes_pane.collapsed}},
-      {Effect::Redraw{}}};
+  return {{Effect::CancelDiff{}},
+          {Effect::DiscoverRepository{worktree_path, repository_request_id, config.user_path,
+                                      view.changes_pane.collapsed, std::move(after_change)}},
+          {Effect::Redraw{}}};
 }
 
 Effects App::discover_lists(ListTarget target) {
