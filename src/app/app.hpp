@@ -46,6 +46,9 @@ struct ListTarget {
   std::filesystem::path root;  // the working-tree root
   std::optional<git::repository::HeadState> head;  // none while only the root is known
   model::DiscoveryGeneration generation;
+  // False from the refresh until the load finds the root: `root` is then the path as given, which
+  // only a read that gives the same from any folder of the working tree may use.
+  bool located = true;
 };
 
 struct App {
@@ -85,9 +88,9 @@ struct App {
   // repository is then loaded again, which tells whether they now run.
   bool trust_requested = false;
   bool trust_reload = false;
-  // The newest load's working tree once its root is known, with HEAD once its discovery answered,
-  // until the load itself is applied: the lists on screen load from it while the status is still
-  // read.
+  // The newest load from the refresh, its working tree once its root is known, with HEAD once its
+  // discovery answered, until the load itself is applied: the lists on screen load from it while
+  // the status is still read.
   std::optional<ListTarget> discovered;
   // Which lists the newest load has asked for. Those of the route on screen (or moved to) go while
   // its status is read; the others wait until the load is installed, so that their Git reads do
@@ -167,8 +170,9 @@ struct App {
   // Escape while a fetch runs (update_escape.cpp).
   Effects cancel_fetch();
 
-  // The repository load and the list results (update_loads.cpp).
-  Effects refresh_repository();
+  // The repository load and the list results (update_loads.cpp). `after_change`: see
+  // Effect::DiscoverRepository.
+  Effects refresh_repository(std::shared_ptr<const model::RepositoryContext> after_change = {});
   Effects repository_located(Action::RepositoryLocated result);
   Effects repository_discovered(Action::RepositoryDiscovered result);
   Effects repository_loaded(Action::RepositoryLoaded result);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -41,6 +42,10 @@ struct DiscoverRepository {
   // The folders collapsed in the Changes tree when the load was asked for: the job lays out the
   // tree for them, so the user-interface thread does not walk every path when the load arrives.
   git::PathSet collapsed{};
+  // After a change that cannot have moved the repository, changed its configuration or any ref
+  // (staging, unstaging, discarding), the context it was made on: the load keeps its location,
+  // HEAD and what it held back, and reads the status at once.
+  std::shared_ptr<const model::RepositoryContext> after_change{};
   friend bool operator==(const DiscoverRepository&, const DiscoverRepository&) = default;
 };
 struct LoadHistoryPage {

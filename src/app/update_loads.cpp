@@ -16,12 +16,15 @@ using S = RepositoryContextState;
 
 bool cancelled(const git::LoadFailure& failure) { return failure.kind == git::LoadFailureKind::Cancelled; }
 
-// A list result answers the newest request of its kind for the lists' current target: the
-// discovered working tree of the load in flight, else the ready context.
+// A list result answers the newest request of its kind for the lists' current target: the load
+// in flight, else the ready context, whose lists still answer until that load has found its root.
 bool current(const App& app, const std::filesystem::path& worktree, std::uint64_t id, std::uint64_t newest,
              model::DiscoveryGeneration generation) {
   if (worktree != app.worktree_path || id != newest) return false;
-  if (app.discovered) return app.discovered->generation == generation;
+  if (app.discovered) {
+    if (app.discovered->generation == generation) return true;
+    if (app.discovered->located) return false;
+  }
   const auto* context = app.repository.ready();
   return context != nullptr && context->generation == generation;
 }
@@ -32,7 +35,7 @@ bool in_history(const model::history::HistoryModel& history, std::string_view id
 
 }  // namespace
 
-Effects App::refresh_repository() {
+Effects App::refresh_repository(std::shared_ptr<const model::RepositoryContext> after_change) {
   ++repository_request_id;
   ++remotes_request_id;
   remotes_generation.reset();
@@ -51,10 +54,15 @@ Effects App::refresh_repository() {
   view.preview_pane.loading = false;
   view.history_pane.files_loading = false;
   view.history_pane.files_failure.reset();
-  return {
-      {Effect::CancelDiff{}},
-      {Effect::DiscoverRepository{worktree_path, repository_request_id, config.user_path, view.changes_pane.collapsed}},
-      {Effect::Redraw{}}};
+  Effects effects{{Effect::CancelDiff{}},
+                  {Effect::DiscoverRepository{worktree_path, repository_request_id, config.user_path,
+                                              view.changes_pane.collapsed, std::move(after_change)}}};
+  // The list of the route on screen starts now, beside the load, when it can do without the root.
+  for (Effect& effect :
+       discover_lists({worktree_path, std::nullopt, model::DiscoveryGeneration{repository_request_id}, false})) {
+    push_effect(effects, std::move(effect));
+  }
+  return effects;
 }
 
 Effects App::discover_lists(ListTarget target) {
@@ -70,6 +78,15 @@ Effects App::discover_lists(ListTarget target) {
 
 Effects App::repository_located(Action::RepositoryLocated result) {
   if (result.worktree != worktree_path || result.request_id != repository_request_id) return {};
+  // The lists asked for since the refresh stay asked for; the root is enough for the others.
+  if (discovered && !discovered->located && discovered->generation == result.generation) {
+    discovered->root = std::move(result.root);
+    discovered->located = true;
+    Effects effects;
+    request_shown_lists(effects);
+    if (!effects.empty()) effects.insert(effects.begin(), {Effect::Redraw{}});
+    return effects;
+  }
   return discover_lists({std::move(result.root), std::nullopt, result.generation});
 }
 
@@ -77,7 +94,7 @@ Effects App::repository_discovered(Action::RepositoryDiscovered result) {
   if (result.worktree != worktree_path || result.request_id != repository_request_id) return {};
   // What this load's root was enough for has been asked for already: with HEAD, the remotes can
   // be too, when they are on screen.
-  if (discovered && !discovered->head && discovered->generation == result.generation) {
+  if (discovered && discovered->located && !discovered->head && discovered->generation == result.generation) {
     discovered->head = std::move(result.head);
     Effects effects;
     request_shown_lists(effects);

@@ -10,6 +10,15 @@ namespace {
 
 constexpr std::string_view kMutationBusy = "A repository mutation is already queued or running.";
 
+// The context a change of `kind` was made on, when the load after it may keep its location, HEAD
+// and configuration: the change touched paths only, and no other load is on its way (one asked
+// for after a pull, say, must read all of them again).
+std::shared_ptr<const model::RepositoryContext> unmoved_context(const App& app, git::mutation::MutationKind kind) {
+  const auto* ready = std::get_if<RepositoryContextState::Ready>(&app.repository.value);
+  if (ready == nullptr || app.repository_loading || !git::mutation::changes_paths_only(kind)) return nullptr;
+  return ready->context;
+}
+
 }  // namespace
 
 std::uint64_t App::take_request_id() {
@@ -99,13 +108,14 @@ Effects App::apply_mutation_result(git::mutation::MutationTaskEvent event) {
     view.status.reset();  // older than the result, which the status row shows now
     if (success->kind == git::mutation::MutationKind::Commit) submitted_messages.commit.reset();
     if (success->kind == git::mutation::MutationKind::Amend) submitted_messages.amend.reset();
+    const git::mutation::MutationKind kind = success->kind;
     mutation = {MutationSlot::Succeeded{std::move(*success)}};
     view.changes_pane.selection = {};
     auto& preview = view.preview_pane;
     preview.visual = false;
     preview.visual_anchor.reset();
     preview.selected_hunks.clear();
-    return refresh_repository();
+    return refresh_repository(unmoved_context(*this, kind));
   }
   auto& outcome = std::get<git::mutation::MutationOutcome>(result);
   if (outcome.worktree != worktree_path) return {};
@@ -113,10 +123,11 @@ Effects App::apply_mutation_result(git::mutation::MutationTaskEvent event) {
   view.status.reset();
   const bool stale = outcome.failure_class == git::mutation::MutationFailureClass::StaleIdentityCheck;
   const bool may_have_changed = outcome.may_have_changed;
+  const git::mutation::MutationKind kind = outcome.kind;
   mutation = {MutationSlot::Failed{std::move(outcome)}};
   view.failure_scroll = 0;
   if (stale) view.preview_pane.preferences.whitespace = config::WhitespaceMode::Exact;
-  if (stale || may_have_changed) return refresh_repository();
+  if (stale || may_have_changed) return refresh_repository(unmoved_context(*this, kind));
   return {{Effect::Redraw{}}};
 }
 

@@ -6,7 +6,7 @@
 namespace ovix::app {
 
 std::optional<ListTarget> App::load_target() const {
-  if (discovered) return discovered;
+  if (discovered && discovered->located) return discovered;
   const auto* context = repository.ready();
   if (context == nullptr || !context->worktree_root()) return std::nullopt;
   return ListTarget{*context->worktree_root(), context->head(), context->generation};
@@ -97,10 +97,14 @@ void App::request_shown_lists(Effects& effects) {
   switch (focused_route()) {
     case Route::Changes: return;
     case Route::History:
+      // A log page reads the same from any folder of the working tree: it need not wait for the
+      // root, and so runs beside the status.
       if (!lists_asked.history) request_first_page(*discovered, effects);
       return;
     default:
-      // A Context tab: its rows draw on the refs and the remotes alike.
+      // A Context tab: its rows draw on the refs and the remotes alike. The stashes' paths may be
+      // given relative to the folder Git runs in (`diff.relative`), so they wait for the root.
+      if (!discovered->located) return;
       if (!lists_asked.refs) request_refs(*discovered, effects);
       if (!lists_asked.remotes) request_remotes(*discovered, effects);
       return;

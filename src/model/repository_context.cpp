@@ -113,10 +113,11 @@ std::shared_ptr<const RepositoryContext> build_context(std::filesystem::path rep
                                                        DiscoveryGeneration generation,
                                                        git::status::StatusMap status_map,
                                                        git::repository::HeldBack held_back,
-                                                       std::filesystem::path trust_path) {
+                                                       std::filesystem::path trust_path, bool trusted) {
   auto context = platform::share_released_off_thread(std::make_unique<RepositoryContext>());
   context->held_back = std::move(held_back);
   context->trust_path = std::move(trust_path);
+  context->trusted = trusted;
   context->repository_path = std::move(repository_path);
   context->discovery = std::move(discovery);
   context->generation = generation;

@@ -42,6 +42,7 @@ struct RepositoryContext {
   // trusting it would list (empty when it could not be resolved).
   git::repository::HeldBack held_back;
   std::filesystem::path trust_path;
+  bool trusted = false;  // whether the user trusted the repository when it was loaded
 
   const std::optional<std::filesystem::path>& worktree_root() const { return discovery.worktree_root; }
   const std::filesystem::path& git_dir() const { return discovery.git_dir; }
@@ -70,6 +71,6 @@ std::shared_ptr<const RepositoryContext> build_context(std::filesystem::path rep
                                                        DiscoveryGeneration generation,
                                                        git::status::StatusMap status_map,
                                                        git::repository::HeldBack held_back = {},
-                                                       std::filesystem::path trust_path = {});
+                                                       std::filesystem::path trust_path = {}, bool trusted = false);
 
 }  // namespace ovix::model

@@ -25,7 +25,7 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
     std::filesystem::path repository_path, DiscoveryGeneration generation, const git::GitSettings& settings,
     const platform::CancelToken& cancel, const TrustLookup& trust, const DiscoveredTask& discovered,
-    const LocatedTask& located) {
+    const LocatedTask& located, const RepositoryContext* after_change) {
   namespace repository = git::repository;
   // The status run starts as soon as discovery knows the working-tree root, on a thread of its
   // own, so it overlaps discovery's last commands and whatever `located` and `discovered` start;
@@ -55,8 +55,13 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
     policy_told.count_down();
   };
   std::optional<std::expected<repository::HeldBack, repository::RepositoryError>> early_listing;
+  if (after_change != nullptr && !after_change->trusted) {
+    // Listed for the load before the change; what its submodules name is looked into again.
+    early_listing = after_change->held_back;
+    (*early_listing)->submodules.clear();
+  }
   std::jthread listing_thread;
-  if (!trust(repository_path).trusted) {
+  if (!early_listing && !trust(repository_path).trusted) {
     try {
       listing_thread =
           std::jthread([&] { early_listing = repository::read_own_held_back(settings, cancel, repository_path); });
@@ -124,15 +129,17 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
     status_map = git::status::load_status(status_settings, cancel, worktree_root);
   };
   std::jthread status_thread;
-  auto discovered_repository =
-      repository::discover(repository_path, settings, cancel, [&](const std::filesystem::path& worktree_root) {
-        rooted = true;
-        try {
-          status_thread = std::jthread(read_status, worktree_root);
-        } catch (const std::system_error&) {
-          read_status(worktree_root);
-        }
-      });
+  const auto start_status = [&](const std::filesystem::path& worktree_root) {
+    rooted = true;
+    try {
+      status_thread = std::jthread(read_status, worktree_root);
+    } catch (const std::system_error&) {
+      read_status(worktree_root);
+    }
+  };
+  auto discovered_repository = after_change != nullptr
+                                   ? repository::rediscover(after_change->discovery, start_status)
+                                   : repository::discover(repository_path, settings, cancel, start_status);
   if (!discovered_repository) return std::unexpected(std::move(discovered_repository.error()));
   repository::RepositoryDiscovery& discovery = discovered_repository->discovery;
   switch (discovered_repository->kind) {
@@ -156,7 +163,7 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
   }
   return RepositoryLoad{RepositoryLoad::Ready{build_context(std::move(repository_path), std::move(discovery), generation,
                                                            std::move(entries), std::move(held_back),
-                                                           std::move(trusted.path))}};
+                                                           std::move(trusted.path), trusted.trusted)}};
 }
 
 }  // namespace ovix::model

@@ -65,10 +65,16 @@ using LocatedTask = std::function<void(const std::filesystem::path& worktree_roo
 // what they start reads with it. `located`, when given, runs once with a working tree's root, on
 // another thread while discovery goes on, once that policy is known; `discovered`, when given, runs
 // after it once a working tree's discovery succeeded, before the status read is waited for.
+//
+// `after_change`, when given, is the context a change was made on that cannot have moved the
+// repository, changed its configuration or any ref (staging, unstaging, discarding): its
+// location, HEAD and upstream are kept and the status starts at once; while the repository stays
+// untrusted, what it held back is kept too (its submodules are still looked into beside the
+// status, as a change may stage one). Trust and the operation in progress are read again.
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
     std::filesystem::path repository_path, DiscoveryGeneration generation, const git::GitSettings& settings,
     const platform::CancelToken& cancel, const TrustLookup& trust, const DiscoveredTask& discovered = {},
-    const LocatedTask& located = {});
+    const LocatedTask& located = {}, const RepositoryContext* after_change = nullptr);
 // The same for a repository nobody trusted.
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
                                                                             DiscoveryGeneration generation,

@@ -99,7 +99,7 @@ std::optional<std::vector<Action>> perform_load(const Effect& effect, const plat
                                                e->request_id}});
     };
     auto loaded = model::load_context(e->worktree, generation, model::discovery_settings(), cancel,
-                                      trust_lookup(e->user_config), discovered, located);
+                                      trust_lookup(e->user_config), discovered, located, e->after_change.get());
     // The tree rows walk every path: laid out here, so the user-interface thread only takes them.
     std::shared_ptr<const app::RepositoryMemo> memo;
     if (loaded) {

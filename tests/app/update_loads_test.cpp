@@ -45,7 +45,7 @@ TEST(UpdateLoads, RefreshOnANewRecordAndInstallingEachOutcome) {
   auto loaded = std::optional(runner.perform_loads());
   ASSERT_GE(loaded->size(), 10u);
   EXPECT_EQ(Lines(loaded->begin(), loaded->begin() + 10),
-            (Lines{"< RepositoryLocated(path=" + path + ", root=" + path + ", generation=1, id=1)", "#1 Redraw",
+            (Lines{"< RepositoryLocated(path=" + path + ", root=" + path + ", generation=1, id=1)", "(no effects)",
                    "< RepositoryDiscovered(path=" + path + ", root=" + path + ", head=branch:\"main\"@" + id +
                        ", generation=1, id=1)",
                    "(no effects)",
@@ -73,9 +73,9 @@ TEST(UpdateLoads, TheOutcomeDecidesTheFollowUps) {
     Lines effects;     // the names of the effects of the installed load
   } cases[] = {
       {"staged only", [](GitRepo& r) { r.commit_file("a", "a\n", "i"); r.sh("echo b > b && git add b"); }, "",
-       {"Redraw", "Redraw", "PrepareDiff", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "LoadConfig"}},
+       {"Redraw", "PrepareDiff", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "LoadConfig"}},
       {"clean", [](GitRepo& r) { r.commit_file("a", "a\n", "i"); }, "",
-       {"Redraw", "Redraw", "CancelDiff", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "LoadConfig"}},
+       {"Redraw", "CancelDiff", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "LoadConfig"}},
       {"bare", nullptr, "--bare", {"Redraw", "CancelDiff", "LoadConfig"}},
   };
   for (const auto& c : cases) {
@@ -162,12 +162,14 @@ TEST(UpdateLoads, TheListsOnScreenStartFromTheRootAndTheOthersAfterTheStatus) {
   auto older = answers[0];
   std::get<app::Action::RepositoryLocated>(older.value).request_id = app.repository_request_id - 1;
   EXPECT_TRUE(app.apply(std::move(older)).empty());
-  EXPECT_EQ(app.discovered, std::nullopt);
+  ASSERT_NE(app.discovered, std::nullopt);
+  EXPECT_FALSE(app.discovered->located);
 
   // On Changes the root asks for no list.
   ASSERT_EQ(app.focused_route(), app::Route::Changes);
-  EXPECT_EQ(described(app.apply(answers[0])), Lines{"Redraw"});
+  EXPECT_EQ(described(app.apply(answers[0])), Lines{});
   ASSERT_NE(app.discovered, std::nullopt);
+  EXPECT_TRUE(app.discovered->located);
   EXPECT_FALSE(app.view.history_pane.page_loading);
   EXPECT_FALSE(app.view.context_pane.refs_loading);
 
@@ -217,19 +219,62 @@ TEST(UpdateLoads, TheListsOnScreenStartFromTheRootAndTheOthersAfterTheStatus) {
   app.apply({app::Action::Refresh{}});
   auto again = *tasks::perform_load({app::Effect::DiscoverRepository{repo.path(), app.repository_request_id}}, {});
   ASSERT_EQ(again.size(), 3u);
-  EXPECT_EQ(effect_names(described(app.apply(std::move(again[0])))), Lines{"Redraw"});
+  EXPECT_EQ(effect_names(described(app.apply(std::move(again[0])))), Lines{});
   EXPECT_TRUE(app.apply(std::move(again[1])).empty());
   EXPECT_EQ(effect_names(described(app.apply(std::move(again[2])))),
             (Lines{"Redraw", "PrepareDiff", "LoadHistoryPage", "LoadRefs", "LoadRemotes", "LoadConfig"}));
 
-  // An open palette lets the root through like the other load results; on History it asks for the
-  // first page.
-  app.apply({app::Action::FocusPane{app::Pane::History}});
+  // An open palette lets the root through like the other load results; on a Context tab it asks
+  // for the refs.
+  app.apply({app::Action::FocusPane{app::Pane::Context}});
   app.apply({app::Action::Refresh{}});
   app.apply({app::Action::TogglePalette{}});
   ASSERT_TRUE(app.view.palette_open);
   auto palette = *tasks::perform_load({app::Effect::DiscoverRepository{repo.path(), app.repository_request_id}}, {});
-  EXPECT_EQ(effect_names(described(app.apply(std::move(palette[0])))), (Lines{"Redraw", "LoadHistoryPage"}));
+  EXPECT_EQ(effect_names(described(app.apply(std::move(palette[0])))), (Lines{"Redraw", "LoadRefs"}));
+}
+
+// On History the first page is asked for with the load, from the path as given, before the root
+// is known: a log page reads the same from any folder of the working tree, so it runs beside the
+// root lookup and the status rather than after them. Its answer is taken before the root comes and
+// the root asks for it no more. A Context tab's lists wait for the root: the stashes' paths can
+// depend on the folder Git runs in.
+TEST(UpdateLoads, TheFirstHistoryPageIsAskedForWithTheLoad) {
+  GitRepo repo;
+  modified_b(repo);
+  repo.sh("mkdir sub && echo x > sub/x && git add sub && git commit -qm sub");
+  const auto given = repo.path() / "sub";
+  const std::string path = "\"" + given.string() + "\"";
+  app::App app = app_script::start_app(given, {}, 80, 24);
+  app.apply({app::Action::FocusPane{app::Pane::History}});
+  const auto refreshed = app.apply({app::Action::Refresh{}});
+  EXPECT_EQ(effect_names(described(refreshed)),
+            (Lines{"CancelDiff", "DiscoverRepository", "Redraw", "LoadHistoryPage"}));
+  EXPECT_EQ(app::describe(effect_named(refreshed, "LoadHistoryPage")),
+            "LoadHistoryPage(path=" + path + ", root=" + path + ", generation=1, id=1, offset=0, size=100)");
+  EXPECT_TRUE(app.view.history_pane.page_loading);
+
+  // The page answers before the root: it is shown.
+  auto answers = *tasks::perform_load({app::Effect::DiscoverRepository{given, app.repository_request_id}}, {});
+  ASSERT_EQ(answers.size(), 3u);
+  app.apply(answer_of(effect_named(refreshed, "LoadHistoryPage")));
+  EXPECT_FALSE(app.view.history_pane.page_loading);
+  ASSERT_EQ(app.history.entries->size(), 2u);
+  EXPECT_EQ(app.view.history_pane.page_failure, std::nullopt);
+
+  // The root asks for no page again; a Context tab's lists go from the root.
+  EXPECT_EQ(described(app.apply(answers[0])), Lines{});
+  EXPECT_EQ(app.discovered->root, repo.path());
+  EXPECT_EQ(effect_names(described(app.apply({app::Action::FocusPane{app::Pane::Context}}))),
+            (Lines{"Redraw", "LoadRefs"}));
+  app.apply(std::move(answers[1]));
+  const auto loaded = app.apply(std::move(answers[2]));
+  EXPECT_EQ(std::ranges::count(effect_names(described(loaded)), "LoadHistoryPage"), 0);
+  EXPECT_EQ(app.history.entries->size(), 2u);
+
+  // Before the root, a Context tab asks for nothing.
+  EXPECT_EQ(effect_names(described(app.apply({app::Action::Refresh{}}))),
+            (Lines{"CancelDiff", "DiscoverRepository", "Redraw"}));
 }
 
 // The load job lays out the Changes tree for the folders collapsed when the refresh was asked

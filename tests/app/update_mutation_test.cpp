@@ -2,6 +2,7 @@
 // discard commands of the Changes pane choose, on hand-made status maps (no Git runs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -527,6 +528,51 @@ TEST(UpdateMutation, FailuresRefreshWhenTheRepositoryMayHaveChanged) {
     EXPECT_EQ(app.mutation, (MutationSlot{MutationSlot::Failed{outcome}}));
     EXPECT_EQ(app.view.failure_scroll, 0u);
     EXPECT_EQ(app.view.preview_pane.preferences.whitespace, c.whitespace);
+  }
+}
+
+// A change that touched paths only (staging, unstaging, discarding; applied or failed half way)
+// cannot have moved the repository, its configuration or a ref: the load after it keeps what the
+// context it was made on found, and reads the status at once. Any other change, and any change
+// while another load is on its way, loads everything again.
+TEST(UpdateMutation, OnlyAChangeOfPathsKeepsTheLocationForItsLoad) {
+  struct Case {
+    const char* what;
+    MutationKind kind;
+    bool failed;   // half applied: the outcome says the repository may have changed
+    bool loading;  // another load is on its way
+    bool keeps;
+  } cases[] = {
+      {"stage paths", MutationKind::StagePaths, false, false, true},
+      {"unstage hunks", MutationKind::UnstageHunks, false, false, true},
+      {"discard hunks", MutationKind::DiscardHunks, false, false, true},
+      {"delete untracked paths", MutationKind::DeleteUntrackedPaths, false, false, true},
+      {"a discard that failed half way", MutationKind::DiscardTrackedChanges, true, false, true},
+      {"stage paths while a load is on its way", MutationKind::StagePaths, false, true, false},
+      {"commit", MutationKind::Commit, false, false, false},
+      {"amend", MutationKind::Amend, false, false, false},
+      {"switch branch", MutationKind::SwitchBranch, false, false, false},
+      {"create branch", MutationKind::CreateBranch, false, false, false},
+      {"create stash", MutationKind::CreateStash, false, false, false},
+      {"apply stash", MutationKind::ApplyStash, false, false, false},
+      {"continue an operation", MutationKind::ContinueOperation, false, false, false},
+      {"an abort that failed half way", MutationKind::AbortOperation, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app = ready_app({{".M", "a"}});
+    const auto* context = app.repository.ready();
+    app.repository_loading = c.loading;
+    const auto request = request_for("/repo", 4, c.kind);
+    const MutationTaskEvent finished =
+        c.failed ? MutationTaskEvent{MutationTaskEvent::Finished{MutationOutcome::make(
+                       request, MutationFailureClass::Command, std::nullopt, "", false, "no", true)}}
+                 : MutationTaskEvent{MutationTaskEvent::Finished{MutationSuccess::of(request)}};
+    const Effects effects = event(app, finished);
+    const auto load = std::ranges::find_if(effects, [](const Effect& e) { return e.is<Effect::DiscoverRepository>(); });
+    ASSERT_NE(load, effects.end());
+    const auto& after_change = std::get<Effect::DiscoverRepository>(load->value).after_change;
+    EXPECT_EQ(after_change.get(), c.keeps ? context : nullptr);
   }
 }
 

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -647,6 +649,108 @@ TEST(RepositoryLoad, TheEarliestFailingCommandWins) {
     EXPECT_EQ(failed.kind, LoadFailureKind::Command);
     EXPECT_EQ(failed.message, "Git exited unsuccessfully (Some(2)): " + c.expected);
   }
+}
+
+// A Git that runs the real one and writes the subcommand of each call to `record` in `bin`.
+std::filesystem::path recording_git(const test::TempDir& bin) {
+  return test::write_script(bin, "git",
+                            "echo \"$4\" >> " + test::shell_quote((bin / "record").native()) + "\nexec git \"$@\"\n");
+}
+
+// The subcommands `recording_git` wrote, sorted.
+std::vector<std::string> recorded(const test::TempDir& bin) {
+  std::vector<std::string> calls;
+  std::istringstream lines(bin.read("record"));
+  for (std::string line; std::getline(lines, line);) calls.push_back(line);
+  std::ranges::sort(calls);
+  return calls;
+}
+
+TrustLookup trusting(bool trusted) {
+  return [trusted](const std::filesystem::path&) { return RepositoryTrust{.trusted = trusted, .path = {}}; };
+}
+
+// After a change that touched paths only, the load keeps the location, HEAD and the upstream, and
+// while the repository stays untrusted what it held back: the status runs at once (untrusted,
+// beside the listing of the index's submodules), with no discovery command and no configuration
+// listing before it, and still holds back the monitor hook. A repository no longer trusted has its
+// configuration listed again.
+TEST(RepositoryLoad, AfterAChangeOfPathsOnlyTheStatusIsReadAgain) {
+  struct Case {
+    const char* what;
+    bool trusted_before;
+    bool trusted_now;
+    std::vector<std::string> commands;
+  } cases[] = {
+      {"trusted", true, true, {"status"}},
+      {"untrusted", false, false, {"ls-files", "status"}},
+      {"trusted since", false, true, {"status"}},
+      {"no longer trusted", true, false, {"config", "ls-files", "status"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::GitRepo repo;
+    repo.commit_file("a", "1\n", "one");
+    test::TempDir bin;
+    const auto hook = test::write_script(bin, "hook", ": > " + test::shell_quote((bin / "hook-ran").native()) + "\n");
+    repo.sh("git config core.fsmonitor " + test::shell_quote(hook.native()));
+    auto before = load_context(repo.path(), DiscoveryGeneration{3}, model::discovery_settings(),
+                               platform::CancelToken{}, trusting(c.trusted_before));
+    ASSERT_TRUE(before) << before.error().display();
+    const auto& context = std::get<RepositoryLoad::Ready>(before->value).context;
+    repo.dir().write("a", "2\n");
+    repo.git("add a");
+    std::filesystem::remove(bin / "hook-ran");
+
+    auto after = load_context(repo.path(), DiscoveryGeneration{4}, running(recording_git(bin)), platform::CancelToken{},
+                              trusting(c.trusted_now), {}, {}, context.get());
+    ASSERT_TRUE(after) << after.error().display();
+    const auto& reloaded = *std::get<RepositoryLoad::Ready>(after->value).context;
+    EXPECT_EQ(recorded(bin), c.commands);
+    EXPECT_EQ(reloaded.discovery, context->discovery);
+    EXPECT_EQ(reloaded.generation, DiscoveryGeneration{4});
+    EXPECT_EQ(reloaded.status_map.at("a").index_code, ChangeCode::Modified);
+    EXPECT_EQ(reloaded.trusted, c.trusted_now);
+    if (!c.trusted_now) {
+      EXPECT_EQ(reloaded.held_back.fsmonitor, hook.native());
+      EXPECT_FALSE(std::filesystem::exists(bin / "hook-ran"));
+    } else {
+      EXPECT_TRUE(reloaded.held_back.empty());
+    }
+  }
+}
+
+// A change may stage a repository inside the working tree as a submodule: the load after it still
+// looks into the submodules, and holds back what the new one's own configuration names as well as
+// what the older one's does, each once.
+TEST(RepositoryLoad, ASubmoduleStagedByAChangeIsHeldBack) {
+  test::GitRepo source;
+  source.commit_file("f", "1\n", "one");
+  test::GitRepo super;
+  super.commit_file("top", "1\n", "top");
+  super.sh("git -c protocol.file.allow=always submodule -q add '" + source.path().string() +
+           "' mod && git commit -qm mod");
+  test::TempDir bin;
+  const auto hook = test::write_script(bin, "hook", ": > " + test::shell_quote((bin / "hook-ran").native()) + "\n");
+  super.sh("git config -f .git/modules/mod/config core.fsmonitor " + test::shell_quote(hook.native()));
+  const auto before = ready(super.path());
+  ASSERT_NE(before, nullptr);
+  ASSERT_EQ(before->held_back.submodules.size(), 1U);
+
+  super.sh(
+      "git init -q inner && cd inner && echo 1 > f && git add f && git commit -qm one && git config core.fsmonitor " +
+      test::shell_quote(hook.native()) +
+      " && cd .. && git add inner 2>/dev/null && echo 2 > inner/f && echo 2 > mod/f");
+  std::filesystem::remove(bin / "hook-ran");
+  auto after = load_context(super.path(), DiscoveryGeneration{4}, model::discovery_settings(), platform::CancelToken{},
+                            trusting(false), {}, {}, before.get());
+  ASSERT_TRUE(after) << after.error().display();
+  const auto& reloaded = *std::get<RepositoryLoad::Ready>(after->value).context;
+  using Submodule = git::repository::HeldBack::Submodule;
+  EXPECT_EQ(reloaded.held_back.submodules,
+            (std::vector<Submodule>{{"inner", hook.native(), {}}, {"mod", hook.native(), {}}}));
+  EXPECT_TRUE(reloaded.status_map.contains(git::RepoPath("inner")));
+  EXPECT_FALSE(std::filesystem::exists(bin / "hook-ran"));
 }
 
 }  // namespace

@@ -207,6 +207,40 @@ TEST(LoadsInTmux, HistoryAndTheContextListsShowWhileTheStatusIsStillRead) {
   EXPECT_EQ(test::survivors(git.started()), std::vector<int>{});
 }
 
+// Moved to History at the first frame, the first page is read beside the load, not after it: the
+// Git that looks for the working tree's root here waits (up to 10 s) for a `log` to have started,
+// and the page is on screen long before that, as is the load after it.
+TEST(LoadsInTmux, HistoryAtTheFirstFrameReadsItsPageBesideTheRootLookup) {
+  test::TempDir bin;
+  const std::string started = test::shell_quote((bin / "log-started").native());
+  test::write_script(bin, "git",
+                     "case \"$4 $5\" in\n"
+                     "  'log '*) : > " +
+                         started +
+                         " ;;\n"
+                         "  'rev-parse --is-inside-work-tree')\n"
+                         "    i=0; while [ ! -e " +
+                         started +
+                         " ]; do\n"
+                         "      i=$((i+1)); [ $i -gt 1000 ] && { echo 'no log yet' >&2; exit 3; }\n"
+                         "      sleep 0.01; done ;;\n"
+                         "esac\n"
+                         "exec " +
+                         test::real_git() + " \"$@\"\n");
+  TmuxOptions options;
+  options.arguments = {live_repository().path().string()};
+  options.environment.emplace_back("PATH", bin.path().string() + ":" + std::getenv("PATH"));
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("Discovering repository")) << t.screen() << t.file("err");
+  t.send_keys({"Tab"});
+  EXPECT_TRUE(t.wait_until([&] { return contains(t.screen(), "init"); }, std::chrono::seconds(8))) << t.screen();
+  t.send_keys({"BTab"});
+  EXPECT_TRUE(t.wait_until([&] { return contains(t.screen(), " Changes · main "); }, std::chrono::seconds(8)))
+      << t.screen();
+  t.send_keys({"q"});
+  EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
+}
+
 // The lines of a record of Git calls (one per line) that read a list: the history page, the refs,
 // the stashes, the remotes.
 std::vector<std::string> reads_of_lists(const std::string& record) {

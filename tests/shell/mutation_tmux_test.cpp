@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "support/git_pids.hpp"
 #include "support/git_repo.hpp"
 #include "support/local_remote.hpp"
+#include "support/process.hpp"
 #include "support/tmux_session.hpp"
 
 namespace ovix::shell {
@@ -27,16 +29,19 @@ using test::TmuxSession;
 
 TmuxOptions at(const fs::path& repository) { return test::options_at(repository); }
 
-// The Changes row of the rename shows `codes` (index, worktree) before its icon and "b  ← a".
-bool rename_row_shows(const TmuxSession& t, const std::string& codes) {
+// The Changes row holding `text` shows `codes` (index, worktree) before its icon.
+bool row_shows(const TmuxSession& t, const std::string& text, const std::string& codes) {
   return t.wait_until([&] {
     const std::string screen = t.screen();
-    const auto at = screen.find("b  ← a");
+    const auto at = screen.find(text);
     if (at == std::string::npos) return false;
     const auto line = screen.rfind('\n', at) + 1;
     return screen.compare(line, std::string("│").size() + codes.size(), "│" + codes) == 0;
   });
 }
+
+// The Changes row of the rename shows `codes` before its icon and "b  ← a".
+bool rename_row_shows(const TmuxSession& t, const std::string& codes) { return row_shows(t, "b  ← a", codes); }
 
 void quit(TmuxSession& t) {
   t.send_keys({"q"});
@@ -54,6 +59,43 @@ TEST(MutationsInTmux, StageAModifiedFile) {
   EXPECT_TRUE(t.wait_until([&] { return repo.git("diff --cached --name-only") == "a.txt\n"; }))
       << repo.git("status --short");
   quit(t);
+}
+
+// The staged row shows once the status after `s` is read: the load after a change of paths reads
+// neither the working tree's root, HEAD's branch, the upstream nor the configuration again before
+// that status. A Git first in PATH writes each call's subcommand and first argument to a record.
+TEST(MutationsInTmux, TheStagedRowShowsAfterTheStatusAlone) {
+  test::GitRepo repo("-b main");
+  repo.commit_file("a.txt", "one\n", "init");
+  repo.sh("echo two >> a.txt");
+  test::TempDir bin;
+  const fs::path record = bin / "record";
+  test::write_script(
+      bin, "git",
+      "echo \"$4 $5\" >> " + test::shell_quote(record.native()) + "\nexec " + test::real_git() + " \"$@\"\n");
+  auto options = at(repo.path());
+  options.environment.emplace_back("PATH", bin.path().string() + ":" + std::getenv("PATH"));
+  TmuxSession t(options);
+  ASSERT_TRUE(row_shows(t, "a.txt", "· M")) << t.screen() << t.file("err");
+  ASSERT_TRUE(t.wait_for_screen(" Changes · main ")) << t.screen();
+  t.send_keys({"s"});
+  EXPECT_TRUE(row_shows(t, "a.txt", "M ·")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("SUCCESS · stage paths · 1 path(s)")) << t.screen();
+  quit(t);
+
+  // Between the stage and the status after it, no discovery command and no configuration listing.
+  const std::string calls = bin.read("record");
+  const auto add = calls.find("--literal-pathspecs add\n");
+  ASSERT_NE(add, std::string::npos) << calls;
+  const auto status = calls.find("\nstatus --porcelain=v2", add);
+  ASSERT_NE(status, std::string::npos) << calls;
+  std::istringstream between(calls.substr(add, status - add));
+  for (std::string line; std::getline(between, line);) {
+    for (const std::string read :
+         {"rev-parse --is-inside-work-tree", "rev-parse --abbrev-ref", "symbolic-ref --quiet", "config --list"}) {
+      EXPECT_NE(line, read) << calls;
+    }
+  }
 }
 
 // Ended by SIGTERM in the middle of a long stage, ovix lets Git remove its index lock before it

@@ -131,7 +131,7 @@ TEST_F(AppProbe, PerformRunsTheLoadsAndAnswerShowsStaleness) {
   const std::string expected_start = "> Refresh\n#1 CancelDiff\n#2 DiscoverRepository(path=" + path +
                                      ", id=1)\n#3 Redraw\n"
                                      "< RepositoryLocated(path=" +
-                                     path + ", root=" + path + ", generation=1, id=1)\n#1 Redraw\n< RepositoryDiscovered(";
+                                     path + ", root=" + path + ", generation=1, id=1)\n(no effects)\n< RepositoryDiscovered(";
   EXPECT_EQ(run.out.substr(0, expected_start.size()), expected_start);
   // On Changes the lists wait for the installed load, which asks for the preview, then for them.
   const auto loaded = run.out.find("< RepositoryLoaded(path=" + path +

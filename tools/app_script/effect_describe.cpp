@@ -83,7 +83,9 @@ Fields fields(const effects::CancelDiff&) { return {}; }
 Fields fields(const effects::Quit&) { return {}; }
 Fields fields(const effects::Suspend&) { return {}; }
 Fields fields(const effects::DiscoverRepository& e) {
-  return {field("path", quote_path(e.worktree)), field("id", e.request_id)};
+  Fields out{field("path", quote_path(e.worktree)), field("id", e.request_id)};
+  if (e.after_change) out.push_back(field("after-change", e.after_change->generation.value()));
+  return out;
 }
 Fields fields(const effects::LoadHistoryPage& e) {
   return {field("path", quote_path(e.worktree)), field("root", quote_path(e.repository)),

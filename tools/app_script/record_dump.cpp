@@ -268,7 +268,8 @@ void record_fields(Dump& dump, const app::App& app) {
   dump.add("next_request_id", text(app.next_request_id));
   dump.add("repository_loading", text(app.repository_loading));
   dump.add("discovered",
-           app.discovered ? fmt::format("at({}, head={}, generation={})", quote_path(app.discovered->root),
+           app.discovered ? fmt::format("{}({}, head={}, generation={})", app.discovered->located ? "at" : "given",
+                                        quote_path(app.discovered->root),
                                         app.discovered->head ? head_text(*app.discovered->head) : std::string("none"),
                                         app.discovered->generation.value())
                           : std::string("none"));

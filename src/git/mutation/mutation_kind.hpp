@@ -36,4 +36,12 @@ constexpr bool confirms_path_identity(MutationKind kind) {
   return kind == MutationKind::DiscardTrackedChanges || kind == MutationKind::DeleteUntrackedPaths;
 }
 
+// Whether a change of `kind` touches only the index and the working tree: it cannot move HEAD or
+// any other ref, change the configuration, or move the repository.
+constexpr bool changes_paths_only(MutationKind kind) {
+  using enum MutationKind;
+  return kind == StagePaths || kind == UnstagePaths || kind == StageHunks || kind == UnstageHunks ||
+         kind == DiscardHunks || kind == DiscardTrackedChanges || kind == DeleteUntrackedPaths;
+}
+
 }  // namespace ovix::git::mutation

@@ -62,4 +62,14 @@ std::expected<Discovered, RepositoryError> discover(const std::filesystem::path&
   return out;
 }
 
+std::expected<Discovered, RepositoryError> rediscover(const RepositoryDiscovery& known, const RootTask& alongside) {
+  if (!known.worktree_root) return std::unexpected(RepositoryError::malformed(kNoWorktreeRoot));
+  if (alongside) alongside(*known.worktree_root);
+  Discovered out{RepositoryKind::WorkTree, known};
+  auto operation = detect_operation(known.git_dir);
+  if (!operation) return std::unexpected(operation.error());
+  out.discovery.operation = std::move(*operation);
+  return out;
+}
+
 }  // namespace ovix::git::repository

@@ -36,4 +36,9 @@ using RootTask = std::function<void(const std::filesystem::path& worktree_root)>
 std::expected<Discovered, RepositoryError> discover(const std::filesystem::path& path, const GitSettings& settings,
                                                     const platform::CancelToken& cancel, const RootTask& alongside);
 
+// The discovery of a working tree found before, after a change that cannot have moved it or any
+// ref (staging, unstaging, discarding): its folders, HEAD and upstream are taken from `known`, and
+// only the operation in progress is read again. `alongside` runs first with the root, as above.
+std::expected<Discovered, RepositoryError> rediscover(const RepositoryDiscovery& known, const RootTask& alongside);
+
 }  // namespace ovix::git::repository
