@@ -131,6 +131,7 @@ Effects App::request_interactive_handoff() {
   if (!rebuilt) return refuse(view, std::move(rebuilt.error()));
   sync = {SyncSlot::Queued{rebuilt->summary()}};
   rebuilt->read_config = repository.read_config();
+  if (const auto* context = repository.ready()) rebuilt->hold_back(context->held_back);
   return {{Effect::InteractiveSync{std::move(*rebuilt)}}, {Effect::Redraw{}}};
 }
 

@@ -90,6 +90,7 @@ Effects App::queue_synchronization(git::remote::SyncRequest request) {
   if (std::holds_alternative<MutationSlot::Succeeded>(mutation.value)) mutation = {};
   sync = {SyncSlot::Queued{request.summary()}};
   request.read_config = repository.read_config();
+  if (const auto* context = repository.ready()) request.hold_back(context->held_back);
   return {{Effect::StartSync{std::move(request)}}, {Effect::Redraw{}}};
 }
 

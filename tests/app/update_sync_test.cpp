@@ -205,9 +205,11 @@ TEST(UpdateSync, FetchChoosesTheRemote) {
 }
 
 // While the repository is untrusted, the reads a change or a synchronisation makes before it
-// starts carry what the context holds back; once trusted they carry nothing.
+// starts, and the synchronisation itself, carry what the context holds back; once trusted they
+// carry nothing.
 TEST(UpdateSync, ReadsBeforeAChangeCarryTheHeldBackSettings) {
   const std::vector<git::ConfigOverride> overrides{{"core.fsmonitor", "false"}, {"filter.x.clean", ""}};
+  const std::vector<git::ConfigOverride> sync_overrides{{"protocol.ext.allow", "never"}};
   for (const bool untrusted : {true, false}) {
     SCOPED_TRACE(untrusted);
     App app = sync_app({"origin"}, "origin");
@@ -216,6 +218,8 @@ TEST(UpdateSync, ReadsBeforeAChangeCarryTheHeldBackSettings) {
       git::repository::HeldBack held;
       held.fsmonitor = "/x/hook";
       held.overrides = overrides;
+      held.sync_overrides = sync_overrides;
+      held.transport_commands = {{"remote.origin.uploadpack", "/mine"}};
       app.repository = {RepositoryContextState::Ready{
           model::build_context(context->repository_path, context->discovery, context->generation, {}, held)}};
     }
@@ -225,6 +229,9 @@ TEST(UpdateSync, ReadsBeforeAChangeCarryTheHeldBackSettings) {
     const auto* request = started(fetched);
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->read_config, expected);
+    // Git's exchange with the remote runs without the repository's transport programs.
+    EXPECT_EQ(request->sync_config, untrusted ? sync_overrides : std::vector<git::ConfigOverride>{});
+    EXPECT_EQ(request->upload_pack, untrusted ? std::optional<std::string>("/mine") : std::nullopt);
     app.sync = {};
 
     const Effects identity = app.read_path_identity(mutation_request(7));

@@ -30,11 +30,20 @@ constexpr std::array<std::string_view, 6> kCredentialPhrases = {
     "authentication failed",     "permission denied (publickey)", "credentials",
 };
 
+// How Git refuses a transport its protocol policy does not allow.
+constexpr std::string_view kExtRefused = "transport 'ext' not allowed";
+constexpr std::string_view kExtAllow = "protocol.ext.allow";
+
 bool contains_any(std::string_view text, std::span<const std::string_view> phrases) {
   return std::ranges::any_of(phrases, [&](std::string_view phrase) { return text.contains(phrase); });
 }
 
 SyncOutcome unsuccessful_exit(const SyncRequest& request, const GitProcessError::Exited& exited) {
+  if (auto refused = held_back_transport_refusal(request, exited.stderr_bytes)) {
+    // Git stopped before it reached the remote: nothing changed anywhere.
+    return synchronization_outcome(request, Kind{Kind::Command{}}, exited.code, exited.stderr_bytes, *refused,
+                                   {.diagnostics_truncated = exited.stderr_truncated});
+  }
   const std::string decoded = platform::lossy_utf8(exited.stderr_bytes);
   const std::string_view trimmed = trim_unicode_whitespace(decoded);
   const std::string_view message = trimmed.empty() ? "Git synchronization failed without diagnostic text" : trimmed;
@@ -53,6 +62,19 @@ SyncOutcome unsuccessful_exit(const SyncRequest& request, const GitProcessError:
 }
 
 }  // namespace
+
+std::optional<std::string> held_back_transport_refusal(const SyncRequest& request, std::string_view diagnostics) {
+  const bool held_back = std::ranges::any_of(
+      request.sync_config, [](const ConfigOverride& item) { return item.key == kExtAllow && item.value == "never"; });
+  if (!held_back || !ascii_lowercase(diagnostics).contains(kExtRefused)) return std::nullopt;
+  const std::string_view what = request.kind == SyncKind::Fetch  ? "Fetch"
+                                : request.kind == SyncKind::Pull ? "Pull"
+                                                                 : "Push";
+  return fmt::format(
+      "{} refused: the remote uses the ext transport, which runs a program the repository names; trust the "
+      "repository (t) to allow it.",
+      what);
+}
 
 bool is_push_kind(SyncKind kind) {
   return kind == SyncKind::Push || kind == SyncKind::PushSetUpstream || kind == SyncKind::ForceWithLease;

@@ -196,6 +196,10 @@ SyncResult finish_interactive_synchronization(const SyncRequest& request, bool e
                                               std::optional<std::int32_t> exit_code, std::string_view diagnostics,
                                               bool diagnostics_truncated) {
   if (exit_code_is_zero) return SyncSuccess{.request = request, .push_report = std::nullopt};
+  if (auto refused = held_back_transport_refusal(request, diagnostics)) {
+    return synchronization_outcome(request, GitFailureKind{GitFailureKind::Command{}}, exit_code, diagnostics, *refused,
+                                   {diagnostics_truncated, false, false});
+  }
   std::string message;
   if (diagnostics.empty()) {
     message = "interactive Git exited unsuccessfully (" + optional_code(exit_code) + "); no success was recorded";
@@ -231,6 +235,7 @@ SyncResult run_interactive_synchronization(const SyncRequest& request) {
     platform::EnvironmentChanges environment;
     const std::vector<std::string_view> base = platform::current_environment();
     command::configure_environment(environment, true, base);
+    command::add_config_overrides(environment, request.sync_config);
     platform::ForegroundRequest spawn;
     spawn.executable = std::move(*executable);
     spawn.argv.push_back(settings.program);

@@ -16,6 +16,7 @@
 #include "git/remote/configured_upstream.hpp"
 #include "git/remote/sync_request_error.hpp"
 #include "git/repository/discovery.hpp"
+#include "git/repository/held_back.hpp"
 
 namespace ovix::git::remote {
 
@@ -45,9 +46,21 @@ struct SyncRequest {
   // programs are held back; Git's own exchange with the remote runs as configured. Set when the
   // request is queued.
   std::vector<ConfigOverride> read_config{};
+  // While the repository's transport programs are held back (set when the request is queued):
+  // what Git's exchange with the remote runs with (no `ext` transport), the upload-pack or
+  // receive-pack command given on its command line instead of the remote's, and whether it stays
+  // out of the submodules.
+  std::vector<ConfigOverride> sync_config{};
+  std::optional<std::string> upload_pack{};
+  std::optional<std::string> receive_pack{};
+  bool submodules_held_back = false;
 
   // The settings a read before the synchronisation runs with.
   GitSettings reading(const GitSettings& settings) const { return with_config(settings, read_config); }
+  // The settings the synchronisation's own Git command runs with.
+  GitSettings syncing(const GitSettings& settings) const { return with_config(settings, sync_config); }
+  // Fills the fields above from what an untrusted repository holds back; an empty record clears them.
+  void hold_back(const repository::HeldBack& held);
 
   // Any HEAD, detached and unborn included; the remote must be a name.
   static std::expected<SyncRequest, SyncRequestError> fetch(std::uint64_t operation_id,

@@ -20,6 +20,7 @@ SyncResult run_synchronization(const SyncRequest& request, const GitSettings& se
   if (!std::holds_alternative<HeadCheck::Unchanged>(check.value)) return verify_head_unchanged(request, check);
 
   auto command = synchronization_arguments(request);
+  const GitSettings syncing = request.syncing(settings);
   if (!command) {
     return synchronization_outcome(request, GitFailureKind{GitFailureKind::InvalidData{}}, std::nullopt, {},
                                    command.error().display(), {});
@@ -32,15 +33,15 @@ SyncResult run_synchronization(const SyncRequest& request, const GitSettings& se
   std::expected<GitOutput, GitProcessError> output;
   if (request.kind == SyncKind::Fetch) {
     ProgressLineSplitter splitter;
-    output = run_with_progress(settings, *command, cancel, [&](std::string_view chunk) {
+    output = run_with_progress(syncing, *command, cancel, [&](std::string_view chunk) {
       progress_line_splitter(splitter, chunk, reporter);
     });
     splitter.finish(reporter);
   } else if (push) {
     // Exit 1 is how Git reports a rejected ref; the porcelain says which and why.
-    output = run(settings, std::move(*command).with_accepted_exit_codes({0, 1}), cancel);
+    output = run(syncing, std::move(*command).with_accepted_exit_codes({0, 1}), cancel);
   } else {
-    output = run(settings, *command, cancel);
+    output = run(syncing, *command, cancel);
   }
   if (!output) {
     // A fetch or pull that was stopped (by ovix, or by a signal from outside) leaves the pack it
