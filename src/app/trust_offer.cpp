@@ -141,12 +141,15 @@ std::optional<std::vector<tui::TextPart>> held_back_banner(const config::ConfigS
     tail = user_file_usable(config) ? "canonical path is not UTF-8 and cannot be persisted in TOML"
                                     : "repair user config before trust";
   }
-  const std::string what = offer->file != nullptr
-                               ? config::display_path(offer->file->file_path) + " ignored; Git programs held back: "
-                               : std::string("Git programs held back: ");
-  return std::vector<tui::TextPart>{{"UNTRUSTED \u00b7 "},
-                                    {what + held_back_list(*offer->held_back), tui::Fit::Middle},
-                                    {fmt::format(" \u00b7 {}", tail)}};
+  std::vector<tui::TextPart> parts{{"UNTRUSTED \u00b7 "}};
+  if (offer->file != nullptr) {
+    parts.push_back({config::display_path(offer->file->file_path), tui::Fit::Path});
+    parts.push_back({" ignored; "});
+  }
+  parts.push_back({"Git programs held back: "});
+  parts.push_back({held_back_list(*offer->held_back), tui::Fit::Middle});
+  parts.push_back({fmt::format(" \u00b7 {}", tail)});
+  return parts;
 }
 
 }  // namespace ovix::app

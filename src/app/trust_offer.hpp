@@ -48,9 +48,9 @@ TrustQuestion trust_question(const TrustOffer& offer, const config::ConfigState&
 // Something waits for a trust the user could give now.
 bool trust_pending(const config::ConfigState& config, const RepositoryContextState& repository);
 
-// The status row's text while programs are held back, in parts: the keys of what is held back
-// (and the ignored file), which a narrow row shortens in the middle, then the way to trust;
-// nothing when no program is held back.
+// The status row's text while programs are held back, in parts: the ignored file (a narrow row
+// shortens its path), the keys of what is held back (shortened in the middle) and the way to
+// trust; nothing when no program is held back.
 std::optional<std::vector<tui::TextPart>> held_back_banner(const config::ConfigState& config,
                                                            const RepositoryContextState& repository);
 

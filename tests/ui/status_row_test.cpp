@@ -256,7 +256,7 @@ TEST(StatusRowTest, HeldBackProgramsAreNamedAndOfferTrust) {
     HitEntries hits;
     render_status_row(buf, holding_back(held, "/canon"), theme::Theme{}, {0, 0, 80, 1}, hits);
     const std::string row = test::buffer_row(buf, 0);
-    EXPECT_NE(row.find("UNTRUSTED \u00b7 Git programs"), std::string::npos) << row;
+    EXPECT_NE(row.find("UNTRUSTED \u00b7 Git programs held back: "), std::string::npos) << row;
     EXPECT_EQ(row.find("Git programs held back: filter.mark.clean \u00b7 t/Trust") != std::string::npos, whole) << row;
     EXPECT_EQ(row.find("\u2026") != std::string::npos, !whole) << row;
     EXPECT_NE(row.find(" \u00b7 t/Trust"), std::string::npos) << row;
