@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <ranges>
+
 #include "config/display_text.hpp"
 #include "platform/quoted_text.hpp"
 #include "platform/utf8.hpp"
@@ -15,27 +18,23 @@ bool user_file_usable(const config::ConfigState& config) {
          config.user_status == config::UserConfigStatus::Missing;
 }
 
-// The items as the status row names them: a run of items of one kind shares its name, made
-// plural ("filters \"a\", \"b\""), and each submodule's run follows its name
-// ("; submodule \"sub\": core.fsmonitor \"/m.sh\"").
+// The keys of the items, briefly, as the status row names them: each submodule's run follows its
+// name ("; submodule \"sub\": core.fsmonitor"), and a key set more than once is named once.
 std::string held_back_list(const git::repository::HeldBack& held_back) {
   const auto items = held_back_items(held_back);
   std::string text;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const bool first_of_scope = i == 0 || items[i - 1].submodule != items[i].submodule;
-    const bool first_of_kind = first_of_scope || items[i - 1].what != items[i].what;
-    if (first_of_scope) {
+    std::size_t first = i;  // of the submodule's run
+    while (first > 0 && items[first - 1].submodule == items[i].submodule) --first;
+    const auto named = [&](std::size_t j) { return items[j].key == items[i].key; };
+    if (std::ranges::any_of(std::views::iota(first, i), named)) continue;
+    if (first == i) {
       if (i > 0) text += "; ";
       if (!items[i].submodule.empty()) text += "submodule " + platform::quoted_text(items[i].submodule) + ": ";
     } else {
       text += ", ";
     }
-    if (first_of_kind) {
-      const bool several = i + 1 < items.size() && items[i + 1].submodule == items[i].submodule &&
-                           items[i + 1].what == items[i].what;
-      text += items[i].what + (several ? "s " : " ");
-    }
-    text += platform::quoted_text(items[i].value);
+    text += platform::escaped_text(items[i].key);
   }
   return text;
 }
@@ -76,13 +75,11 @@ std::vector<std::string> setting_lines(const config::RawConfig& raw) {
 
 std::vector<HeldBackItem> held_back_items(const git::repository::HeldBack& held_back) {
   std::vector<HeldBackItem> items;
-  const auto add = [&items](const std::string& submodule, const std::optional<std::string>& fsmonitor,
-                            const std::vector<std::string>& filters) {
-    if (fsmonitor) items.push_back({submodule, "core.fsmonitor", *fsmonitor});
-    for (const std::string& filter : filters) items.push_back({submodule, "filter", filter});
+  const auto add = [&items](const std::string& submodule, const std::vector<git::repository::HeldBack::Setting>& all) {
+    for (const auto& setting : all) items.push_back({submodule, setting.origin, setting.key, setting.value});
   };
-  add({}, held_back.fsmonitor, held_back.filters);
-  for (const auto& submodule : held_back.submodules) add(submodule.path, submodule.fsmonitor, submodule.filters);
+  add({}, held_back.settings);
+  for (const auto& submodule : held_back.submodules) add(submodule.path, submodule.settings);
   return items;
 }
 
@@ -111,8 +108,11 @@ TrustQuestion trust_question(const TrustOffer& offer, const config::ConfigState&
   question.repository = offer.repository;
   if (offer.held_back != nullptr) {
     for (const auto& item : held_back_items(*offer.held_back)) {
-      const std::string where = item.submodule.empty() ? "" : "submodule " + dialog_quoted(item.submodule) + ": ";
-      question.programs.push_back(where + item.what + " " + dialog_quoted(item.value));
+      std::string where = item.submodule.empty() ? "repository" : "submodule " + dialog_quoted(item.submodule);
+      if (!item.origin.empty()) {
+        where = (item.submodule.empty() ? "" : where + ", ") + "include file " + dialog_quoted(item.origin);
+      }
+      question.programs.push_back(where + ": " + platform::escaped_text(item.key) + " = " + dialog_quoted(item.value));
     }
   }
   if (offer.file != nullptr) {
@@ -132,20 +132,24 @@ bool trust_pending(const config::ConfigState& config, const RepositoryContextSta
   return offer && offer->possible;
 }
 
-std::optional<std::string> held_back_banner(const config::ConfigState& config,
-                                            const RepositoryContextState& repository) {
+std::optional<std::vector<tui::TextPart>> held_back_banner(const config::ConfigState& config,
+                                                           const RepositoryContextState& repository) {
   const auto offer = trust_offer(config, repository);
   if (!offer || offer->held_back == nullptr) return std::nullopt;
-  std::string_view tail = "t/Trust applies only this path";
+  std::string_view tail = "t/Trust";
   if (!offer->possible) {
     tail = user_file_usable(config) ? "canonical path is not UTF-8 and cannot be persisted in TOML"
                                     : "repair user config before trust";
   }
-  const std::string what = offer->file != nullptr
-                               ? config::display_path(offer->file->file_path) + " ignored and Git programs held back"
-                               : std::string("Git programs held back");
-  return fmt::format("UNTRUSTED \u00b7 {} for exact canonical repo {}: {} \u00b7 {}", what,
-                     config::display_path(offer->repository), held_back_list(*offer->held_back), tail);
+  std::vector<tui::TextPart> parts{{"UNTRUSTED \u00b7 "}};
+  if (offer->file != nullptr) {
+    parts.push_back({config::display_path(offer->file->file_path), tui::Fit::Path});
+    parts.push_back({" ignored; "});
+  }
+  parts.push_back({"Git programs held back: "});
+  parts.push_back({held_back_list(*offer->held_back), tui::Fit::Middle});
+  parts.push_back({fmt::format(" \u00b7 {}", tail)});
+  return parts;
 }
 
 }  // namespace ovix::app

@@ -11,6 +11,7 @@
 #include "app/confirmation.hpp"
 #include "app/repository_context_state.hpp"
 #include "config/config_state.hpp"
+#include "tui/one_line.hpp"
 
 namespace ovix::app {
 
@@ -21,17 +22,18 @@ struct TrustOffer {
   const git::repository::HeldBack* held_back = nullptr;     // the held-back programs, if any
 };
 
-// One program trusting lets Git run: the submodule whose own configuration names it (its path from
-// the root; empty for the repository itself), what names it ("core.fsmonitor", "filter") and the
-// text the configuration gives (the program, the driver's name), unescaped.
+// One setting trusting lets Git act on: the submodule whose own configuration sets it (its path
+// from the root; empty for the repository itself), the included file that sets it (as Git names
+// it; empty for the configuration's own file), its key and its value, unescaped.
 struct HeldBackItem {
   std::string submodule;
-  std::string what;
+  std::string origin;
+  std::string key;
   std::string value;
   friend bool operator==(const HeldBackItem&, const HeldBackItem&) = default;
 };
 
-// Every held-back program in the record, in the order the status row and the trust question list
+// Every held-back setting in the record, in the order the status row and the trust question list
 // them: the repository's own, then each submodule's.
 std::vector<HeldBackItem> held_back_items(const git::repository::HeldBack& held_back);
 
@@ -39,15 +41,17 @@ std::vector<HeldBackItem> held_back_items(const git::repository::HeldBack& held_
 std::optional<TrustOffer> trust_offer(const config::ConfigState& config, const RepositoryContextState& repository);
 
 // The question the trust key asks before anything is written: the offer's path, every held-back
-// program and every setting of the repository file, whole and escaped for the dialog.
+// setting ("repository: key = \"value\"", the scope first: "submodule \"NAME\"", "include file
+// \"PATH\"") and every setting of the repository file, whole and escaped for the dialog.
 TrustQuestion trust_question(const TrustOffer& offer, const config::ConfigState& config);
 
 // Something waits for a trust the user could give now.
 bool trust_pending(const config::ConfigState& config, const RepositoryContextState& repository);
 
-// The status row's text while programs are held back, naming them (and the ignored file); nothing
-// when no program is held back.
-std::optional<std::string> held_back_banner(const config::ConfigState& config,
-                                            const RepositoryContextState& repository);
+// The status row's text while programs are held back, in parts: the ignored file (a narrow row
+// shortens its path), the keys of what is held back (shortened in the middle) and the way to
+// trust; nothing when no program is held back.
+std::optional<std::vector<tui::TextPart>> held_back_banner(const config::ConfigState& config,
+                                                           const RepositoryContextState& repository);
 
 }  // namespace ovix::app

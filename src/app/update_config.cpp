@@ -85,7 +85,7 @@ Effects App::config_loaded(Action::ConfigLoaded result) {
 
 Effects App::preview_preferences_saved(Action::PreviewPreferencesSaved result) {
   if (result.error) {
-    view.status = "Preview preferences were not persisted: " + *result.error;
+    view.status = "Preview preferences not saved: " + *result.error;
   } else if (config.user_status == config::UserConfigStatus::Missing) {
     // The save has just created the file.
     config.user_status = config::UserConfigStatus::Loaded;

@@ -130,6 +130,7 @@ Effects App::request_interactive_handoff() {
   auto rebuilt = validate_sync_retry(failed_request);
   if (!rebuilt) return refuse(view, std::move(rebuilt.error()));
   sync = {SyncSlot::Queued{rebuilt->summary()}};
+  if (const auto* context = repository.ready()) rebuilt->hold_back(context->held_back);
   return {{Effect::InteractiveSync{std::move(*rebuilt)}}, {Effect::Redraw{}}};
 }
 

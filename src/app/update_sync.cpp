@@ -89,6 +89,7 @@ Effects App::queue_synchronization(git::remote::SyncRequest request) {
   // A change's earlier success is older than this request; the row shows what runs now.
   if (std::holds_alternative<MutationSlot::Succeeded>(mutation.value)) mutation = {};
   sync = {SyncSlot::Queued{request.summary()}};
+  if (const auto* context = repository.ready()) request.hold_back(context->held_back);
   return {{Effect::StartSync{std::move(request)}}, {Effect::Redraw{}}};
 }
 

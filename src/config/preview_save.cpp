@@ -13,8 +13,7 @@ std::expected<void, ConfigFileError> persist_preview_preferences(const ConfigWri
   const auto loaded = load_user_config(user_path, detected);
   const auto status = loaded.state.user_status;
   if (status == UserConfigStatus::Invalid || status == UserConfigStatus::Unavailable) {
-    return std::unexpected(
-        ConfigFileError{FileErrorKind::InvalidData, "existing user configuration is unreadable or invalid"});
+    return std::unexpected(ConfigFileError{FileErrorKind::InvalidData, "user config is unreadable or invalid"});
   }
   const auto text = read_document_text(user_path);
   if (!text) return std::unexpected(text.error());

@@ -188,7 +188,7 @@ ChosenMessage choose_message(const app::AppSnapshot& snapshot) {
   S banner_level = banner_severity(snapshot.config);
   // Git programs held back outrank what the configuration says: trusting is the way out of both.
   if (auto held = app::held_back_banner(snapshot.config, snapshot.context)) {
-    banner = {tui::TextPart{std::move(*held)}};
+    banner = std::move(*held);
     banner_level = S::Warning;
   }
   const bool loud = banner_level == S::Warning || banner_level == S::Error;

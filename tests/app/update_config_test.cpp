@@ -175,7 +175,8 @@ TEST(UpdateConfig, TrustAsksWithEverythingInViewAndWritesOnlyOnceConfirmed) {
   EXPECT_EQ(harness.apply({"Trust"}), Lines{"Redraw"});
   ASSERT_TRUE(app.view.confirmation && app.view.confirmation->trust);
   const app::TrustQuestion asked{canonical,
-                                 {"core.fsmonitor \"/hooks/watch\\tman \\u{1b}[31m\"", "filter \"mark\""},
+                                 {"repository: core.fsmonitor = \"/hooks/watch\\tman \\u{1b}[31m\"",
+                                  "repository: filter.mark.clean = \"/hooks/clean\""},
                                  canonical / ".ovix.toml",
                                  {"appearance.theme = \"catppuccin-mocha\"", "keymap.\"g\\\"\" = \"app.quit\"",
                                   "keymap.\"gx\" = \"app.quit\""},
@@ -244,7 +245,7 @@ TEST(UpdateConfig, PreviewTogglesAndSaves) {
   EXPECT_EQ(app.config.user_status, config::UserConfigStatus::Invalid);
   EXPECT_EQ(app.config.diagnostics.size(), 1u);
   EXPECT_EQ(harness.apply({"PreviewPreferencesSaved(\"disk: full\")"}), Lines{"Redraw"});
-  EXPECT_EQ(app.view.status, "Preview preferences were not persisted: disk: full");
+  EXPECT_EQ(app.view.status, "Preview preferences not saved: disk: full");
 }
 
 TEST(PerformConfig, SavesAndTheirFailures) {

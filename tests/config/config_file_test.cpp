@@ -231,7 +231,7 @@ TEST_F(PreviewSave, AFileThatDoesNotLoadIsLeftByteForByte) {
     auto saved = save(kToggled);
     ASSERT_FALSE(saved) << text;
     EXPECT_EQ(saved.error().kind, FileErrorKind::InvalidData);
-    EXPECT_EQ(saved.error().text, "existing user configuration is unreadable or invalid");
+    EXPECT_EQ(saved.error().text, "user config is unreadable or invalid");
     EXPECT_EQ(dir_.read("deep/er/config.toml"), text);
     EXPECT_EQ(entries(dir_ / "deep/er"), std::vector<std::string>{"config.toml"});
   }

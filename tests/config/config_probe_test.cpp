@@ -75,8 +75,7 @@ TEST_F(ConfigProbe, SavePreview) {
   const auto refused = probe({"config", "save-preview", "unified", "patch", "exact", "false"}, user());
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_EQ(refused.out,
-            "error: could not atomically persist preview preferences: existing user configuration is unreadable or "
-            "invalid\n");
+            "error: could not atomically persist preview preferences: user config is unreadable or invalid\n");
   const auto loaded = probe({"config", "load"}, user());
   EXPECT_NE(loaded.out.find("status: user config " + user() +
                             ": preview.layout has invalid value \"wide\"; expected unified or intraline; built-in "

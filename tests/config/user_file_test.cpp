@@ -173,7 +173,7 @@ TEST_F(UserFile, OnlyARegularFileWithinTheLimitIsReadAndNothingElseIsWritten) {
     EXPECT_EQ(loaded.state.diagnostics[0].message,
               "could not read file: " + c.reason + "; built-in defaults are active")
         << c.name;
-    EXPECT_EQ(save(Writer::PreviewSave), "existing user configuration is unreadable or invalid") << c.name;
+    EXPECT_EQ(save(Writer::PreviewSave), "user config is unreadable or invalid") << c.name;
     EXPECT_EQ(save(Writer::Trust), "trust was not persisted because the existing user config is unreadable or invalid")
         << c.name;
     EXPECT_TRUE(c.unchanged(path())) << c.name;

@@ -533,7 +533,7 @@ TEST(LoadsInTmux, WithoutAUserConfigPathASaveSaysItWasNotPersisted) {
   options.environment.emplace_back("OVIX_CONFIG", "");
   TmuxSession t(options);
   ASSERT_TRUE(t.wait_for_screen(" Changes · main ")) << t.screen() << t.file("err");
-  press_and_wait(t, "z", "Preview preferences were not persisted: no writable platform user-config path is available");
+  press_and_wait(t, "z", "Preview preferences not saved: no writable platform user-config path is available");
   t.send_keys({"q"});
   EXPECT_EQ(t.wait_for_exit(), 0) << t.file("err");
 }

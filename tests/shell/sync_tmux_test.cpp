@@ -165,9 +165,16 @@ TEST(SyncInTmux, EscapeStopsAFetchThatShowsItsProgress) {
     test::GitRepo repo;
     repo.commit_file("sub/deeper/a.txt", "a\n", "init");
     remote.add_slow_remote(repo, "slow", c.marker);
+    // The user's own upload-pack: the repository's would be held back until it is trusted.
+    test::TempDir home;
+    repo.sh("git config --file " + test::shell_quote((home.path() / ".gitconfig").string()) +
+            " remote.slow.uploadpack \"$(git config remote.slow.uploadpack)\" && git config --unset "
+            "remote.slow.uploadpack");
 
     GitPids git;
-    TmuxSession t(at(repo.path() / c.folder, git));
+    TmuxOptions options = at(repo.path() / c.folder, git);
+    options.environment.emplace_back("HOME", home.path().string());
+    TmuxSession t(options);
     ASSERT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen() << t.file("err");
     ASSERT_TRUE(press_until(t, "f", "RUNNING · fetch · slow · Receiving objects 45% (450/1000) · Esc cancels fetch"))
         << t.screen();

@@ -15,6 +15,7 @@
 #include "support/git_pids.hpp"
 #include "support/git_repo.hpp"
 #include "support/local_remote.hpp"
+#include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tmux_session.hpp"
 
@@ -89,12 +90,12 @@ TEST_P(RepositoryProgramsInTmux, RunOnlyOnceTheRepositoryIsTrusted) {
   options.width = 300;
   TmuxSession t(options);
   const std::string canonical = fs::canonical(repo.path()).string();
-  ASSERT_TRUE(t.wait_for_screen("UNTRUSTED · Git programs held back for exact canonical repo " + canonical +
-                                ": core.fsmonitor \"" + fsmonitor + "\", filters \"mark\", \"proc\" · t/Trust"))
+  ASSERT_TRUE(t.wait_for_screen(
+      "UNTRUSTED · Git programs held back: core.fsmonitor, filter.mark.clean, filter.proc.process · t/Trust"))
       << t.screen() << t.file("err");
-  EXPECT_TRUE(t.wait_for_screen("Preview held back: \"data.dat\" would run filter \"mark\"")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Preview held back (t trusts): filter \"mark\" for \"data.dat\"")) << t.screen();
   t.send_keys({"j"});
-  EXPECT_TRUE(t.wait_for_screen("Preview held back: \"x.pro\" would run filter \"proc\"")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Preview held back (t trusts): filter \"proc\" for \"x.pro\"")) << t.screen();
   t.send_keys({"r"});
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   for (const char* name : {"fsmonitor", "clean", "process"}) EXPECT_FALSE(marks.ran(name)) << name;
@@ -149,8 +150,10 @@ TEST_P(TrustQuestionInTmux, ShowsEveryProgramWholeAndTrustsOnlyOnYes) {
   // A hook path longer than the status row leaves room for at either width.
   Markers marks("hooks-kept-in-a-folder-whose-name-runs-on/and-on-past-what-one-status-row-shows");
   const std::string fsmonitor = marks.script("fsmonitor");
-  repo.sh("git config core.fsmonitor '" + fsmonitor + "' && git config filter.mark.clean '" + marks.script("clean") +
-          "' && git config filter.proc.process '" + marks.script("process") + "'");
+  const std::string clean = marks.script("clean");
+  const std::string process = marks.script("process");
+  repo.sh("git config core.fsmonitor '" + fsmonitor + "' && git config filter.mark.clean '" + clean +
+          "' && git config filter.proc.process '" + process + "'");
 
   const test::GitPids git;
   test::TmuxOptions options = test::options_at(repo.path(), git);
@@ -163,13 +166,22 @@ TEST_P(TrustQuestionInTmux, ShowsEveryProgramWholeAndTrustsOnlyOnYes) {
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   const std::string user_file = t.file("config.toml");
 
-  // Asked, then refused: nothing written, nothing run.
+  // Asked, then refused: nothing written, nothing run. Each setting reads whole, key and value,
+  // the last ones once the question is scrolled.
   t.send_keys({"t"});
   ASSERT_TRUE(t.wait_for_screen(" Confirm repository trust ")) << t.screen();
-  const std::string question = dialog_text(t.screen(), width, 30);
-  for (const std::string& part : {"Trustexactcanonicalrepository:" + canonical, "core.fsmonitor\"" + fsmonitor + "\"",
-                                  std::string("filter\"mark\"filter\"proc\""),
-                                  "Thepathisaddedtotrust.repositoriesin" + (t.dir() / "config.toml").string()}) {
+  std::string question;  // every scroll position's text, down to the keys
+  for (int scrolled = 0; scrolled < 12; ++scrolled) {
+    const std::string shown = dialog_text(t.screen(), width, 30);
+    question += shown + "|";
+    if (contains(shown, "y/Entertrusts")) break;
+    t.send_keys({"j"});
+    ASSERT_TRUE(t.wait_until([&] { return dialog_text(t.screen(), width, 30) != shown; })) << t.screen();
+  }
+  for (const std::string& part :
+       {"Trustexactcanonicalrepository:" + canonical, "repository:core.fsmonitor=\"" + fsmonitor + "\"",
+        "repository:filter.mark.clean=\"" + clean + "\"", "repository:filter.proc.process=\"" + process + "\"",
+        "Thepathisaddedtotrust.repositoriesin" + (t.dir() / "config.toml").string()}) {
     EXPECT_TRUE(contains(question, part)) << part << "\n" << question << "\n" << t.screen();
   }
   t.send_keys({cancel});
@@ -209,7 +221,7 @@ TEST(UsersFiltersInTmux, RunInAnUntrustedRepository) {
   options.width = 300;
   options.environment.emplace_back("HOME", home.path().string());
   TmuxSession t(options);
-  ASSERT_TRUE(t.wait_for_screen("UNTRUSTED · Git programs held back for exact canonical repo ")) << t.screen();
+  ASSERT_TRUE(t.wait_for_screen("UNTRUSTED · Git programs held back: core.fsmonitor · t/Trust")) << t.screen();
   EXPECT_TRUE(t.wait_for_screen("Change 1 of 1")) << t.screen() << t.file("err");
   EXPECT_TRUE(t.wait_until([&] { return marks.ran("users"); })) << t.screen();
   EXPECT_FALSE(contains(t.screen(), "Preview held back")) << t.screen();
@@ -318,10 +330,8 @@ TEST(SubmoduleProgramsInTmux, RunOnlyOnceTheSuperprojectIsTrusted) {
   test::TmuxOptions options = test::options_at(repo.super.path(), git);
   options.width = 300;
   TmuxSession t(options);
-  const std::string canonical = fs::canonical(repo.super.path()).string();
-  ASSERT_TRUE(t.wait_for_screen("UNTRUSTED · Git programs held back for exact canonical repo " + canonical +
-                                ": submodule \"sub\": core.fsmonitor \"" + repo.fsmonitor +
-                                "\", filter \"scln\" · t/Trust"))
+  ASSERT_TRUE(t.wait_for_screen(
+      "UNTRUSTED · Git programs held back: submodule \"sub\": core.fsmonitor, filter.scln.clean · t/Trust"))
       << t.screen() << t.file("err");
   EXPECT_TRUE(t.wait_for_screen("sub")) << t.screen();
   for (int tab = 0; tab < 6; ++tab) {
@@ -376,6 +386,129 @@ TEST(HeldBackReadsInTmux, AFetchChecksHeadWithTheRepositorysProgramsHeldBack) {
   EXPECT_TRUE(std::ranges::any_of(calls, [](const auto& call) {
     return subcommand(call) == "status" && std::ranges::find(call, "--untracked-files=no") != call.end();
   }));
+  test::quit_leaving_no_git(t, git);
+}
+
+// A repository's process command for the driver the user's own Git LFS names: the question shows
+// the repository's whole command, escaped, and not the user's, which is not held back.
+TEST(HeldBackFilterCommandInTmux, TheQuestionShowsTheWholeCommand) {
+  test::GitRepo repo("-b main");
+  repo.commit_file(".gitattributes", "*.bin filter=lfs\n", "attributes");
+  repo.commit_file("a.bin", "one\n", "file");
+  repo.sh("echo two >> a.bin");
+  Markers marks;
+  test::TempDir home;
+  home.write(".gitconfig", "[filter \"lfs\"]\n\tclean = " + marks.script("users") + "\n");
+  const std::string marker = marks.marker("lfs").string();
+  repo.sh("git config filter.lfs.process " + test::shell_quote("sh -c 'echo ran >> " + marker + "; cat'"));
+
+  const test::GitPids git;
+  test::TmuxOptions options = test::options_at(repo.path(), git);
+  options.height = 30;
+  options.environment.emplace_back("HOME", home.path().string());
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("UNTRUSTED · Git programs held back: filter.lfs.process · t/Trust"))
+      << t.screen() << t.file("err");
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  t.send_keys({"t"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm repository trust ")) << t.screen();
+  const std::string question = dialog_text(t.screen(), 120, 30);
+  EXPECT_TRUE(contains(question, "repository:filter.lfs.process=\"sh-c\\'echoran>>" + marker + ";cat\\'\""))
+      << question << "\n"
+      << t.screen();
+  EXPECT_FALSE(contains(question, "filter.lfs.clean")) << question;
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(t.wait_until([&] { return !contains(t.screen(), " Confirm repository trust "); })) << t.screen();
+  t.send_keys({"r"});
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  EXPECT_FALSE(marks.ran("lfs"));
+  test::quit_leaving_no_git(t, git);
+}
+
+// A script that appends `name` to `log`, then runs `then`.
+std::string transport_script(const test::TempDir& dir, const std::string& name, const fs::path& log,
+                             const std::string& then) {
+  dir.write(name + ".sh", "#!/bin/sh\necho " + name + " >> '" + log.string() + "'\n" + then + "\n");
+  fs::permissions(dir.path() / (name + ".sh"), fs::perms::owner_all);
+  return (dir.path() / (name + ".sh")).string();
+}
+
+// What the scripts of `dir` wrote to its log "ran".
+std::string read_log(const test::TempDir& dir) { return fs::exists(dir.path() / "ran") ? dir.read("ran") : ""; }
+
+// A remote through the ext transport, which the repository allows: a fetch is refused before
+// trust, in words that say how to allow it, and runs the remote's program once trusted.
+TEST(HeldBackTransportsInTmux, AnExtRemoteIsRefusedUntilTrusted) {
+  test::GitRepo repo("-b main");
+  repo.commit_file("a.txt", "a\n", "first");
+  test::TempDir marks;
+  const fs::path log = marks.path() / "ran";
+  const std::string ext = transport_script(marks, "ext", log, "exit 1");
+  repo.sh("git remote add origin " + test::shell_quote("ext::" + ext + " %S") +
+          " && git config protocol.ext.allow always");
+
+  const test::GitPids git;
+  test::TmuxOptions options = test::options_at(repo.path(), git);
+  options.width = 200;
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("UNTRUSTED · Git programs held back: protocol.ext.allow, remote.origin.url · t/Trust"))
+      << t.screen() << t.file("err");
+  ASSERT_TRUE(test::press_until(t, "f", " Synchronization failed ")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Message: Fetch refused: the remote uses the ext transport,")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("to allow it.")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  EXPECT_EQ(read_log(marks), "");
+
+  t.send_keys({"Escape"});
+  ASSERT_TRUE(t.wait_until([&] { return !contains(t.screen(), " Synchronization failed "); })) << t.screen();
+  trust_when_asked(t);
+  ASSERT_TRUE(test::press_until(t, "f", " Synchronization failed ")) << t.screen();
+  EXPECT_TRUE(t.wait_until([&] { return read_log(marks) == "ext\n"; })) << read_log(marks) << t.screen();
+  EXPECT_FALSE(contains(t.screen(), "Fetch refused")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  t.send_keys({"Escape"});
+  test::quit_leaving_no_git(t, git);
+}
+
+// The repository's upload-pack and receive-pack commands, on a local bare remote: a fetch and a
+// push succeed without them before trust, and run them once trusted.
+TEST(HeldBackTransportsInTmux, UploadAndReceivePackRunOnlyOnceTrusted) {
+  test::LocalRemote origin;
+  test::GitRepo repo("-b main");
+  origin.add_clone(repo, "origin", origin.path(), true);
+  repo.sh("git branch -q -u origin/main");
+  test::TempDir marks;
+  const fs::path log = marks.path() / "ran";
+  repo.sh("git config remote.origin.uploadpack '" +
+          transport_script(marks, "upload", log, "exec git-upload-pack \"$@\"") +
+          "' && git config remote.origin.receivepack '" +
+          transport_script(marks, "receive", log, "exec git-receive-pack \"$@\"") + "'");
+
+  const test::GitPids git;
+  test::TmuxOptions options = test::options_at(repo.path(), git);
+  options.width = 200;
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen(
+      "UNTRUSTED · Git programs held back: remote.origin.uploadpack, remote.origin.receivepack · t/Trust"))
+      << t.screen() << t.file("err");
+  const auto push = [&](const std::string& file) {
+    const std::string id = repo.commit_file(file, "x\n", file);
+    t.send_keys({"r"});
+    ASSERT_TRUE(test::press_until(t, "P", "Source: main @ " + id.substr(0, 7))) << t.screen();
+    t.send_keys({"Enter"});
+    ASSERT_TRUE(t.wait_for_screen("SUCCESS · push selected destination · origin")) << t.screen() << t.file("err");
+    EXPECT_EQ(test::rev_parse(origin.bare(), "main"), id);
+  };
+  ASSERT_TRUE(test::press_until(t, "f", "SUCCESS · fetch · origin")) << t.screen() << t.file("err");
+  push("b.txt");
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  EXPECT_EQ(read_log(marks), "");
+
+  trust_when_asked(t);
+  ASSERT_TRUE(test::press_until(t, "f", "SUCCESS · fetch · origin")) << t.screen();
+  push("c.txt");
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  EXPECT_EQ(read_log(marks), "upload\nreceive\n");
   test::quit_leaving_no_git(t, git);
 }
 

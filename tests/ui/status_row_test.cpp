@@ -186,13 +186,25 @@ app::AppSnapshot holding_back(git::repository::HeldBack held_back, std::filesyst
 TEST(StatusRowTest, HeldBackProgramsAreNamedAndOfferTrust) {
   git::repository::HeldBack both;
   both.fsmonitor = "/x/hook\x1b.sh";
-  both.filters = {"lfs", "a b"};
+  both.filters = {"lfs", "a\x1b-b"};
+  both.settings = {{"core.fsmonitor", "/x/hook\x1b.sh", ""},
+                   {"filter.lfs.process", "git-lfs filter-process", ""},
+                   {"filter.a\x1b-b.clean", "c", "inc.cfg"},
+                   {"filter.a\x1b-b.smudge", "s", ""}};
   git::repository::HeldBack one_filter;
   one_filter.filters = {"mark"};
+  one_filter.settings = {{"filter.mark.clean", "./m", ""}};
   git::repository::HeldBack submodules = one_filter;
-  submodules.submodules = {{"sub", "/m.sh", {"scln"}}, {"sub/in\x1bner", std::nullopt, {"a", "b"}}};
+  submodules.submodules = {
+      {"sub", "/m.sh", {"scln"}, {{"core.fsmonitor", "/m.sh", ""}, {"filter.scln.clean", "c", ""}}},
+      {"sub/in\x1bner", std::nullopt, {"a", "b"}, {{"filter.a.clean", "a", ""}, {"filter.b.clean", "b", ""}}}};
   git::repository::HeldBack only_submodule;
-  only_submodule.submodules = {{"sub", "/m.sh", {}}};
+  only_submodule.submodules = {{"sub", "/m.sh", {}, {{"core.fsmonitor", "/m.sh", ""}}}};
+  git::repository::HeldBack transports;
+  transports.settings = {{"remote.origin.uploadpack", "/x/up.sh", ""},
+                         {"protocol.ext.allow", "always", ""},
+                         {"remote.ext.url", "ext::/x/a.sh %S", ""},
+                         {"remote.ext.url", "ext::/x/b.sh %S", ""}};
   struct Case {
     std::string what;
     app::AppSnapshot snapshot;
@@ -201,36 +213,29 @@ TEST(StatusRowTest, HeldBackProgramsAreNamedAndOfferTrust) {
   };
   std::vector<Case> cases{
       {"fsmonitor and filters", holding_back(both, "/canon"),
-       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /canon: core.fsmonitor \"/x/hook\\u{1b}.sh\", "
-       "filters \"lfs\", \"a b\" \u00b7 t/Trust applies only this path",
+       "UNTRUSTED \u00b7 Git programs held back: core.fsmonitor, filter.lfs.process, filter.a\\u{1b}-b.clean, "
+       "filter.a\\u{1b}-b.smudge \u00b7 t/Trust",
        true},
       {"one filter", holding_back(one_filter, "/canon"),
-       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /canon: filter \"mark\" \u00b7 t/Trust "
-       "applies "
-       "only this path",
-       true},
+       "UNTRUSTED \u00b7 Git programs held back: filter.mark.clean \u00b7 t/Trust", true},
       {"submodules after the superproject", holding_back(submodules, "/canon"),
-       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /canon: filter \"mark\"; submodule \"sub\": "
-       "core.fsmonitor \"/m.sh\", filter \"scln\"; submodule \"sub/in\\u{1b}ner\": filters \"a\", \"b\" \u00b7 "
-       "t/Trust applies only this path",
+       "UNTRUSTED \u00b7 Git programs held back: filter.mark.clean; submodule \"sub\": core.fsmonitor, "
+       "filter.scln.clean; submodule \"sub/in\\u{1b}ner\": filter.a.clean, filter.b.clean \u00b7 t/Trust",
        true},
       {"a submodule alone", holding_back(only_submodule, "/canon"),
-       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /canon: submodule \"sub\": core.fsmonitor "
-       "\"/m.sh\" \u00b7 t/Trust applies only this path",
-       true},
+       "UNTRUSTED \u00b7 Git programs held back: submodule \"sub\": core.fsmonitor \u00b7 t/Trust", true},
       {"with the repository file", holding_back(one_filter, "/canon"),
-       "UNTRUSTED \u00b7 /canon/.ovix.toml ignored and Git programs held back for exact canonical repo /canon: filter "
-       "\"mark\" \u00b7 t/Trust applies only this path",
-       true},
+       "UNTRUSTED \u00b7 /canon/.ovix.toml ignored; Git programs held back: filter.mark.clean \u00b7 t/Trust", true},
       {"no user path", holding_back(one_filter, "/canon"),
-       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /canon: filter \"mark\" \u00b7 repair user "
-       "config before trust",
-       false},
+       "UNTRUSTED \u00b7 Git programs held back: filter.mark.clean \u00b7 repair user config before trust", false},
       {"path not UTF-8", holding_back(one_filter, "/can\xffon"),
-       "UNTRUSTED \u00b7 Git programs held back for exact canonical repo /can\ufffdon: filter \"mark\" \u00b7 "
-       "canonical "
-       "path is not UTF-8 and cannot be persisted in TOML",
+       "UNTRUSTED \u00b7 Git programs held back: filter.mark.clean \u00b7 canonical path is not UTF-8 and cannot be "
+       "persisted in TOML",
        false},
+      {"transports, a key set twice named once", holding_back(transports, "/canon"),
+       "UNTRUSTED \u00b7 Git programs held back: remote.origin.uploadpack, protocol.ext.allow, remote.ext.url \u00b7 "
+       "t/Trust",
+       true},
   };
   cases[4].snapshot.config.repository_config = config::RepositoryConfigUntrusted{"/canon", "/canon/.ovix.toml", true};
   cases[5].snapshot.config.user_path.reset();
@@ -243,6 +248,19 @@ TEST(StatusRowTest, HeldBackProgramsAreNamedAndOfferTrust) {
     HitEntries hits;
     render_status_row(buf, c.snapshot, theme::Theme{}, {0, 0, 40, 1}, hits);
     EXPECT_EQ(hits.size(), c.badge ? 1u : 0u);
+  }
+  // At 80 columns a short list stays whole beside the badge; a long one loses its middle, and the
+  // way to trust stays.
+  for (const auto& [held, whole] : {std::pair{one_filter, true}, std::pair{submodules, false}}) {
+    tui::Buffer buf({0, 0, 80, 1});
+    HitEntries hits;
+    render_status_row(buf, holding_back(held, "/canon"), theme::Theme{}, {0, 0, 80, 1}, hits);
+    const std::string row = test::buffer_row(buf, 0);
+    EXPECT_NE(row.find("UNTRUSTED \u00b7 Git programs held back: "), std::string::npos) << row;
+    EXPECT_EQ(row.find("Git programs held back: filter.mark.clean \u00b7 t/Trust") != std::string::npos, whole) << row;
+    EXPECT_EQ(row.find("\u2026") != std::string::npos, !whole) << row;
+    EXPECT_NE(row.find(" \u00b7 t/Trust"), std::string::npos) << row;
+    EXPECT_TRUE(row.ends_with(" t Trust ")) << row;
   }
   // Nothing held back, nothing to trust.
   const auto plain = holding_back({}, "/canon");
@@ -268,9 +286,9 @@ TEST(StatusRowTest, AConfigurationErrorShortensItsPathAndKeepsItsReasonOnOneLine
   EXPECT_EQ(row.find("\uFFFD"), std::string::npos) << row;
 
   // Any other text keeps its end in the row's clipping, its line breaks shown the same way.
-  snapshot.view.status = "Preview preferences were not persisted: first\nsecond";
+  snapshot.view.status = "Preview preferences not saved: first\nsecond";
   render_status_row(buf, snapshot, theme::Theme{}, {0, 0, 120, 1}, hits);
-  EXPECT_NE(test::buffer_row(buf, 0).find("persisted: first \u23CE second"), std::string::npos);
+  EXPECT_NE(test::buffer_row(buf, 0).find("saved: first \u23CE second"), std::string::npos);
 }
 
 TEST(HintTest, ButtonPairIsCentredAndSharesTooLittleRoom) {

@@ -18,17 +18,10 @@ std::string held_back_text(const DiffError::FiltersHeldBack& held) {
     filters += platform::quoted_text(name);
   }
   const std::string first = held.paths.empty() ? std::string() : platform::quoted_text(held.paths.front().native());
-  const bool one_filter = held.filters.size() == 1;
-  if (held.paths.size() <= 1) {
-    return fmt::format(
-        "Preview held back: {} would run {} {} from this repository's Git configuration; trust the repository (t) "
-        "to compare it.",
-        first, one_filter ? "filter" : "filters", filters);
-  }
-  return fmt::format(
-      "Preview held back: {} and {} more files would run {} {} from this repository's Git configuration; trust the "
-      "repository (t) to compare them.",
-      first, held.paths.size() - 1, one_filter ? "filter" : "filters", filters);
+  // The way out first and the names last, so a narrow pane cuts only names.
+  const std::string more = held.paths.size() <= 1 ? std::string() : fmt::format(" and {} more", held.paths.size() - 1);
+  return fmt::format("Preview held back (t trusts): {} {} for {}{}", held.filters.size() == 1 ? "filter" : "filters",
+                     filters, first, more);
 }
 
 std::string missing_text(const DiffError::NotInPartialClone& missing) {

@@ -1,9 +1,9 @@
 #include "git/remote/failure_classification.hpp"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <array>
 #include <span>
-#include <fmt/format.h>
 #include <string>
 #include <string_view>
 
@@ -30,11 +30,19 @@ constexpr std::array<std::string_view, 6> kCredentialPhrases = {
     "authentication failed",     "permission denied (publickey)", "credentials",
 };
 
+// How Git refuses a transport its protocol policy does not allow.
+constexpr std::string_view kExtRefused = "transport 'ext' not allowed";
+
 bool contains_any(std::string_view text, std::span<const std::string_view> phrases) {
   return std::ranges::any_of(phrases, [&](std::string_view phrase) { return text.contains(phrase); });
 }
 
 SyncOutcome unsuccessful_exit(const SyncRequest& request, const GitProcessError::Exited& exited) {
+  if (auto refused = held_back_transport_refusal(request, exited.stderr_bytes)) {
+    // Git stopped before it reached the remote: nothing changed anywhere.
+    return synchronization_outcome(request, Kind{Kind::Command{}}, exited.code, exited.stderr_bytes, *refused,
+                                   {.diagnostics_truncated = exited.stderr_truncated});
+  }
   const std::string decoded = platform::lossy_utf8(exited.stderr_bytes);
   const std::string_view trimmed = trim_unicode_whitespace(decoded);
   const std::string_view message = trimmed.empty() ? "Git synchronization failed without diagnostic text" : trimmed;
@@ -53,6 +61,17 @@ SyncOutcome unsuccessful_exit(const SyncRequest& request, const GitProcessError:
 }
 
 }  // namespace
+
+std::optional<std::string> held_back_transport_refusal(const SyncRequest& request, std::string_view diagnostics) {
+  if (!request.ext_held_back || !ascii_lowercase(diagnostics).contains(kExtRefused)) return std::nullopt;
+  const std::string_view what = request.kind == SyncKind::Fetch  ? "Fetch"
+                                : request.kind == SyncKind::Pull ? "Pull"
+                                                                 : "Push";
+  return fmt::format(
+      "{} refused: the remote uses the ext transport, which runs a program the repository names; trust the "
+      "repository (t) to allow it.",
+      what);
+}
 
 bool is_push_kind(SyncKind kind) {
   return kind == SyncKind::Push || kind == SyncKind::PushSetUpstream || kind == SyncKind::ForceWithLease;
@@ -74,13 +93,14 @@ SyncOutcome classify_git_failure(const SyncRequest& request, GitProcessError err
                                      "fetch was cancelled; no success was recorded", kFetchStopped);
     }
     if (const auto* timed_out = std::get_if<GitProcessError::TimedOut>(&error.value)) {
-      return synchronization_outcome(
-          request, Kind{Kind::TimedOut{}}, std::nullopt, {},
-          fmt::format("fetch timed out after {}; no success was recorded", command::format_duration(timed_out->timeout)),
-          kFetchStopped);
+      return synchronization_outcome(request, Kind{Kind::TimedOut{}}, std::nullopt, {},
+                                     fmt::format("fetch timed out after {}; no success was recorded",
+                                                 command::format_duration(timed_out->timeout)),
+                                     kFetchStopped);
     }
   }
-  if (const auto* exited = std::get_if<GitProcessError::Exited>(&error.value)) return unsuccessful_exit(request, *exited);
+  if (const auto* exited = std::get_if<GitProcessError::Exited>(&error.value))
+    return unsuccessful_exit(request, *exited);
 
   // A fetch's own output limit, cancellation and time-out were answered above.
   Kind kind = fetch ? Kind{Kind::Command{}} : Kind{Kind::UncertainOutcome{}};

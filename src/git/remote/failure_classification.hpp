@@ -5,6 +5,10 @@
 // so its outcome is never uncertain; a pull or push stopped half-way may have changed the
 // worktree or the remote.
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "git/command/git_process_error.hpp"
 #include "git/remote/sync_request.hpp"
 #include "git/remote/sync_result.hpp"
@@ -16,6 +20,13 @@ namespace ovix::git::remote {
 // before credentials); every other runner error says the outcome was not (fetch) or could not
 // be (pull, push) confirmed.
 SyncOutcome classify_git_failure(const SyncRequest& request, GitProcessError error);
+
+// The message of a synchronisation that Git refused because the `ext` transport is held back while
+// the repository is untrusted (the request carries settings that hold it back, and Git's standard
+// error says the transport is not allowed): "Fetch refused: the remote uses the ext transport,
+// which runs a program the repository names; trust the repository (t) to allow it." ("Pull" and
+// "Push" for the other kinds). Nothing otherwise.
+std::optional<std::string> held_back_transport_refusal(const SyncRequest& request, std::string_view diagnostics);
 
 // Whether the kind is one of the three push kinds.
 bool is_push_kind(SyncKind kind);

@@ -197,6 +197,10 @@ SyncResult finish_interactive_synchronization(const SyncRequest& request, bool e
                                               std::optional<std::int32_t> exit_code, std::string_view diagnostics,
                                               bool diagnostics_truncated) {
   if (exit_code_is_zero) return SyncSuccess{.request = request, .push_report = std::nullopt};
+  if (auto refused = held_back_transport_refusal(request, diagnostics)) {
+    return synchronization_outcome(request, GitFailureKind{GitFailureKind::Command{}}, exit_code, diagnostics, *refused,
+                                   {diagnostics_truncated, false, false});
+  }
   std::string message;
   if (diagnostics.empty()) {
     message = "interactive Git exited unsuccessfully (" + optional_code(exit_code) + "); no success was recorded";

@@ -27,6 +27,8 @@ std::expected<std::vector<std::string>, SyncRequestError> push_arguments(const S
   std::vector<std::string> args{"push", "--porcelain"};
   if (request.set_upstream || request.kind == SyncKind::PushSetUpstream) args.emplace_back("--set-upstream");
   if (lease) args.push_back("--force-with-lease=" + *request.remote_ref + ":" + *request.expected_oid);
+  if (request.receive_pack) args.push_back("--receive-pack=" + *request.receive_pack);
+  if (request.submodules_held_back) args.emplace_back("--recurse-submodules=no");
   args.emplace_back("--");
   args.push_back(request.remote);
   args.push_back(push_source(request) + ":" + *request.remote_ref);
@@ -37,11 +39,22 @@ std::expected<std::vector<std::string>, SyncRequestError> push_arguments(const S
 
 std::expected<GitCommand, SyncRequestError> synchronization_arguments(const SyncRequest& request) {
   std::vector<std::string> args;
+  // What a fetch or pull gives instead of what the repository holds back.
+  const auto held_back = [&request](std::vector<std::string>& into) {
+    if (request.upload_pack) into.push_back("--upload-pack=" + *request.upload_pack);
+    if (request.submodules_held_back) into.emplace_back("--no-recurse-submodules");
+  };
   switch (request.kind) {
-    case SyncKind::Fetch: args = {"fetch", "--progress", "--", request.remote}; break;
+    case SyncKind::Fetch:
+      args = {"fetch", "--progress"};
+      held_back(args);
+      args.insert(args.end(), {"--", request.remote});
+      break;
     case SyncKind::Pull:
       if (!request.remote_ref) return refuse(SyncRequestError::MissingRef{});
-      args = {"-c", "core.editor=true", "pull", "--no-edit", "--", request.remote, *request.remote_ref};
+      args = {"-c", "core.editor=true", "pull", "--no-edit"};
+      held_back(args);
+      args.insert(args.end(), {"--", request.remote, *request.remote_ref});
       break;
     case SyncKind::Push:
     case SyncKind::PushSetUpstream:

@@ -13,10 +13,12 @@
 namespace ovix::git::remote {
 
 // After `--no-optional-locks -C <worktree>`:
-//   fetch:  fetch --progress -- <remote>
-//   pull:   -c core.editor=true pull --no-edit -- <remote> <remote_ref>
-//   push:   push --porcelain [--set-upstream] [--force-with-lease=<remote_ref>:<oid>] -- <remote>
-//           <source>:<remote_ref>
+//   fetch:  fetch --progress [--upload-pack=<command>] [--no-recurse-submodules] -- <remote>
+//   pull:   -c core.editor=true pull --no-edit [--upload-pack=<command>] [--no-recurse-submodules]
+//           -- <remote> <remote_ref>
+//   push:   push --porcelain [--set-upstream] [--force-with-lease=<remote_ref>:<oid>]
+//           [--receive-pack=<command>] [--recurse-submodules=no] -- <remote> <source>:<remote_ref>
+// The bracketed transport options come from a request that holds the repository's programs back.
 // The push source is `source_ref` with set-upstream or an unborn HEAD, else the HEAD id the push
 // was planned at, so a branch that moved since does not change what is sent. Standard error may
 // be cut at its limit (long progress must not fail a synchronisation); standard output may not.

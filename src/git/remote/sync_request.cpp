@@ -1,5 +1,6 @@
 #include "git/remote/sync_request.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "git/record_fields.hpp"
@@ -106,6 +107,21 @@ std::expected<SyncRequest, SyncRequestError> SyncRequest::force_with_lease(std::
   request.operation_id = operation_id;
   request.kind = SyncKind::ForceWithLease;
   return request;
+}
+
+void SyncRequest::hold_back(const repository::HeldBack& held) {
+  ext_held_back = std::ranges::any_of(held.sync_overrides, [](const ConfigOverride& item) {
+    return item.key == "protocol.ext.allow" && item.value == "never";
+  });
+  const auto command = [&](std::string_view variable) -> std::optional<std::string> {
+    const std::string key = "remote." + remote + "." + std::string(variable);
+    const auto found = std::ranges::find(held.transport_commands, key, &ConfigOverride::key);
+    if (found == held.transport_commands.end()) return std::nullopt;
+    return found->value;
+  };
+  upload_pack = command("uploadpack");
+  receive_pack = command("receivepack");
+  submodules_held_back = held.holds_submodule_transports();
 }
 
 SyncSummary SyncRequest::summary() const { return SyncSummary{remote, branch, expected_oid, operation_id, kind}; }

@@ -16,6 +16,7 @@
 #include "git/remote/configured_upstream.hpp"
 #include "git/remote/sync_request_error.hpp"
 #include "git/repository/discovery.hpp"
+#include "git/repository/held_back.hpp"
 
 namespace ovix::git::remote {
 
@@ -41,6 +42,18 @@ struct SyncRequest {
   std::uint64_t generation = 0;  // of the repository context the request was planned on
   bool set_upstream = false;
   SyncKind kind = SyncKind::Fetch;
+  // While the repository's transport programs are held back (set when the request is queued): the
+  // upload-pack or receive-pack command given on Git's command line instead of the remote's (Git
+  // keeps the first value it reads of these, so its environment cannot replace them), and whether
+  // the exchange stays out of the submodules. The runner adds the rest (no `ext` transport).
+  std::optional<std::string> upload_pack{};
+  std::optional<std::string> receive_pack{};
+  bool submodules_held_back = false;
+  // Whether the `ext` transport is held back, so that Git's refusal of it is told as such.
+  bool ext_held_back = false;
+
+  // Fills the fields above from what an untrusted repository holds back; an empty record clears them.
+  void hold_back(const repository::HeldBack& held);
 
   // Any HEAD, detached and unborn included; the remote must be a name.
   static std::expected<SyncRequest, SyncRequestError> fetch(std::uint64_t operation_id,
@@ -48,14 +61,12 @@ struct SyncRequest {
                                                             std::filesystem::path worktree, std::uint64_t generation,
                                                             const repository::HeadState& head, std::string remote);
   // The current branch from its configured upstream; the tracking id is copied as it is.
-  static std::expected<SyncRequest, SyncRequestError> pull(std::uint64_t operation_id,
-                                                           std::filesystem::path repository,
+  static std::expected<SyncRequest, SyncRequestError> pull(std::uint64_t operation_id, std::filesystem::path repository,
                                                            std::filesystem::path worktree, std::uint64_t generation,
                                                            const repository::HeadState& head,
                                                            const ConfiguredUpstream& upstream);
   // The current branch to the chosen destination; Push, or PushSetUpstream with the flag.
-  static std::expected<SyncRequest, SyncRequestError> push(std::uint64_t operation_id,
-                                                           std::filesystem::path repository,
+  static std::expected<SyncRequest, SyncRequestError> push(std::uint64_t operation_id, std::filesystem::path repository,
                                                            std::filesystem::path worktree, std::uint64_t generation,
                                                            const repository::HeadState& head, PushTarget target);
   // The rejected push again with an explicit lease: everything of its plan (HEAD and generation

@@ -32,9 +32,8 @@ SyncResult run_synchronization(const SyncRequest& request, const GitSettings& se
   std::expected<GitOutput, GitProcessError> output;
   if (request.kind == SyncKind::Fetch) {
     ProgressLineSplitter splitter;
-    output = run_with_progress(settings, *command, cancel, [&](std::string_view chunk) {
-      progress_line_splitter(splitter, chunk, reporter);
-    });
+    output = run_with_progress(settings, *command, cancel,
+                               [&](std::string_view chunk) { progress_line_splitter(splitter, chunk, reporter); });
     splitter.finish(reporter);
   } else if (push) {
     // Exit 1 is how Git reports a rejected ref; the porcelain says which and why.

@@ -7,6 +7,10 @@
 // Writes the user asks for run as configured: staging through a clean filter needs the filter.
 // A status or a comparison that meets a submodule has Git run a status inside it, which reads the
 // submodule's own configuration: the programs that names are held back the same way.
+// A fetch, pull or push runs the transport programs the configuration names: the remote's
+// upload-pack and receive-pack commands, and the command of an `ext::` URL. Until the user trusts
+// the repository, synchronisations run with those put back to Git's defaults and the `ext`
+// transport refused; hooks of the changes the user asks for run as configured.
 
 #include <expected>
 #include <filesystem>
@@ -25,11 +29,21 @@ inline constexpr std::string_view kConfigListingMalformed = "configuration listi
 inline constexpr std::string_view kSubmoduleListingMalformed = "submodule listing";
 
 struct HeldBack {
+  // One setting of the repository's files that names a program trusting lets Git run, as they
+  // write it.
+  struct Setting {
+    std::string key;  // as Git lists it
+    std::string value;
+    std::string origin;  // the included file that sets it, as Git names it; empty for the repository's own file
+    friend bool operator==(const Setting&, const Setting&) = default;
+  };
+
   // What one populated submodule's own configuration names, when it names a program.
   struct Submodule {
     std::string path;                      // from the superproject's root, '/' between nested ones
     std::optional<std::string> fsmonitor;  // as HeldBack::fsmonitor, for the submodule
     std::vector<std::string> filters;      // as HeldBack::filters, for the submodule
+    std::vector<Setting> settings{};       // as HeldBack::settings, for the submodule
     friend bool operator==(const Submodule&, const Submodule&) = default;
   };
 
@@ -42,22 +56,40 @@ struct HeldBack {
   std::vector<ConfigOverride> sync_overrides;
   // In the order Git lists them, nested ones after their parent.
   std::vector<Submodule> submodules;
+  // Every held-back setting of the repository's own files: `core.fsmonitor`, then each held-back
+  // driver's commands, then the transport settings, each in the order Git lists them.
+  std::vector<Setting> settings{};
+  // What fetches, pulls and pushes set instead, for GitSettings::config: `protocol.ext.allow=never`
+  // when the `ext` transport is held back here or in a submodule.
+  std::vector<ConfigOverride> sync_overrides;
+  // The user's (else Git's own) upload-pack and receive-pack commands, keyed by the repository's
+  // held-back `remote.<name>.uploadpack` and `remote.<name>.receivepack`. Git takes the first
+  // value of these keys it reads, so no configuration outranks the repository's: a
+  // synchronisation passes them on its command line.
+  std::vector<ConfigOverride> transport_commands{};
 
-  bool empty() const { return !fsmonitor && filters.empty() && submodules.empty(); }
+  bool empty() const { return !fsmonitor && filters.empty() && settings.empty() && submodules.empty(); }
+  // Whether a submodule's own configuration names a transport program: a synchronisation does not
+  // go into the submodules.
+  bool holds_submodule_transports() const;
   bool holds_filter(std::string_view name) const;
 
   friend bool operator==(const HeldBack&, const HeldBack&) = default;
 };
 
-// What to hold back, from the output of `config --list --show-scope --includes -z`: records
-// "scope NUL key [LF value] NUL", in the order Git reads its files, so the last record of a key
-// is the value in force. The repository's own records are every scope but "system" and "global"
-// (its `.git/config`, its worktree file and everything they include). A key is held back when the
-// value in force comes from the repository, names a program and differs from the user's; the
-// override is the user's (or system's) value, else none: "false" for `core.fsmonitor`, empty
-// commands and `required = false` for a filter driver. A `core.fsmonitor` that Git reads as a
-// boolean names Git's own monitor rather than a program and stays. Nothing for output that does
-// not parse.
+// What to hold back, from the output of `config --list --show-scope --show-origin --includes -z`:
+// records "scope NUL origin NUL key [LF value] NUL", in the order Git reads its files, so the last
+// record of a key is the value in force. The repository's own records are every scope but
+// "system" and "global" (its `.git/config`, its worktree file and everything they include); the
+// first file Git names for a scope is that scope's own, any other one an included file. A key is
+// held back when the value in force comes from the repository, names a program and differs from
+// the user's; the override is the user's (or system's) value, else none: "false" for
+// `core.fsmonitor`, empty commands and `required = false` for a filter driver, `git-upload-pack`
+// and `git-receive-pack` for a remote's. A `core.fsmonitor` that Git reads as a boolean names
+// Git's own monitor rather than a program and stays. The `ext` transport is held back when it
+// could run and the repository allows it (`protocol.ext.allow`, else `protocol.allow`) or names
+// an `ext::` URL (a remote's `url` or `pushurl`, or a `url.<base>.insteadOf` rewriting to one).
+// Nothing for output that does not parse.
 std::optional<HeldBack> held_back_from_listing(std::string_view listing);
 
 // The paths of the submodules (gitlinks) in the output of `ls-files --stage -z`, each once, in

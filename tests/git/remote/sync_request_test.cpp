@@ -195,5 +195,61 @@ TEST(SynchronizationArguments, OneFixedCommandLinePerKind) {
   for (const auto& c : cases) EXPECT_EQ(arguments(c.request), c.args) << c.what;
 }
 
+// While the repository is untrusted, a synchronisation names Git's (or the user's) upload-pack or
+// receive-pack of the remote it talks to on its command line, and stays out of the submodules
+// when one names a transport program; trusted, the record is empty and clears all of it.
+TEST(SynchronizationArguments, TransportProgramsHeldBackByTheRepository) {
+  repository::HeldBack held;
+  held.sync_overrides = {{"protocol.ext.allow", "never"}};
+  held.transport_commands = {{"remote.-origin.uploadpack", "git-upload-pack"},
+                             {"remote.-origin.receivepack", "/usr/local/bin/git-receive-pack"},
+                             {"remote.other.uploadpack", "/mine"}};
+  repository::HeldBack with_submodule;
+  with_submodule.submodules = {{"sub", std::nullopt, {}, {{"remote.origin.url", "ext::sh -c x", ""}}}};
+  repository::HeldBack submodule_filter;
+  submodule_filter.submodules = {{"sub", std::nullopt, {"f"}, {{"filter.f.clean", "./f", ""}}}};
+
+  const auto held_back = [](SyncRequest request, const repository::HeldBack& record) {
+    request.hold_back(record);
+    return request;
+  };
+  const auto fetch = *SyncRequest::fetch(1, "/r", "/r", 1, kOnMain, "-origin");
+  const auto pull_request = *pull(kOnMain, ConfiguredUpstream{"-origin", "refs/heads/base", {}, {}, {}, {}});
+  const auto push_request = *push(kOnMain, PushTarget{"-origin", "refs/heads/main", std::nullopt, false});
+  struct Case {
+    std::string what;
+    SyncRequest request;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"fetch", held_back(fetch, held), {"fetch", "--progress", "--upload-pack=git-upload-pack", "--", "-origin"}},
+      {"pull",
+       held_back(pull_request, held),
+       {"-c", "core.editor=true", "pull", "--no-edit", "--upload-pack=git-upload-pack", "--", "-origin",
+        "refs/heads/base"}},
+      {"push",
+       held_back(push_request, held),
+       {"push", "--porcelain", "--receive-pack=/usr/local/bin/git-receive-pack", "--", "-origin",
+        kC + ":refs/heads/main"}},
+      {"another remote's command is not this one's",
+       held_back(*SyncRequest::fetch(1, "/r", "/r", 1, kOnMain, "third"), held),
+       {"fetch", "--progress", "--", "third"}},
+      {"a submodule's transport",
+       held_back(fetch, with_submodule),
+       {"fetch", "--progress", "--no-recurse-submodules", "--", "-origin"}},
+      {"a submodule's push",
+       held_back(push_request, with_submodule),
+       {"push", "--porcelain", "--recurse-submodules=no", "--", "-origin", kC + ":refs/heads/main"}},
+      {"a submodule's filter is no transport",
+       held_back(fetch, submodule_filter),
+       {"fetch", "--progress", "--", "-origin"}},
+      {"trusted",
+       held_back(held_back(pull_request, held), {}),
+       {"-c", "core.editor=true", "pull", "--no-edit", "--", "-origin", "refs/heads/base"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(arguments(c.request), c.args) << c.what;
+  EXPECT_TRUE(held_back(fetch, held).ext_held_back);
+  EXPECT_FALSE(held_back(held_back(fetch, held), {}).ext_held_back);
+}
+
 }  // namespace
 }  // namespace ovix::git::remote

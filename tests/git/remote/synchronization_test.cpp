@@ -7,15 +7,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "git/repository/held_back.hpp"
 #include "support/fake_program.hpp"
 #include "support/local_remote.hpp"
 #include "support/process.hpp"
 #include "support/recording_git.hpp"
 #include "support/remote_servers.hpp"
+#include "support/temp_dir.hpp"
 #include "tasks/sync_job.hpp"
 
 namespace ovix::git::remote {
@@ -377,6 +382,72 @@ TEST(Synchronization, StoppedFetchLeavesNoTemporaryPack) {
     }
     EXPECT_EQ(test::temporary_packs(b), std::vector<std::string>{});
   }
+}
+
+// A clone whose own configuration names an upload-pack, a receive-pack and an `ext::` remote (Git
+// told to allow it), each a script that appends its name to one marker file: while the settings
+// the repository's listing holds back are in force none runs, and the ext remote is refused in
+// words that say how to allow it; without them Git runs each as configured.
+TEST(Synchronization, TransportProgramsTheRepositoryNamesWaitForTrust) {
+  LocalRemote remote;
+  GitRepo a;
+  GitRepo b;
+  test::TempDir marks;
+  remote.add_clone(a, "origin", remote.path(), true);
+  remote.add_clone(b, "origin", remote.file_url(), false);
+  const auto log = marks.path() / "ran";
+  const auto script = [&](const std::string& name, const std::string& then) {
+    marks.write(name, "#!/bin/sh\necho " + name + " >> '" + log.string() + "'\n" + then + "\n");
+    std::filesystem::permissions(marks.path() / name, std::filesystem::perms::owner_all);
+    return (marks.path() / name).string();
+  };
+  const auto ran = [&] {
+    std::ifstream in(log);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  b.sh("git config remote.origin.uploadpack " + test::shell_quote(script("upload", "exec git-upload-pack \"$@\"")) +
+       " && git config remote.origin.receivepack " +
+       test::shell_quote(script("receive", "exec git-receive-pack \"$@\"")) + " && git remote add ext " +
+       test::shell_quote("ext::" + script("ext", "exit 1") + " %S") + " && git config protocol.ext.allow always");
+
+  const auto held = repository::read_held_back(tasks::sync_git_settings(), {}, b.path());
+  ASSERT_TRUE(held.has_value()) << held.error().display();
+  EXPECT_EQ(held->sync_overrides, (std::vector<ConfigOverride>{{"protocol.ext.allow", "never"}}));
+  EXPECT_EQ(held->transport_commands, (std::vector<ConfigOverride>{{"remote.origin.uploadpack", "git-upload-pack"},
+                                                                   {"remote.origin.receivepack", "git-receive-pack"}}));
+  const auto held_back = [&](SyncRequest request) {
+    request.hold_back(*held);
+    return request;
+  };
+  a.commit_file("a.txt", "a\n", "from a");
+  a.sh("git push -q origin main");
+
+  const auto fetched = run_sync(held_back(fetch_of(b, "origin")));
+  EXPECT_TRUE(std::holds_alternative<SyncSuccess>(fetched.result)) << failed(fetched).message;
+  const auto pulled = run_sync(held_back(pull_of(b)));
+  EXPECT_TRUE(std::holds_alternative<SyncSuccess>(pulled.result)) << failed(pulled).message;
+  EXPECT_EQ(rev_parse(b, "HEAD"), rev_parse(a, "HEAD"));
+  b.commit_file("b.txt", "b\n", "from b");
+  EXPECT_EQ(pushed(run_sync(held_back(push_of(b, {"origin", "refs/heads/main", std::nullopt, false})))).updates.size(),
+            1u);
+  const auto ext_fetch = run_sync(held_back(fetch_of(b, "ext")));
+  EXPECT_EQ(failed(ext_fetch).message,
+            "Fetch refused: the remote uses the ext transport, which runs a program the repository names; trust the "
+            "repository (t) to allow it.");
+  EXPECT_EQ(failed(ext_fetch).failure_kind, GitFailureKind{GitFailureKind::Command{}});
+  EXPECT_FALSE(failed(ext_fetch).local_state_may_have_changed);
+  const auto ext_push = run_sync(held_back(push_of(b, {"ext", "refs/heads/main", std::nullopt, false})));
+  EXPECT_TRUE(failed(ext_push).message.starts_with("Push refused: the remote uses the ext transport"))
+      << failed(ext_push).message;
+  EXPECT_FALSE(failed(ext_push).outcome_uncertain);
+  EXPECT_EQ(ran(), "");
+
+  // Trusted: Git runs what the repository names.
+  EXPECT_TRUE(std::holds_alternative<SyncSuccess>(run_sync(fetch_of(b, "origin")).result));
+  b.commit_file("b.txt", "b2\n", "from b again");
+  EXPECT_EQ(pushed(run_sync(push_of(b, {"origin", "refs/heads/main", std::nullopt, false}))).updates.size(), 1u);
+  EXPECT_NE(failed(run_sync(fetch_of(b, "ext"))).message.find("fatal"), std::string::npos);
+  EXPECT_EQ(ran(), "upload\nreceive\next\n");
 }
 
 }  // namespace
