@@ -10,7 +10,6 @@
 #include "app/changes_row.hpp"
 #include "app/context_summary.hpp"
 #include "model/tree_row_walk.hpp"
-#include "platform/large_blocks.hpp"
 #include "platform/processors.hpp"
 #include "platform/release_off_thread.hpp"
 #include "platform/side_by_side.hpp"
@@ -114,7 +113,6 @@ void measure_rows(const model::RepositoryContext& context, const git::PathSet& c
     firsts.push_back(firsts.back() + static_cast<std::size_t>(std::distance(stretch.folder, stretch.folder_end) +
                                                               std::distance(stretch.file, stretch.file_end)));
   }
-  memo.tree_rows.reserve(platform::large_block_reservation(firsts.back(), sizeof(TreeRow)));
   memo.tree_rows.resize(firsts.back());
   memo.tree_covered.resize(firsts.back());
   std::vector<std::size_t> made(stretches.size());
