@@ -8,7 +8,6 @@
 #include "app/changes_row.hpp"
 #include "app/context_summary.hpp"
 #include "model/tree_row_walk.hpp"
-#include "platform/large_blocks.hpp"
 #include "platform/release_off_thread.hpp"
 
 namespace ovix::app {
@@ -89,8 +88,7 @@ class RowMeasures {
 // The rows of `context`, made in one walk straight into the memo's array, their widest and the
 // entries each stands for.
 void measure_rows(const model::RepositoryContext& context, const git::PathSet& collapsed, RepositoryMemo& memo) {
-  const std::size_t most = context.folder_map.size() + context.status_map.size();
-  memo.tree_rows.reserve(platform::large_block_reservation(most, sizeof(TreeRow)));
+  memo.tree_rows.reserve(context.folder_map.size() + context.status_map.size());
   RowMeasures measures(context, collapsed);
   model::append_tree_rows(context, collapsed, memo.tree_rows,
                           [&](const TreeRow& row, const auto& source) { measures.add(row, source); });

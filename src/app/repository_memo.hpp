@@ -17,6 +17,7 @@
 #include "app/row_text.hpp"
 #include "git/path_order.hpp"
 #include "model/path_tree/tree_row.hpp"
+#include "platform/large_blocks.hpp"
 
 namespace ovix::app {
 
@@ -25,7 +26,8 @@ struct RepositoryMemo {
   RepositoryContextState repository;
   git::PathSet collapsed;
 
-  std::vector<model::path_tree::TreeRow> tree_rows;   // RepositoryContext::tree_rows(collapsed)
+  // RepositoryContext::tree_rows(collapsed), in huge pages when large
+  platform::HugePageVector<model::path_tree::TreeRow> tree_rows;
   std::uint16_t widest_tree_row = 0;                  // measure_changes_rows of tree_rows
   // For each row, how many status entries it stands for: 1 or 0 for a file, every entry below
   // it for a folder (they follow one another in the status map from the folder's lower bound).

@@ -5,7 +5,8 @@
 // contiguous memory instead of chasing tree nodes, and building it costs one allocation for the
 // array instead of one per entry. It reads like the ordered map: find, lower_bound, iteration in
 // path order. Inserting anywhere but at the end moves the later entries; build large maps by
-// appending in order or with `from_sorted`.
+// appending in order or with `from_sorted`. A large array is filled in huge pages
+// (platform::HugePageAllocator).
 
 #include <algorithm>
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "git/path_order.hpp"
+#include "platform/large_blocks.hpp"
 
 namespace ovix::git {
 
@@ -27,8 +29,9 @@ class FlatPathMap {
   using mapped_type = T;
   using value_type = std::pair<RepoPath, T>;
   using size_type = std::size_t;
-  using iterator = typename std::vector<value_type>::iterator;
-  using const_iterator = typename std::vector<value_type>::const_iterator;
+  using Entries = platform::HugePageVector<value_type>;
+  using iterator = typename Entries::iterator;
+  using const_iterator = typename Entries::const_iterator;
 
   FlatPathMap() = default;
   // As the ordered map builds from a list: the first of equal paths stays.
@@ -37,7 +40,7 @@ class FlatPathMap {
   }
 
   // Takes entries already in path order with no two equal paths.
-  static FlatPathMap from_sorted(std::vector<value_type> entries) {
+  static FlatPathMap from_sorted(Entries entries) {
     FlatPathMap map;
     map.entries_ = std::move(entries);
     return map;
@@ -144,7 +147,7 @@ class FlatPathMap {
     return lower_bound(key);
   }
 
-  std::vector<value_type> entries_;
+  Entries entries_;
 };
 
 }  // namespace ovix::git

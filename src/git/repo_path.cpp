@@ -1,15 +1,11 @@
 #include "git/repo_path.hpp"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <ostream>
 #include <stdexcept>
-#include <utility>
 
 #include "git/path_order.hpp"
 #include "platform/large_blocks.hpp"
@@ -92,73 +88,16 @@ PathArena::~PathArena() {
   if (chunk_ != nullptr) release(chunk_);
 }
 
-struct PathArena::ChunkBlock {
-  void* base;
-  std::atomic<std::uint32_t> chunks;  // chunks cut from it and not freed, plus one while chunks are cut from it
-};
-
-namespace {
-
-using ChunkBlock = PathArena::ChunkBlock;
-
-// The block chunks are cut from now, shared by every large arena. Never destroyed: paths may be
-// released while the process exits.
-struct ChunkBlocks {
-  std::mutex mutex;
-  ChunkBlock* current = nullptr;
-  std::size_t next = 0;  // the offset of its next chunk
-};
-
-ChunkBlocks& chunk_blocks() {
-  static ChunkBlocks* blocks = new ChunkBlocks;
-  return *blocks;
-}
-
-// Drops one count on `block`, unmapping it with the last.
-void drop_chunk_block(ChunkBlock* block) noexcept {
-  if (block->chunks.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    (void)platform::release_large_block(block->base);
-    delete block;
-  }
-}
-
-// A chunk cut from the shared blocks and the block it was cut from; none when no block can be made.
-std::pair<void*, ChunkBlock*> cut_chunk(std::size_t chunk_bytes) {
-  ChunkBlocks& blocks = chunk_blocks();
-  std::lock_guard lock(blocks.mutex);
-  if (blocks.current == nullptr || blocks.next + chunk_bytes > platform::kLargeBlock) {
-    void* base = platform::allocate_large_block(platform::kLargeBlock);
-    if (base == nullptr) return {nullptr, nullptr};
-    auto* block = new (std::nothrow) ChunkBlock{base, {1}};
-    if (block == nullptr) {
-      (void)platform::release_large_block(base);
-      return {nullptr, nullptr};
-    }
-    if (blocks.current != nullptr) drop_chunk_block(blocks.current);
-    blocks.current = block;
-    blocks.next = 0;
-  }
-  void* chunk = static_cast<char*>(blocks.current->base) + blocks.next;
-  blocks.next += chunk_bytes;
-  blocks.current->chunks.fetch_add(1, std::memory_order_relaxed);
-  return {chunk, blocks.current};
-}
-
-}  // namespace
-
 void* PathArena::carve(std::size_t bytes) {
   if (bytes > kChunkBytes - kFirstBlock) return nullptr;
   if (chunk_ == nullptr || used_ + bytes > kChunkBytes) {
     // Aligned to its size, so that a block finds its chunk from its own address.
-    auto [memory, block] = shared_blocks_ ? cut_chunk(kChunkBytes) : std::pair<void*, ChunkBlock*>{};
-    if (memory == nullptr) {
-      memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
-      if (memory == nullptr) throw std::bad_alloc();
-    }
-    // The pages are made now, all in one call; where the kernel cannot, they fault in as written.
-    platform::make_pages(memory, kChunkBytes);
+    void* memory = std::aligned_alloc(kChunkBytes, kChunkBytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    // Pre-faulted in one call instead of a fault at the first write of each page.
+    platform::populate_pages(memory, kChunkBytes);
     if (chunk_ != nullptr) release(chunk_);
-    chunk_ = new (memory) Chunk{{1}, block};
+    chunk_ = new (memory) Chunk{{1}};
     used_ = kFirstBlock;
   }
   chunk_->held.fetch_add(1, std::memory_order_relaxed);
@@ -170,15 +109,8 @@ void* PathArena::carve(std::size_t bytes) {
 void PathArena::release(const void* at) noexcept {
   auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t{kChunkBytes - 1});
   if (chunk->held.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    ChunkBlock* block = chunk->block;
     chunk->~Chunk();
-    if (block == nullptr) {
-      std::free(chunk);
-      return;
-    }
-    // Its pages go back now, whatever else of the block lives on; it is never cut out again.
-    (void)::madvise(chunk, kChunkBytes, MADV_DONTNEED);
-    drop_chunk_block(block);
+    std::free(chunk);
   }
 }
 

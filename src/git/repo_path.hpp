@@ -61,37 +61,24 @@ class RepoPath {
 };
 
 // Makes the blocks of many paths read at once (every path of a status output) out of 64 KiB
-// chunks whose pages are all made in one call, where blocks of their own would each come from the
-// allocator and fault their pages in one at a time; on a virtual machine a fault costs tens of
-// microseconds. A chunk is freed once the arena has moved past it and the last path in it is
-// released, so a path kept long after its load keeps its chunk alive, and no more. One thread
-// uses an arena at a time; its paths may be copied and released on any thread.
-//
-// The arena of a large output takes its chunks out of 2 MiB blocks backed by huge pages, shared by
-// all such arenas: on a virtual machine even a page made ahead costs a trap of the host at its
-// first write, some microseconds, and a huge page one for all of its 512. A block is unmapped with
-// its last chunk; a chunk released before that gives its pages back at once, so a kept path still
-// keeps 64 KiB of memory alive, no more.
+// chunks of the heap, each pre-faulted in one call, where blocks of their own would each come
+// from the allocator and fault their pages in one at a time. A chunk is freed once the arena has
+// moved past it and the last path in it is released, so a path kept long after its load keeps its
+// chunk alive, 64 KiB, and no more. One thread uses an arena at a time; its paths may be copied
+// and released on any thread.
 class PathArena {
  public:
   PathArena() = default;
-  // An arena for about `bytes` of paths: from kLargeArena on, its chunks come from shared blocks.
-  explicit PathArena(std::size_t bytes) : shared_blocks_(bytes >= kLargeArena) {}
   PathArena(const PathArena&) = delete;
   PathArena& operator=(const PathArena&) = delete;
   ~PathArena();
 
   static constexpr std::size_t kChunkBytes = 64 * 1024;
-  static constexpr std::size_t kLargeArena = 256 * 1024;
-
-  // A shared block chunks are cut from.
-  struct ChunkBlock;
 
  private:
   friend class RepoPath;
   struct Chunk {
     std::atomic<std::uint32_t> held;  // blocks not yet released, plus one while the arena carves from it
-    ChunkBlock* block;                // the block it was cut from, or null for a chunk of its own
   };
   static constexpr std::size_t kFirstBlock = 16;  // the chunk's own header comes first
   static_assert(sizeof(Chunk) <= kFirstBlock);
@@ -103,7 +90,6 @@ class PathArena {
 
   Chunk* chunk_ = nullptr;
   std::size_t used_ = 0;
-  bool shared_blocks_ = false;
 };
 
 // Prints the bytes (for test failure messages).

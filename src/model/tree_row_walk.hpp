@@ -12,7 +12,6 @@
 #include "git/path_order.hpp"
 #include "model/path_tree/tree_row.hpp"
 #include "model/repository_context.hpp"
-#include "platform/large_blocks.hpp"
 
 namespace ovix::model {
 
@@ -72,8 +71,7 @@ template <typename Visit>
 std::vector<path_tree::TreeRow> tree_rows(const RepositoryContext& context, const git::PathSet& collapsed,
                                           Visit&& visit) {
   std::vector<path_tree::TreeRow> rows;
-  rows.reserve(platform::large_block_reservation(context.folder_map.size() + context.status_map.size(),
-                                                 sizeof(path_tree::TreeRow)));
+  rows.reserve(context.folder_map.size() + context.status_map.size());
   append_tree_rows(context, collapsed, rows, visit);
   return rows;
 }

@@ -15,7 +15,6 @@
 #include "git/repository/repository_error.hpp"
 #include "git/stash/stash_paths.hpp"
 #include "model/repository_load.hpp"
-#include "platform/large_blocks.hpp"
 
 namespace ovix::tasks {
 
@@ -107,8 +106,6 @@ std::optional<std::vector<Action>> perform_load(const Effect& effect, const plat
         memo = app::build_load_memo(ready->context, e->collapsed);
       }
     }
-    // The status of a large tree made memory ready for the load: what is left of it goes.
-    platform::cool_large_blocks();
     out.push_back({Action::RepositoryLoaded{e->worktree, outcome(std::move(loaded), git::repository::context_failure),
                                             e->request_id, std::move(memo)}});
     return out;

@@ -6,7 +6,6 @@
 // one the application's handlers compute.
 
 #include <memory>
-#include <vector>
 
 #include "app/app_snapshot.hpp"
 #include "app/frame_layout.hpp"
@@ -16,7 +15,7 @@
 
 namespace ovix::ui {
 
-using TreeRows = std::vector<model::path_tree::TreeRow>;
+using TreeRows = decltype(app::RepositoryMemo::tree_rows);
 
 struct FrameInputs {
   app::FrameLayout layout;

@@ -2,6 +2,7 @@
 // command lists read from the record, on real repositories.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -196,7 +197,7 @@ TEST(RepositoryMemo, BuiltOncePerContextAndCollapsedSetAndShared) {
   auto first = app.repository_memo;
   ASSERT_NE(first, nullptr);
   ASSERT_TRUE(first->built_from(app.repository, app.view.changes_pane.collapsed));
-  EXPECT_EQ(first->tree_rows, app.repository.ready()->tree_rows({}));
+  EXPECT_TRUE(std::ranges::equal(first->tree_rows, app.repository.ready()->tree_rows({})));
 
   // Actions that change neither input keep it, and every snapshot shares it.
   harness.apply({"SetStatus(\"x\")", "Hover(\"Fetch\")", "Resize(100, 30)", "Motion(down)"});

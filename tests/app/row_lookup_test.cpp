@@ -144,7 +144,7 @@ TEST(RepositoryMemo, RowsOfALargeLoadAgreeWithAWalkOfTheWhole) {
     SCOPED_TRACE(trace_of(collapsed));
     const auto memo = build_repository_memo(state, collapsed);
     const auto rows = context->tree_rows(collapsed);
-    ASSERT_EQ(memo->tree_rows, rows);
+    ASSERT_TRUE(std::ranges::equal(memo->tree_rows, rows));
     EXPECT_EQ(memo->widest_tree_row, measure_changes_rows(*context, rows, collapsed));
     ASSERT_EQ(memo->tree_covered.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {

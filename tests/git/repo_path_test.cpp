@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "git/path_order.hpp"
-#include "platform/large_blocks.hpp"
 
 namespace ovix::git {
 namespace {
@@ -86,46 +85,33 @@ TEST(RepoPath, EqualityIsThePathOrders) {
   EXPECT_EQ(std::vector<RepoPath>(set.begin(), set.end()), (std::vector<RepoPath>{"a", "a/b", "a-b"}));
 }
 
-// The arenas of a small and of a large output: chunks of their own, and chunks cut from shared
-// blocks.
-const std::size_t kArenaSizes[] = {0, PathArena::kLargeArena};
-
 // Paths of a load are carved out of an arena's chunks: each keeps its bytes across chunk ends,
 // lives on after the arena, and its chunk goes once its last path does (the sanitizer build
-// reports a chunk of its own freed early or never; a shared block's chunk given back early reads
-// as zeros, and its block is unmapped once every chunk is gone).
+// reports a chunk freed early or never).
 TEST(RepoPath, PathsCarvedFromAnArenaKeepTheirBytesAndOutliveIt) {
   std::vector<std::string> texts;
-  // Some 3 MiB: past one shared block.
-  for (int i = 0; i < 60000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     texts.push_back("dir" + std::to_string(i % 97) + "/" + std::string(i % 40, 'n') + std::to_string(i));
   }
   texts.push_back(std::string("nul\0inside", 10));
   texts.push_back(std::string(PathArena::kChunkBytes + 1, 'L'));  // too long for a chunk: a block of its own
   texts.push_back(std::string(PathArena::kChunkBytes - 100, 'M'));
-  for (const std::size_t size : kArenaSizes) {
-    SCOPED_TRACE(size);
-    const std::size_t blocks_before = platform::large_blocks_held();
-    std::vector<RepoPath> paths;
-    std::vector<RepoPath> kept;
-    {
-      PathArena arena(size);
-      for (const auto& text : texts) paths.emplace_back(text, arena);
-      for (std::size_t i = 0; i < paths.size(); i += 7) kept.push_back(paths[i]);
-    }
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      ASSERT_EQ(paths[i].native(), texts[i]) << i;
-      EXPECT_EQ(paths[i].c_str()[texts[i].size()], '\0');
-      EXPECT_EQ(paths[i], RepoPath(texts[i]));
-    }
-    // Released from the middle out, most of them before the few kept copies.
-    for (std::size_t i = paths.size() / 2; i < paths.size(); ++i) paths[i] = RepoPath();
-    for (std::size_t i = 0; i < paths.size() / 2; ++i) paths[i] = RepoPath();
-    for (std::size_t k = 0; k < kept.size(); ++k) ASSERT_EQ(kept[k].native(), texts[k * 7]) << k;
-    kept.clear();
-    // The block chunks are still cut from stays; every other is gone.
-    EXPECT_LE(platform::large_blocks_held(), blocks_before + 1);
+  std::vector<RepoPath> paths;
+  std::vector<RepoPath> kept;
+  {
+    PathArena arena;
+    for (const auto& text : texts) paths.emplace_back(text, arena);
+    for (std::size_t i = 0; i < paths.size(); i += 7) kept.push_back(paths[i]);
   }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(paths[i].native(), texts[i]) << i;
+    EXPECT_EQ(paths[i].c_str()[texts[i].size()], '\0');
+    EXPECT_EQ(paths[i], RepoPath(texts[i]));
+  }
+  // Released from the middle out, most of them before the few kept copies.
+  for (std::size_t i = paths.size() / 2; i < paths.size(); ++i) paths[i] = RepoPath();
+  for (std::size_t i = 0; i < paths.size() / 2; ++i) paths[i] = RepoPath();
+  for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k].native(), texts[k * 7]) << k;
   PathArena unused;
   EXPECT_EQ(RepoPath("", unused), RepoPath());
 }
@@ -133,26 +119,23 @@ TEST(RepoPath, PathsCarvedFromAnArenaKeepTheirBytesAndOutliveIt) {
 // A load's paths are copied and dropped by other threads while its reader still carves more out of
 // the same chunk.
 TEST(RepoPath, CarvedPathsReleasedOnOtherThreadsWhileTheArenaCarves) {
-  for (const std::size_t size : kArenaSizes) {
-    SCOPED_TRACE(size);
-    PathArena arena(size);
-    std::vector<RepoPath> first;
-    for (int i = 0; i < 2000; ++i) first.emplace_back("first/" + std::to_string(i), arena);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-      threads.emplace_back([&, t] {
-        for (std::size_t i = static_cast<std::size_t>(t); i < first.size(); i += 4) {
-          RepoPath copy = first[i];
-          if (copy.native() != "first/" + std::to_string(i)) std::abort();
-        }
-      });
-    }
-    std::vector<RepoPath> second;
-    for (int i = 0; i < 2000; ++i) second.emplace_back("second/" + std::to_string(i), arena);
-    for (auto& thread : threads) thread.join();
-    first.clear();
-    for (std::size_t i = 0; i < second.size(); ++i) EXPECT_EQ(second[i].native(), "second/" + std::to_string(i));
+  PathArena arena;
+  std::vector<RepoPath> first;
+  for (int i = 0; i < 2000; ++i) first.emplace_back("first/" + std::to_string(i), arena);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::size_t i = static_cast<std::size_t>(t); i < first.size(); i += 4) {
+        RepoPath copy = first[i];
+        if (copy.native() != "first/" + std::to_string(i)) std::abort();
+      }
+    });
   }
+  std::vector<RepoPath> second;
+  for (int i = 0; i < 2000; ++i) second.emplace_back("second/" + std::to_string(i), arena);
+  for (auto& thread : threads) thread.join();
+  first.clear();
+  for (std::size_t i = 0; i < second.size(); ++i) EXPECT_EQ(second[i].native(), "second/" + std::to_string(i));
 }
 
 }  // namespace

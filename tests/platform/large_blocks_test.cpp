@@ -5,174 +5,126 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <stop_token>
 #include <vector>
+
+#include "support/smaps.hpp"
 
 namespace ovix::platform {
 namespace {
 
 std::uintptr_t address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-// How many of the pages of [block, block + bytes) are in memory.
-std::size_t resident_pages(void* block, std::size_t bytes) {
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  std::vector<unsigned char> pages(bytes / page);
-  if (::mincore(block, bytes, pages.data()) != 0) return 0;
-  return static_cast<std::size_t>(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; }));
-}
-
-TEST(LargeBlocks, ABlockStartsOnAHugePageAndHoldsWholeHugePages) {
-  const std::size_t held_before = large_blocks_held();
-  struct Case {
-    std::size_t asked;
-    std::size_t usable;  // what the block must hold: the request rounded up to whole huge pages
-  };
-  const Case cases[] = {
-      {1, kLargeBlock},
-      {kLargeBlock - 1, kLargeBlock},
-      {kLargeBlock, kLargeBlock},
-      {kLargeBlock + 1, 2 * kLargeBlock},
-      {5 * kLargeBlock + 123, 6 * kLargeBlock},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.asked);
-    auto* block = static_cast<unsigned char*>(allocate_large_block(c.asked));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(address(block) % kLargeBlock, 0U);
-    EXPECT_EQ(large_blocks_held(), held_before + 1);
-    // Fresh and writable to the last byte of its last page.
-    EXPECT_EQ(block[0], 0);
-    EXPECT_EQ(block[c.usable - 1], 0);
-    block[0] = 1;
-    block[c.usable - 1] = 2;
-    EXPECT_TRUE(release_large_block(block));
-    EXPECT_EQ(large_blocks_held(), held_before);
-    EXPECT_FALSE(release_large_block(block)) << "a block is released once";
-  }
-}
-
-TEST(LargeBlocks, OnlyABlockHeldHereIsReleased) {
-  auto* block = static_cast<unsigned char*>(allocate_large_block(3 * kLargeBlock));
-  ASSERT_NE(block, nullptr);
-  block[kLargeBlock] = 7;
-  void* from_malloc = std::malloc(64);
-  ASSERT_NE(from_malloc, nullptr);
-  const std::size_t held = large_blocks_held();
-
-  EXPECT_FALSE(release_large_block(nullptr));
-  EXPECT_FALSE(release_large_block(from_malloc));
-  // A huge page inside the block is aligned as a block is, but is not one.
-  EXPECT_FALSE(release_large_block(block + kLargeBlock));
-  EXPECT_EQ(large_blocks_held(), held);
-  EXPECT_EQ(block[kLargeBlock], 7) << "the block is still mapped";
-
-  std::free(from_malloc);
-  EXPECT_TRUE(release_large_block(block));
-}
-
-TEST(LargeBlocks, PastTheMostHeldItAnswersNullAndAFreedPlaceIsTakenAgain) {
-  // Address space only: nothing is written, so no page is made.
-  std::vector<void*> blocks;
-  while (void* block = allocate_large_block(1)) {
-    blocks.push_back(block);
-    ASSERT_LT(blocks.size(), 100'000U) << "the table of blocks has no end";
-  }
-  EXPECT_GE(blocks.size(), 256U);
-  const std::size_t held = large_blocks_held();
-  // A place freed in the table is taken again.
-  ASSERT_TRUE(release_large_block(blocks.back()));
-  blocks.pop_back();
-  void* again = allocate_large_block(kLargeBlock);
-  ASSERT_NE(again, nullptr);
-  blocks.push_back(again);
-  EXPECT_EQ(large_blocks_held(), held);
-  for (void* block : blocks) EXPECT_TRUE(release_large_block(block));
-}
-
-TEST(LargeBlocks, AnArrayOfHalfALargeBlockOrMoreIsReservedAsOne) {
+// An array of half a huge page or more is a mapping of its own, on a huge-page boundary, in whole
+// huge pages, advised for huge pages, and unmapped when given back; a smaller one is the heap's.
+TEST(HugePageAllocator, ALargeArrayIsAMappingOfItsOwnAdvisedForHugePages) {
+  using Row = std::array<std::uint64_t, 8>;  // 64 bytes, as a status entry
+  constexpr std::size_t kPerHugePage = kHugePage / sizeof(Row);
   struct Case {
     std::size_t count;
-    std::size_t element_bytes;
-    std::size_t reserved;
+    std::size_t mapped;  // the mapping's length; 0 for the heap
   };
   const Case cases[] = {
-      {0, 16, 0},
-      {1000, 16, 1000},  // small: as asked
-      {kLargeBlock / 2 / 16 - 1, 16, kLargeBlock / 2 / 16 - 1},
-      {kLargeBlock / 2 / 16, 16, kLargeBlock / 16},  // half a large block: one whole
-      {100'000, 16, kLargeBlock / 16},
-      {kLargeBlock / 16, 16, kLargeBlock / 16},          // exactly one
-      {kLargeBlock / 16 + 1, 16, kLargeBlock / 16 + 1},  // past one: as asked
-      {50'000, 24, (kLargeBlock + 23) / 24},             // rounded up so the block is not short of one
-      {10, 0, 10},
+      {1, 0},
+      {kPerHugePage / 2 - 1, 0},
+      {kPerHugePage / 2, kHugePage},  // half a huge page: a whole one
+      {kPerHugePage, kHugePage},
+      {kPerHugePage + 1, 2 * kHugePage},
+      {5 * kPerHugePage + 3, 6 * kHugePage},
   };
+  HugePageAllocator<Row> allocator;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.count << " x " << c.element_bytes);
-    EXPECT_EQ(large_block_reservation(c.count, c.element_bytes), c.reserved);
-    if (c.reserved != c.count) {
-      EXPECT_GE(c.reserved * c.element_bytes, kLargeBlock);
+    SCOPED_TRACE(c.count);
+    Row* rows = allocator.allocate(c.count);
+    ASSERT_NE(rows, nullptr);
+    rows[0][0] = 1;
+    rows[c.count - 1][7] = 2;
+    const auto all = test::mappings();
+    const test::Mapping* mapping = test::mapping_holding(all, rows);
+    ASSERT_NE(mapping, nullptr);
+    if (c.mapped == 0) {
+      EXPECT_NE(mapping->start, address(rows)) << "a small array is not a mapping of its own";
+    } else {
+      EXPECT_EQ(address(rows) % kHugePage, 0U);
+      EXPECT_EQ(mapping->start, address(rows));
+      EXPECT_EQ(mapping->end, address(rows) + c.mapped);
+      if (test::huge_pages_available()) {
+        EXPECT_TRUE(mapping->advised_huge());
+      }
+      // Zero-filled and writable to the end of its last huge page.
+      auto* bytes = reinterpret_cast<unsigned char*>(rows);
+      EXPECT_EQ(bytes[c.mapped - 1], 0);
+      bytes[c.mapped - 1] = 3;
+    }
+    allocator.deallocate(rows, c.count);
+    if (c.mapped != 0) {
+      EXPECT_EQ(test::mapping_holding(test::mappings(), rows), nullptr) << "unmapped";
     }
   }
 }
 
-// A warm range is made ahead of its use and handed out from its start; a request it cannot hold
-// gets a mapping of its own, and what is left goes when it is cooled.
-TEST(LargeBlocks, AWarmRangeIsMadeAheadAndHandedOutFromItsStart) {
-  cool_large_blocks();
-  warm_large_blocks(5 * kLargeBlock + 1, {});
-  ASSERT_EQ(warm_bytes_left(), 6 * kLargeBlock);
+// A vector of the allocator grows, copies and shrinks across the line between the heap and a
+// mapping, keeping its elements (the sanitizer build checks every heap block's size).
+TEST(HugePageAllocator, AVectorKeepsItsElementsAcrossHeapAndMapping) {
+  HugePageVector<std::uint32_t> numbers;
+  for (std::uint32_t i = 0; i < kHugePage; ++i) numbers.push_back(i);
+  EXPECT_EQ(address(numbers.data()) % kHugePage, 0U);
+  HugePageVector<std::uint32_t> copy = numbers;
+  numbers.resize(10);
+  numbers.shrink_to_fit();
+  EXPECT_EQ(copy.size(), kHugePage);
+  for (std::uint32_t i = 0; i < kHugePage; i += 4099) ASSERT_EQ(copy[i], i);
+  EXPECT_EQ(numbers.back(), 9U);
+}
 
-  auto* first = static_cast<unsigned char*>(allocate_large_block(2 * kLargeBlock - 5));
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(address(first) % kLargeBlock, 0U);
-  EXPECT_EQ(warm_bytes_left(), 4 * kLargeBlock);
-  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  EXPECT_EQ(resident_pages(first, 2 * kLargeBlock), 2 * kLargeBlock / page) << "its pages were made ahead";
-  EXPECT_EQ(first[0], 0);
-  EXPECT_EQ(first[2 * kLargeBlock - 1], 0);
-
-  auto* second = static_cast<unsigned char*>(allocate_large_block(kLargeBlock));
-  ASSERT_EQ(second, first + 2 * kLargeBlock) << "handed out from the range's start";
-  EXPECT_EQ(warm_bytes_left(), 3 * kLargeBlock);
-  // Released on its own: the blocks beside it stay.
-  EXPECT_TRUE(release_large_block(first));
-  second[kLargeBlock - 1] = 9;
-  EXPECT_EQ(second[kLargeBlock - 1], 9);
-
-  // More than is left: a mapping of its own, the range untouched.
-  auto* own = static_cast<unsigned char*>(allocate_large_block(4 * kLargeBlock));
-  ASSERT_NE(own, nullptr);
-  EXPECT_TRUE(address(own) < address(first) || address(own) >= address(first) + 6 * kLargeBlock);
-  EXPECT_EQ(warm_bytes_left(), 3 * kLargeBlock);
-  // While blocks are left, warming again makes no second range.
-  warm_large_blocks(kLargeBlock, {});
-  EXPECT_EQ(warm_bytes_left(), 3 * kLargeBlock);
-
-  cool_large_blocks();
-  EXPECT_EQ(warm_bytes_left(), 0U);
-  auto* after = static_cast<unsigned char*>(allocate_large_block(kLargeBlock));
-  ASSERT_NE(after, nullptr);
-  EXPECT_EQ(after[0], 0);
-  EXPECT_EQ(second[kLargeBlock - 1], 9) << "a block handed out outlives the cooling";
-  for (void* block : {static_cast<void*>(second), static_cast<void*>(own), static_cast<void*>(after)}) {
-    EXPECT_TRUE(release_large_block(block));
+// Only the whole huge pages inside a heap block are advised; a block holding none is left alone.
+TEST(HugePageAdvice, TheWholeHugePagesInsideABlockAreAdvised) {
+  if (!test::huge_pages_available()) GTEST_SKIP() << "no transparent huge pages here";
+  for (const std::size_t bytes : {5 * kHugePage + 12345, kHugePage + 4096, kHugePage / 2}) {
+    SCOPED_TRACE(bytes);
+    void* block = std::malloc(bytes);
+    ASSERT_NE(block, nullptr);
+    advise_huge_pages(block, bytes);
+    const std::uintptr_t first = (address(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (address(block) + bytes) & ~(kHugePage - 1);
+    std::uintptr_t advised_start = 0;
+    std::uintptr_t advised_end = 0;
+    for (const auto& mapping : test::mappings()) {
+      if (!mapping.advised_huge() || mapping.end <= address(block) || mapping.start >= address(block) + bytes) continue;
+      if (advised_start == 0) advised_start = mapping.start;
+      advised_end = mapping.end;
+    }
+    if (last > first) {
+      EXPECT_EQ(advised_start, first);
+      EXPECT_EQ(advised_end, last);
+    } else {
+      EXPECT_EQ(advised_start, 0U) << "no whole huge page inside";
+    }
+    std::free(block);
   }
 }
 
-TEST(LargeBlocks, WarmingStoppedBeforeItBeginsMapsTheRangeButMakesNoPage) {
-  cool_large_blocks();
-  std::stop_source stop;
-  stop.request_stop();
-  warm_large_blocks(2 * kLargeBlock, stop.get_token());
-  ASSERT_EQ(warm_bytes_left(), 2 * kLargeBlock);
-  void* block = allocate_large_block(2 * kLargeBlock);
-  ASSERT_NE(block, nullptr);
-  EXPECT_EQ(resident_pages(block, 2 * kLargeBlock), 0U);
-  EXPECT_EQ(warm_bytes_left(), 0U);
-  EXPECT_TRUE(release_large_block(block));
-  cool_large_blocks();
+TEST(PopulatePages, TheRangeIsResidentBeforeItIsWritten) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t bytes = 16 * page;
+  auto resident_pages = [&](void* range) {
+    std::vector<unsigned char> resident(bytes / page);
+    if (::mincore(range, bytes, resident.data()) != 0) return std::size_t{0};
+    return static_cast<std::size_t>(std::ranges::count_if(resident, [](unsigned char p) { return p & 1; }));
+  };
+  void* range = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(range, MAP_FAILED);
+  EXPECT_EQ(resident_pages(range), 0U);
+  populate_pages(range, bytes);
+  const std::size_t made = resident_pages(range);
+  // Whether the kernel populates at all (Linux 5.14): asked directly, on one page of the range.
+  constexpr int kPopulateWrite = 23;
+  const bool populates = ::madvise(range, page, kPopulateWrite) == 0;
+  ::munmap(range, bytes);
+  if (!populates) GTEST_SKIP() << "this kernel does not populate ranges";
+  EXPECT_EQ(made, bytes / page);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The real ovix in tmux holding a large untracked folder: refreshing it again and again keeps
-// the memory of one load, not of every load before it.
+// the memory of one load, not of every load before it, and the load's large arrays ask for huge
+// pages in this build as in every other.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "support/git_pids.hpp"
 #include "support/git_repo.hpp"
+#include "support/smaps.hpp"
 #include "support/tmux_session.hpp"
 
 namespace ovix::shell {
@@ -30,6 +32,15 @@ long peak_resident_kib(pid_t pid) {
     }
   }
   return -1;
+}
+
+// The size of the mappings of process `pid` advised for huge pages, in KiB.
+long huge_page_mappings_kib(pid_t pid) {
+  long kib = 0;
+  for (const auto& mapping : test::mappings(pid)) {
+    if (mapping.advised_huge()) kib += static_cast<long>((mapping.end - mapping.start) / 1024);
+  }
+  return kib;
 }
 
 // `r`, then the load it starts and the folder's preview after it, all done.
@@ -63,12 +74,20 @@ TEST(MemoryInTmux, RefreshingALargeUntrackedFolderKeepsThePeakOfOneLoad) {
   const pid_t pid = t.pid();
   const long first = peak_resident_kib(pid);
   ASSERT_GT(first, 0);
+  // The status map's 20,000 entries are one array in huge pages.
+  const long huge = huge_page_mappings_kib(pid);
+  if (test::huge_pages_available()) {
+    EXPECT_GE(huge, 2048);
+  }
 
   for (int refresh = 1; refresh <= 5; ++refresh) {
     ASSERT_TRUE(refreshed(t, git)) << "refresh " << refresh << "\n" << t.screen();
     const long peak = peak_resident_kib(pid);
     // One load's worth of room: while a new status is read the old one is still shown.
     EXPECT_LE(peak, first + first / 2) << "refresh " << refresh << ": " << peak << " KiB after " << first << " KiB";
+    // The arrays of the loads before are unmapped once they are let go.
+    EXPECT_TRUE(t.wait_until([&] { return huge_page_mappings_kib(pid) <= huge; }))
+        << "refresh " << refresh << ": " << huge_page_mappings_kib(pid) << " KiB after " << huge << " KiB";
   }
   test::quit_leaving_no_git(t, git);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // The result of a successful Git run. Byte buffers are std::string holding raw bytes (not
-// necessarily UTF-8); parse them through std::string_view.
+// necessarily UTF-8); parse them through std::string_view. A long output is read into room for
+// several huge pages beyond its size: whoever keeps it past the call shrinks it (shrink_to_fit)
+// so that it holds what it says.
 
 #include <cstdint>
 #include <string>

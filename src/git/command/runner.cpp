@@ -38,9 +38,9 @@ constexpr nanoseconds kExitGrace = std::chrono::milliseconds(200);
 constexpr std::size_t kChunkCapacity = 16;
 // The largest buffer an unprivileged process can give a pipe on Linux (fs.pipe-max-size).
 constexpr std::size_t kMaxPipeBuffer = 1024 * 1024;
-// Output beyond this much is kept in a large block (see Capture::grow).
-constexpr std::size_t kStraightToLargeBlock = 256 * 1024;
-constexpr std::size_t kFirstLargeBlock = 4 * platform::kLargeBlock;
+// Output beyond this much is read into room advised for huge pages (see Capture::grow).
+constexpr std::size_t kStraightToHugePages = 256 * 1024;
+constexpr std::size_t kLongOutputRoom = 4 * platform::kHugePage;
 
 GitProcessError error(GitProcessError::Value value) { return GitProcessError{std::move(value)}; }
 
@@ -65,17 +65,17 @@ struct Capture {
     if (room < chunk.size()) truncated = true;
   }
 
-  // Twice the room (within the limit). Past a few pipe-fuls it goes straight to a large block:
-  // a long output then lands in a few huge pages instead of being copied through ever larger
-  // blocks filled 4 KiB at a time.
+  // Twice the room (within the limit). Past a few pipe-fuls it goes straight to room for several
+  // huge pages, advised for them: a long output then lands in a few huge pages instead of being
+  // copied through ever larger blocks filled 4 KiB at a time. Only the pages written are backed;
+  // whoever keeps the output shrinks it to its size (see GitOutput).
   void grow(std::size_t needed) {
     std::size_t room = std::max(needed, 2 * bytes.capacity());
-    // The large block is taken with room for several huge pages: only those written are made, and
-    // the output is not copied again at each one. A string's block holds one byte more than its
-    // capacity, for the terminating NUL.
-    if (room > kStraightToLargeBlock) room = std::max(room, kFirstLargeBlock - 1);
+    // A string's block holds one byte more than its capacity, for the terminating NUL.
+    if (room > kStraightToHugePages) room = std::max(room, kLongOutputRoom - 1);
     std::string bigger;
     bigger.reserve(std::min(room, std::max(needed, limit)));
+    if (bigger.capacity() > kStraightToHugePages) platform::advise_huge_pages(bigger.data(), bigger.capacity() + 1);
     bigger.append(bytes);
     bytes = std::move(bigger);
   }

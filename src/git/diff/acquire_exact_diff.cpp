@@ -302,6 +302,7 @@ std::expected<ExactDiff, DiffError> acquire_exact_diff(const std::filesystem::pa
   diff.request = request;
   diff.notices = patch_notices(*output, *parsed);
   diff.files = std::move(parsed->files);
+  output->bytes.shrink_to_fit();  // kept in the caches: no room for more
   diff.patch = std::make_shared<const std::string>(std::move(output->bytes));
   if (stash && !request.paths.empty()) {
     std::erase_if(diff.files, [&](const DiffFile& file) { return !names_requested_path(file, request.paths); });

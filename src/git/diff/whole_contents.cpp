@@ -137,6 +137,7 @@ ContentState show_object(const std::filesystem::path& root, std::string_view spe
   if (shown->stdout_truncated || shown->stdout_bytes.size() > kContentLimit) {
     return {ContentState::TooLarge{kContentLimit}};
   }
+  shown->stdout_bytes.shrink_to_fit();  // kept in the caches: no room for more
   return {ContentState::Text{std::make_shared<const std::string>(std::move(shown->stdout_bytes))}};
 }
 

@@ -98,6 +98,7 @@ std::expected<IndexIdentity, WorktreePathError> read_identity(const std::filesys
   identity.head.push_back((*head)->exit_code == 0 ? '\1' : '\0');
   identity.head += (*head)->stdout_bytes;
   identity.index = std::move(**index);
+  identity.index.shrink_to_fit();  // kept with the diff: no room for more
   identity.worktree = std::move(**worktree);
   return identity;
 }

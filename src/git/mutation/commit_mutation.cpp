@@ -8,7 +8,6 @@
 #include "git/status/load_status.hpp"
 #include "git/status/staged_change.hpp"
 #include "git/utf8_text.hpp"
-#include "platform/large_blocks.hpp"
 #include "platform/temporary_file.hpp"
 #include "platform/utf8.hpp"
 
@@ -45,7 +44,6 @@ Checked check_head(const MutationRequest& request, const GitSettings& settings, 
 Checked check_staged(const MutationRequest& request, const CommitPayload& payload, const GitSettings& settings,
                      const platform::CancelToken& cancel) {
   auto map = status::load_status(settings, cancel, request.repository_path);
-  platform::cool_large_blocks();  // only the map itself is made here
   if (!map) {
     if (const auto* git = std::get_if<repository::RepositoryError::Git>(&map.error().value)) {
       return MutationOutcome::from_git_error(request, git->error, false, false);

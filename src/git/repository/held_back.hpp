@@ -52,15 +52,13 @@ struct HeldBack {
   // What reads set instead, for GitSettings::config. Git hands them on to the Git it runs inside
   // each submodule, so they include the submodules' (one per key: each is the user's value).
   std::vector<ConfigOverride> overrides;
-  // What a fetch, pull or push sets instead while the repository is untrusted.
-  std::vector<ConfigOverride> sync_overrides;
   // In the order Git lists them, nested ones after their parent.
   std::vector<Submodule> submodules;
   // Every held-back setting of the repository's own files: `core.fsmonitor`, then each held-back
   // driver's commands, then the transport settings, each in the order Git lists them.
   std::vector<Setting> settings{};
-  // What fetches, pulls and pushes set instead, for GitSettings::config: `protocol.ext.allow=never`
-  // when the `ext` transport is held back here or in a submodule.
+  // What the runner sets instead for fetches, pulls and pushes while the repository is untrusted:
+  // `protocol.ext.allow=never` when the `ext` transport is held back here or in a submodule.
   std::vector<ConfigOverride> sync_overrides;
   // The user's (else Git's own) upload-pack and receive-pack commands, keyed by the repository's
   // held-back `remote.<name>.uploadpack` and `remote.<name>.receivepack`. Git takes the first

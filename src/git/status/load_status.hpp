@@ -23,9 +23,7 @@ inline constexpr std::array<std::string_view, 6> kStatusArgs{
 // leaves them out altogether; both read the same for an index that holds no submodule.
 enum class Submodules { Included, Left };
 
-// A failed run is RepositoryError::Git, output that does not parse RepositoryError::Status. A
-// status that runs long makes memory ready for its load meanwhile (platform::warm_large_blocks):
-// the caller unmaps what is left with platform::cool_large_blocks once the load is done.
+// A failed run is RepositoryError::Git, output that does not parse RepositoryError::Status.
 std::expected<StatusMap, repository::RepositoryError> load_status(const GitSettings& settings,
                                                                   const platform::CancelToken& cancel,
                                                                   const std::filesystem::path& worktree_root,

@@ -132,8 +132,8 @@ std::expected<StatusEntry, StatusParseError> tracked_entry(std::span<const std::
 // Sorts `items` stably by merging its ascending runs, which start at `starts` (0 first), adjacent
 // pairs at a time: Git's output is a few runs (tracked changes, then untracked paths), so this
 // costs a few passes, not a full sort.
-template <typename T, typename Before>
-void merge_runs(std::vector<T>& items, std::vector<std::size_t> starts, const Before& before) {
+template <typename Items, typename Before>
+void merge_runs(Items& items, std::vector<std::size_t> starts, const Before& before) {
   starts.push_back(items.size());
   while (starts.size() > 2) {
     std::vector<std::size_t> merged;
@@ -174,8 +174,8 @@ class Reader {
  public:
   // The records go to `slots`, from `first` on: there is a slot for each NUL in [begin, end).
   Reader(const std::filesystem::path& root, std::string_view output, std::size_t begin, std::size_t end,
-         std::vector<Entry>& slots, std::size_t first)
-      : root_(root), cursor_(output, begin), end_(end), slots_(slots), paths_(end - begin) {
+         StatusMap::Entries& slots, std::size_t first)
+      : root_(root), cursor_(output, begin), end_(end), slots_(slots) {
     piece_.begin = begin;
     piece_.first = first;
   }
@@ -341,7 +341,7 @@ class Reader {
   const std::filesystem::path& root_;
   RecordCursor cursor_;
   std::size_t end_;
-  std::vector<Entry>& slots_;
+  StatusMap::Entries& slots_;
   Piece piece_;
   std::vector<std::size_t> looked_up_;  // the entries of tracked records, in the order read
   PathArena paths_;                      // the blocks of the paths read
@@ -366,7 +366,7 @@ std::vector<std::size_t> piece_starts(std::string_view output) {
 
 // The pieces' entries in path order, each path once: a path Git reports twice has its records
 // merged in the order Git printed them, under the path as first printed.
-StatusMap join(std::vector<Entry> entries, const std::vector<Piece>& pieces) {
+StatusMap join(StatusMap::Entries entries, const std::vector<Piece>& pieces) {
   std::vector<std::size_t> runs{0};
   bool repeats = false;
   std::size_t kept = 0;
@@ -419,7 +419,7 @@ std::expected<StatusMap, StatusParseError> parse(const std::filesystem::path& ro
     firsts.push_back(firsts.back() +
                      static_cast<std::size_t>(std::ranges::count(output.substr(starts[i], end_of(i) - starts[i]), '\0')));
   }
-  std::vector<Entry> entries(firsts.back());
+  StatusMap::Entries entries(firsts.back());
   std::vector<Piece> pieces(starts.size());
   const auto read = [&](std::size_t i, std::size_t from, std::size_t threads) {
     pieces[i] = Reader(root, output, from, end_of(i), entries, firsts[i]).run(threads);

@@ -246,6 +246,26 @@ TEST(AcquireExactDiff, SizesInTheTooLargeText) {
   for (const auto& [size, text] : cases) {
     const DiffError error{DiffError::TooLarge{"d\n.txt", size}};
     EXPECT_EQ(error.display(), "\"d\\n.txt\" is too large to preview (" + text + ")");
+
+// A long patch and a long file's contents are kept at their size: Git's output is read into room
+// for several huge pages, which the caches would count and hold with it.
+TEST(AcquireExactDiff, ALongPatchAndItsContentsAreKeptAtTheirSize) {
+  Repo repo;
+  repo.sh("awk 'BEGIN { for (i = 0; i < 50000; i++) print \"0123456789abcdef\" }' > long.txt && git add long.txt");
+  for (const DiffTarget& target : {DiffTarget{DiffTarget::Index{}}, DiffTarget{DiffTarget::Worktree{}}}) {
+    SCOPED_TRACE(static_cast<int>(target.kind()));
+    if (target.kind() == DiffTarget::Kind::Worktree) repo.sh("git commit -qm long && sed -i 's/^0/1/' long.txt");
+    auto diff = acquire_exact_diff(repo.path(), {{}, target, 3, false}, diff_job_settings(), {});
+    ASSERT_TRUE(diff.has_value()) << diff.error().display();
+    ASSERT_GT(diff->patch->size(), 800'000u);
+    EXPECT_EQ(diff->patch->capacity(), diff->patch->size());
+    ASSERT_EQ(diff->contents.size(), 1u);
+    for (const ContentState* side : {&diff->contents[0].old_side, &diff->contents[0].new_side}) {
+      if (side->kind() != ContentState::Kind::Text) continue;
+      const auto& bytes = std::get<ContentState::Text>(side->value).bytes;
+      EXPECT_EQ(bytes->size(), 850'000u);
+      EXPECT_EQ(bytes->capacity(), bytes->size());
+    }
   }
 }
 

@@ -14,9 +14,9 @@
 #include "git/status/load_status.hpp"
 #include "git/status/status_fields.hpp"
 #include "platform/fd.hpp"
-#include "platform/large_blocks.hpp"
 #include "support/fake_program.hpp"
 #include "support/git_repo.hpp"
+#include "support/smaps.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ovix::git::status {
@@ -346,6 +346,28 @@ TEST_F(StatusReaderTest, ALongOutputReadsAsOneReadingFromTheStart) {
   }
 }
 
+// A large output's entries are one array advised for huge pages, its paths plain heap pages: a
+// path kept after the map is dropped holds its 64 KiB chunk, where a huge page under it would
+// keep its 2 MiB after everything around it was released.
+TEST_F(StatusReaderTest, ALargeOutputsEntriesAskForHugePagesAndItsPathsDoNot) {
+  if (!test::huge_pages_available()) GTEST_SKIP() << "no transparent huge pages here";
+  std::string output;
+  for (int i = 0; i < 100'000; ++i) output += rec("? folder/" + std::string(60, 'u') + std::to_string(i));
+  auto map = parse_ok(output);
+  ASSERT_EQ(map.size(), 100'000U);
+  const auto all = test::mappings();
+  const test::Mapping* entries = test::mapping_holding(all, &*map.begin());
+  ASSERT_NE(entries, nullptr);
+  EXPECT_TRUE(entries->advised_huge());
+  std::size_t i = 0;
+  for (const auto& [path, entry] : map) {
+    if (i++ % 997 != 0) continue;
+    const test::Mapping* held = test::mapping_holding(all, path.c_str());
+    ASSERT_NE(held, nullptr) << path;
+    ASSERT_FALSE(held->advised_huge()) << path;
+  }
+}
+
 TEST_F(StatusReaderTest, TheFirstBadRecordOfALongOutputWinsWhereverItIs) {
   // Bad records in a table of places: the error is always the first one's.
   const std::string body = renames(8000);
@@ -450,29 +472,6 @@ TEST(StatusFields, WorktreePresence) {
     // Neither there nor gone: a symbolic-link loop on the way.
     EXPECT_EQ(worktree_presence(root.path(), "loop/below", root_fd), WorktreePresence::Unknown);
   }
-}
-
-// A status that runs long has memory made for its load meanwhile, which is left for the caller to
-// use and then cool; a status that fails leaves it too.
-TEST(StatusLoad, ALongStatusMakesMemoryReadyForItsLoad) {
-  test::GitRepo repo;
-  repo.sh("printf a > one && printf b > two");
-  test::TempDir bin;
-  const auto slow_git = test::write_script(bin, "git", "sleep 0.3; exec '" + test::real_git() + "' \"$@\"\n");
-  const GitSettings settings{slow_git.string(), std::chrono::seconds(30), 8 * 1024 * 1024, 64 * 1024};
-  platform::cool_large_blocks();
-
-  auto map = load_status(settings, platform::CancelToken{}, repo.path());
-  ASSERT_TRUE(map.has_value()) << map.error().display();
-  EXPECT_EQ(map->size(), 2U);
-  EXPECT_GE(platform::warm_bytes_left(), 8 * platform::kLargeBlock);
-  platform::cool_large_blocks();
-  EXPECT_EQ(platform::warm_bytes_left(), 0U);
-
-  auto failed = load_status(settings, platform::CancelToken{}, repo.path() / "missing");
-  EXPECT_FALSE(failed.has_value());
-  EXPECT_GT(platform::warm_bytes_left(), 0U);
-  platform::cool_large_blocks();
 }
 
 }  // namespace
