@@ -246,6 +246,8 @@ TEST(AcquireExactDiff, SizesInTheTooLargeText) {
   for (const auto& [size, text] : cases) {
     const DiffError error{DiffError::TooLarge{"d\n.txt", size}};
     EXPECT_EQ(error.display(), "\"d\\n.txt\" is too large to preview (" + text + ")");
+  }
+}
 
 // A long patch and a long file's contents are kept at their size: Git's output is read into room
 // for several huge pages, which the caches would count and hold with it.
