@@ -746,9 +746,9 @@ TEST(RepositoryLoad, ASubmoduleStagedByAChangeIsHeldBack) {
                             trusting(false), {}, {}, before.get());
   ASSERT_TRUE(after) << after.error().display();
   const auto& reloaded = *std::get<RepositoryLoad::Ready>(after->value).context;
-  using Submodule = git::repository::HeldBack::Submodule;
-  EXPECT_EQ(reloaded.held_back.submodules,
-            (std::vector<Submodule>{{"inner", hook.native(), {}}, {"mod", hook.native(), {}}}));
+  std::vector<std::pair<std::string, std::optional<std::string>>> held;
+  for (const auto& submodule : reloaded.held_back.submodules) held.emplace_back(submodule.path, submodule.fsmonitor);
+  EXPECT_EQ(held, (decltype(held){{"inner", hook.native()}, {"mod", hook.native()}}));
   EXPECT_TRUE(reloaded.status_map.contains(git::RepoPath("inner")));
   EXPECT_FALSE(std::filesystem::exists(bin / "hook-ran"));
 }

@@ -37,6 +37,14 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 TmuxOptions at(const fs::path& folder, const GitPids& git) { return test::options_at(folder, git); }
 
+// The same with HOME at `home`: the throttled remote's upload-pack is the user's own there, so the
+// untrusted repository's fetch still runs it.
+TmuxOptions at_home(const fs::path& folder, const GitPids& git, const test::TempDir& home) {
+  TmuxOptions options = at(folder, git);
+  options.environment.emplace_back("HOME", home.path().string());
+  return options;
+}
+
 // Another clone pushes a commit adding new.txt to the remote's main; returns its id.
 std::string move_on(const test::LocalRemote& remote) {
   test::GitRepo other;
@@ -172,9 +180,7 @@ TEST(SyncInTmux, EscapeStopsAFetchThatShowsItsProgress) {
             "remote.slow.uploadpack");
 
     GitPids git;
-    TmuxOptions options = at(repo.path() / c.folder, git);
-    options.environment.emplace_back("HOME", home.path().string());
-    TmuxSession t(options);
+    TmuxSession t(at_home(repo.path() / c.folder, git, home));
     ASSERT_TRUE(t.wait_for_screen("╭ Changes · ")) << t.screen() << t.file("err");
     ASSERT_TRUE(press_until(t, "f", "RUNNING · fetch · slow · Receiving objects 45% (450/1000) · Esc cancels fetch"))
         << t.screen();
@@ -202,10 +208,11 @@ TEST(SyncInTmux, EscapeDuringALargeFetchLeavesNoTemporaryPack) {
   remote.add_random_files(150, 100 * 1000);
   test::GitRepo repo;
   repo.commit_file("a.txt", "a\n", "init");
-  remote.add_throttled_remote(repo, "big");
+  test::TempDir home;
+  remote.add_throttled_remote(repo, "big", home.path());
 
   GitPids git;
-  TmuxSession t(at(repo.path(), git));
+  TmuxSession t(at_home(repo.path(), git, home));
   ASSERT_TRUE(receiving_a_large_pack(t, repo)) << t.screen() << t.file("err");
 
   t.send_keys({"Escape"});
@@ -228,10 +235,11 @@ TEST(SyncInTmux, EndedBySignalDuringALargeFetchLeavesNoTemporaryPack) {
     SCOPED_TRACE(name);
     test::GitRepo repo;
     repo.commit_file("a.txt", "a\n", "init");
-    remote.add_throttled_remote(repo, "big");
+    test::TempDir home;
+    remote.add_throttled_remote(repo, "big", home.path());
 
     GitPids git;
-    TmuxSession t(at(repo.path(), git));
+    TmuxSession t(at_home(repo.path(), git, home));
     ASSERT_TRUE(receiving_a_large_pack(t, repo)) << t.screen() << t.file("err");
 
     ASSERT_EQ(::kill(t.pid(), sig), 0);

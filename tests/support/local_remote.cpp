@@ -35,14 +35,16 @@ void LocalRemote::add_random_files(int count, int size) const {
   seed.sh("git add . && git commit -q -m random && git push -q " + shell_quote(path()) + " HEAD:main");
 }
 
-void LocalRemote::add_throttled_remote(const GitRepo& clone, const std::string& name) const {
+void LocalRemote::add_throttled_remote(const GitRepo& clone, const std::string& name,
+                                       const std::filesystem::path& home) const {
   const std::filesystem::path script = bare_.path() / "throttled-upload-pack";
   std::ofstream(script) << "#!/bin/sh\n"
                            "git-upload-pack \"$1\" | perl -e '$| = 1; while (my $n = sysread(STDIN, my $b, 65536)) "
                            "{ syswrite(STDOUT, $b, $n); select(undef, undef, undef, 0.06) }'\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  clone.sh("git remote add " + shell_quote(name) + " " + shell_quote(path()) + " && git config remote." + name +
-           ".uploadpack " + shell_quote(script.string()));
+  const std::string file = home.empty() ? "" : "--file " + shell_quote((home / ".gitconfig").string()) + " ";
+  clone.sh("git remote add " + shell_quote(name) + " " + shell_quote(path()) + " && git config " + file + "remote." +
+           name + ".uploadpack " + shell_quote(script.string()));
 }
 
 std::vector<std::string> temporary_packs(const GitRepo& repo) {

@@ -34,8 +34,11 @@ class LocalRemote {
 
   // Configures remote `name` of `clone` to serve from this remote through an upload-pack whose
   // output is held to about a megabyte a second, so that a fetch of much data is still receiving
-  // its pack (objects/pack/tmp_pack_*) for a while.
-  void add_throttled_remote(const GitRepo& clone, const std::string& name) const;
+  // its pack (objects/pack/tmp_pack_*) for a while. With `home`, the upload-pack is set in the
+  // `.gitconfig` there (the user's own, for a HOME the test gives ovix) rather than in the clone's,
+  // whose upload-pack an untrusted ovix would hold back.
+  void add_throttled_remote(const GitRepo& clone, const std::string& name,
+                            const std::filesystem::path& home = {}) const;
 
  private:
   GitRepo bare_{"--bare"};

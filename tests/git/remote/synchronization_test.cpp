@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "git/command/repository_policy.hpp"
 #include "git/repository/held_back.hpp"
 #include "support/fake_program.hpp"
 #include "support/local_remote.hpp"
@@ -415,6 +416,10 @@ TEST(Synchronization, TransportProgramsTheRepositoryNamesWaitForTrust) {
   EXPECT_EQ(held->sync_overrides, (std::vector<ConfigOverride>{{"protocol.ext.allow", "never"}}));
   EXPECT_EQ(held->transport_commands, (std::vector<ConfigOverride>{{"remote.origin.uploadpack", "git-upload-pack"},
                                                                    {"remote.origin.receivepack", "git-receive-pack"}}));
+  // As the repository load tells the runner while the repository is untrusted.
+  command::set_repository_policy(
+      b.path(), {.trusted = false, .read_overrides = held->overrides, .sync_overrides = held->sync_overrides},
+      command::start_policy_load());
   const auto held_back = [&](SyncRequest request) {
     request.hold_back(*held);
     return request;
@@ -443,6 +448,7 @@ TEST(Synchronization, TransportProgramsTheRepositoryNamesWaitForTrust) {
   EXPECT_EQ(ran(), "");
 
   // Trusted: Git runs what the repository names.
+  command::set_repository_policy(b.path(), {.trusted = true}, command::start_policy_load());
   EXPECT_TRUE(std::holds_alternative<SyncSuccess>(run_sync(fetch_of(b, "origin")).result));
   b.commit_file("b.txt", "b2\n", "from b again");
   EXPECT_EQ(pushed(run_sync(push_of(b, {"origin", "refs/heads/main", std::nullopt, false}))).updates.size(), 1u);
