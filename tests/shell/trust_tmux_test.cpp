@@ -49,15 +49,6 @@ class Markers {
   std::string folder_;
 };
 
-// `t`, then `y` on the question it asks, until the repository is loaded again trusted.
-void trust_when_asked(const TmuxSession& t) {
-  t.send_keys({"t"});
-  ASSERT_TRUE(t.wait_for_screen(" Confirm repository trust ")) << t.screen();
-  t.send_keys({"y"});
-  EXPECT_TRUE(t.wait_for_screen("Trusted exact canonical repository; Git runs its configured programs."))
-      << t.screen() << t.file("err");
-}
-
 // Two changed files, one for each filter driver the attributes select.
 void filtered_changes(test::GitRepo& repo) {
   repo.commit_file(".gitattributes", "*.dat filter=mark\n*.pro filter=proc\n", "attributes");
@@ -100,7 +91,7 @@ TEST_P(RepositoryProgramsInTmux, RunOnlyOnceTheRepositoryIsTrusted) {
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   for (const char* name : {"fsmonitor", "clean", "process"}) EXPECT_FALSE(marks.ran(name)) << name;
 
-  trust_when_asked(t);
+  test::trust_when_asked(t);
   EXPECT_FALSE(contains(t.screen(), "UNTRUSTED")) << t.screen();
   EXPECT_TRUE(contains(t.file("config.toml"), "\"" + canonical + "\"")) << t.file("config.toml");
   EXPECT_TRUE(t.wait_until([&] { return marks.ran("fsmonitor") && marks.ran("process"); })) << t.screen();
@@ -193,7 +184,7 @@ TEST_P(TrustQuestionInTmux, ShowsEveryProgramWholeAndTrustsOnlyOnYes) {
   for (const char* name : {"fsmonitor", "clean", "process"}) EXPECT_FALSE(marks.ran(name)) << name;
 
   // Asked again and confirmed: trusted, and Git runs the repository's programs.
-  trust_when_asked(t);
+  test::trust_when_asked(t);
   EXPECT_TRUE(contains(t.file("config.toml"), "\"" + canonical + "\"")) << t.file("config.toml");
   t.send_keys({"j"});
   EXPECT_TRUE(t.wait_until([&] { return marks.ran("process"); })) << t.screen();
@@ -342,7 +333,7 @@ TEST(SubmoduleProgramsInTmux, RunOnlyOnceTheSuperprojectIsTrusted) {
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   for (const char* name : {"fsmonitor", "clean"}) EXPECT_FALSE(repo.marks.ran(name)) << name;
 
-  trust_when_asked(t);
+  test::trust_when_asked(t);
   EXPECT_FALSE(contains(t.screen(), "UNTRUSTED")) << t.screen();
   EXPECT_TRUE(t.wait_until([&] { return repo.marks.ran("fsmonitor"); })) << t.screen();
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
@@ -461,7 +452,7 @@ TEST(HeldBackTransportsInTmux, AnExtRemoteIsRefusedUntilTrusted) {
 
   t.send_keys({"Escape"});
   ASSERT_TRUE(t.wait_until([&] { return !contains(t.screen(), " Synchronization failed "); })) << t.screen();
-  trust_when_asked(t);
+  test::trust_when_asked(t);
   ASSERT_TRUE(test::press_until(t, "f", " Synchronization failed ")) << t.screen();
   EXPECT_TRUE(t.wait_until([&] { return read_log(marks) == "ext\n"; })) << read_log(marks) << t.screen();
   EXPECT_FALSE(contains(t.screen(), "Fetch refused")) << t.screen();
@@ -504,7 +495,7 @@ TEST(HeldBackTransportsInTmux, UploadAndReceivePackRunOnlyOnceTrusted) {
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   EXPECT_EQ(read_log(marks), "");
 
-  trust_when_asked(t);
+  test::trust_when_asked(t);
   ASSERT_TRUE(test::press_until(t, "f", "SUCCESS · fetch · origin")) << t.screen();
   push("c.txt");
   ASSERT_TRUE(test::wait_for_git_to_settle(git));

@@ -32,14 +32,6 @@ std::string marker_text(const test::TempDir& dir, const std::string& name) {
   return fs::exists(dir.path() / name) ? dir.read(name) : std::string();
 }
 
-void trust_when_asked(const TmuxSession& t) {
-  t.send_keys({"t"});
-  ASSERT_TRUE(t.wait_for_screen(" Confirm repository trust ")) << t.screen();
-  t.send_keys({"y"});
-  EXPECT_TRUE(t.wait_for_screen("Trusted exact canonical repository; Git runs its configured programs."))
-      << t.screen() << t.file("err");
-}
-
 // The last commit adds a submodule: showing it, or its files, has Git look into the submodule's
 // working tree, through the superproject's monitor hook.
 TEST(UntrustedReadsInTmux, ACommitThatAddsASubmoduleRunsNoHookUntilTrusted) {
@@ -73,7 +65,7 @@ TEST(UntrustedReadsInTmux, ACommitThatAddsASubmoduleRunsNoHookUntilTrusted) {
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   EXPECT_EQ(marker_text(marks, marker.filename().string()), "") << t.screen();
 
-  trust_when_asked(t);
+  test::trust_when_asked(t);
   EXPECT_TRUE(t.wait_until([&] { return marker_text(marks, marker.filename().string()) != ""; })) << t.screen();
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   test::quit_leaving_no_git(t, git);
@@ -118,7 +110,7 @@ TEST_P(PartialCloneInTmux, FetchesNothingForAPreviewUntilTrusted) {
   EXPECT_EQ(marker_text(marks, marker.filename().string()), "");
   EXPECT_FALSE(contains(t.screen(), "v2")) << t.screen();
 
-  trust_when_asked(t);
+  test::trust_when_asked(t);
   EXPECT_TRUE(t.wait_until([&] {
     const std::string screen = t.screen();
     return contains(screen, "v2") && contains(screen, "v3") && !contains(screen, "partial clone");

@@ -48,6 +48,14 @@ bool press_until(const TmuxSession& t, const std::string& key, const std::string
   return false;
 }
 
+void trust_when_asked(const TmuxSession& t) {
+  t.send_keys({"t"});
+  ASSERT_TRUE(t.wait_for_screen(" Confirm repository trust ")) << t.screen();
+  t.send_keys({"y"});
+  EXPECT_TRUE(t.wait_for_screen("Trusted exact canonical repository; Git runs its configured programs."))
+      << t.screen() << t.file("err");
+}
+
 bool wait_for_git_to_settle(const GitPids& git) {
   const auto end = std::chrono::steady_clock::now() + 60s;
   std::size_t seen = git.started().size();

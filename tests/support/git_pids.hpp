@@ -34,6 +34,9 @@ TmuxOptions options_at(const std::filesystem::path& start, const GitPids& git);
 // the key is sent again until `text` shows.
 bool press_until(const TmuxSession& t, const std::string& key, const std::string& text);
 
+// `t`, then `y` on the question it asks, until the repository is loaded again trusted.
+void trust_when_asked(const TmuxSession& t);
+
 // Waits until every Git started so far has ended and none started for half a second: the loads
 // that follow a result are done. False when that did not happen within 20 seconds.
 bool wait_for_git_to_settle(const GitPids& git);
