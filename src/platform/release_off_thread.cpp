@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace ovix::platform {
@@ -11,6 +12,10 @@ namespace {
 
 void destroy_and_trim(std::move_only_function<void()>& destroy) noexcept {
   destroy();
+  // One trim at a time: the first call sets up the allocator's state, and a second one started
+  // meanwhile reads it half made (seen where malloc itself is another's, as under the sanitizer).
+  static std::mutex trimming;
+  const std::lock_guard lock(trimming);
   ::malloc_trim(0);
 }
 
