@@ -425,7 +425,7 @@ std::string transport_script(const test::TempDir& dir, const std::string& name, 
 }
 
 // What the scripts of `dir` wrote to its log "ran".
-std::string read_log(const test::TempDir& dir) { return fs::exists(dir.path() / "ran") ? dir.read("ran") : ""; }
+std::string read_log(const test::TempDir& dir) { return dir.read_if_present("ran"); }
 
 // A remote through the ext transport, which the repository allows: a fetch is refused before
 // trust, in words that say how to allow it, and runs the remote's program once trusted.

@@ -27,11 +27,6 @@ std::string planted(const test::TempDir& dir, const fs::path& marker) {
   return (dir.path() / "planted.sh").string();
 }
 
-// What the planted programs wrote to `name` in `dir` so far.
-std::string marker_text(const test::TempDir& dir, const std::string& name) {
-  return fs::exists(dir.path() / name) ? dir.read(name) : std::string();
-}
-
 // The last commit adds a submodule: showing it, or its files, has Git look into the submodule's
 // working tree, through the superproject's monitor hook.
 TEST(UntrustedReadsInTmux, ACommitThatAddsASubmoduleRunsNoHookUntilTrusted) {
@@ -45,7 +40,7 @@ TEST(UntrustedReadsInTmux, ACommitThatAddsASubmoduleRunsNoHookUntilTrusted) {
   repo.sh("git config core.fsmonitor '" + planted(marks, marker) + "'");
   // The fixture shows the fault: the commit's details run the hook.
   repo.sh("git --no-optional-locks show --no-patch --format=%H HEAD >/dev/null");
-  ASSERT_NE(marker_text(marks, marker.filename().string()), "");
+  ASSERT_NE(marks.read_if_present(marker.filename().string()), "");
   fs::remove(marker);
 
   const test::GitPids git;
@@ -54,7 +49,7 @@ TEST(UntrustedReadsInTmux, ACommitThatAddsASubmoduleRunsNoHookUntilTrusted) {
   TmuxSession t(options);
   ASSERT_TRUE(t.wait_for_screen("UNTRUSTED")) << t.screen() << t.file("err");
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
-  EXPECT_EQ(marker_text(marks, marker.filename().string()), "") << "at start-up";
+  EXPECT_EQ(marks.read_if_present(marker.filename().string()), "") << "at start-up";
   t.send_keys({"2"});
   ASSERT_TRUE(t.wait_for_screen("add sub")) << t.screen();
   t.send_keys({"Enter"});
@@ -63,10 +58,10 @@ TEST(UntrustedReadsInTmux, ACommitThatAddsASubmoduleRunsNoHookUntilTrusted) {
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   t.send_keys({"j"});
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
-  EXPECT_EQ(marker_text(marks, marker.filename().string()), "") << t.screen();
+  EXPECT_EQ(marks.read_if_present(marker.filename().string()), "") << t.screen();
 
   test::trust_when_asked(t);
-  EXPECT_TRUE(t.wait_until([&] { return marker_text(marks, marker.filename().string()) != ""; })) << t.screen();
+  EXPECT_TRUE(t.wait_until([&] { return marks.read_if_present(marker.filename().string()) != ""; })) << t.screen();
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   test::quit_leaving_no_git(t, git);
 }
@@ -107,7 +102,7 @@ TEST_P(PartialCloneInTmux, FetchesNothingForAPreviewUntilTrusted) {
       t.wait_for_screen("\"f.txt\" is not in this partial clone; trust the repository (t) to let Git fetch it."))
       << t.screen();
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
-  EXPECT_EQ(marker_text(marks, marker.filename().string()), "");
+  EXPECT_EQ(marks.read_if_present(marker.filename().string()), "");
   EXPECT_FALSE(contains(t.screen(), "v2")) << t.screen();
 
   test::trust_when_asked(t);

@@ -37,4 +37,8 @@ std::string TempDir::read(std::string_view rel) const {
   return buf.str();
 }
 
+std::string TempDir::read_if_present(std::string_view rel) const {
+  return std::filesystem::exists(path_ / rel) ? read(rel) : std::string();
+}
+
 }  // namespace ovix::test

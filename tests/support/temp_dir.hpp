@@ -20,6 +20,8 @@ class TempDir {
   // Writes `bytes` to the relative path, creating parent folders.
   void write(std::string_view rel, std::string_view bytes) const;
   std::string read(std::string_view rel) const;
+  // The same, or empty when no such file exists (a marker no planted program wrote).
+  std::string read_if_present(std::string_view rel) const;
 
  private:
   std::filesystem::path path_;
