@@ -170,9 +170,10 @@ struct App {
   // Escape while a fetch runs (update_escape.cpp).
   Effects cancel_fetch();
 
-  // The repository load and the list results (update_loads.cpp). `after_change`: see
-  // Effect::DiscoverRepository.
-  Effects refresh_repository(std::shared_ptr<const model::RepositoryContext> after_change = {});
+  // The repository load and the list results (update_loads.cpp). `after_change` and
+  // `change_restored_head`: see Effect::DiscoverRepository.
+  Effects refresh_repository(std::shared_ptr<const model::RepositoryContext> after_change = {},
+                             bool change_restored_head = true);
   Effects repository_located(Action::RepositoryLocated result);
   Effects repository_discovered(Action::RepositoryDiscovered result);
   Effects repository_loaded(Action::RepositoryLoaded result);

@@ -46,6 +46,8 @@ struct DiscoverRepository {
   // (staging, unstaging, discarding), the context it was made on: the load keeps its location,
   // HEAD and what it held back, and reads the status at once.
   std::shared_ptr<const model::RepositoryContext> after_change{};
+  // Whether that change can have put entries of HEAD in the index (unstaging).
+  bool change_restored_head = true;
   friend bool operator==(const DiscoverRepository&, const DiscoverRepository&) = default;
 };
 struct LoadHistoryPage {

@@ -35,7 +35,8 @@ bool in_history(const model::history::HistoryModel& history, std::string_view id
 
 }  // namespace
 
-Effects App::refresh_repository(std::shared_ptr<const model::RepositoryContext> after_change) {
+Effects App::refresh_repository(std::shared_ptr<const model::RepositoryContext> after_change,
+                                bool change_restored_head) {
   ++repository_request_id;
   ++remotes_request_id;
   remotes_generation.reset();
@@ -56,7 +57,8 @@ Effects App::refresh_repository(std::shared_ptr<const model::RepositoryContext> 
   view.history_pane.files_failure.reset();
   Effects effects{{Effect::CancelDiff{}},
                   {Effect::DiscoverRepository{worktree_path, repository_request_id, config.user_path,
-                                              view.changes_pane.collapsed, std::move(after_change)}}};
+                                              view.changes_pane.collapsed, std::move(after_change),
+                                              change_restored_head}}};
   // The list of the route on screen starts now, beside the load, when it can do without the root.
   for (Effect& effect :
        discover_lists({worktree_path, std::nullopt, model::DiscoveryGeneration{repository_request_id}, false})) {

@@ -115,7 +115,7 @@ Effects App::apply_mutation_result(git::mutation::MutationTaskEvent event) {
     preview.visual = false;
     preview.visual_anchor.reset();
     preview.selected_hunks.clear();
-    return refresh_repository(unmoved_context(*this, kind));
+    return refresh_repository(unmoved_context(*this, kind), git::mutation::restores_from_head(kind));
   }
   auto& outcome = std::get<git::mutation::MutationOutcome>(result);
   if (outcome.worktree != worktree_path) return {};
@@ -127,7 +127,9 @@ Effects App::apply_mutation_result(git::mutation::MutationTaskEvent event) {
   mutation = {MutationSlot::Failed{std::move(outcome)}};
   view.failure_scroll = 0;
   if (stale) view.preview_pane.preferences.whitespace = config::WhitespaceMode::Exact;
-  if (stale || may_have_changed) return refresh_repository(unmoved_context(*this, kind));
+  if (stale || may_have_changed) {
+    return refresh_repository(unmoved_context(*this, kind), git::mutation::restores_from_head(kind));
+  }
   return {{Effect::Redraw{}}};
 }
 

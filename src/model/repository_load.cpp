@@ -14,6 +14,23 @@
 
 namespace ovix::model {
 
+namespace {
+
+constexpr std::uint32_t kGitlinkMode = 0160000;
+
+// Whether a change of paths that restores nothing from HEAD, made on `status`, can have put a
+// submodule in an index that held none: by staging a repository inside the working tree (an
+// untracked folder, as Git lists one), or a path whose entry shows a submodule's mode.
+bool may_gain_submodule(const git::status::StatusMap& status) {
+  return std::any_of(status.begin(), status.end(), [](const auto& item) {
+    const git::status::StatusEntry& entry = item.second;
+    return item.first.native().ends_with('/') || entry.index_mode == kGitlinkMode ||
+           entry.worktree_mode == kGitlinkMode;
+  });
+}
+
+}  // namespace
+
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
                                                                             DiscoveryGeneration generation,
                                                                             const git::GitSettings& settings,
@@ -25,7 +42,7 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
     std::filesystem::path repository_path, DiscoveryGeneration generation, const git::GitSettings& settings,
     const platform::CancelToken& cancel, const TrustLookup& trust, const DiscoveredTask& discovered,
-    const LocatedTask& located, const RepositoryContext* after_change) {
+    const LocatedTask& located, const RepositoryContext* after_change, bool change_restored_head) {
   namespace repository = git::repository;
   // The status run starts as soon as discovery knows the working-tree root, on a thread of its
   // own, so it overlaps discovery's last commands and whatever `located` and `discovered` start;
@@ -55,10 +72,15 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
     policy_told.count_down();
   };
   std::optional<std::expected<repository::HeldBack, repository::RepositoryError>> early_listing;
+  // After a change of paths, an index that held no submodule is listed again only when the change
+  // can have put one there.
+  bool submodules_known = false;
   if (after_change != nullptr && !after_change->trusted) {
     // Listed for the load before the change; what its submodules name is looked into again.
     early_listing = after_change->held_back;
-    (*early_listing)->submodules.clear();
+    submodules_known = !change_restored_head && !after_change->held_back.index_has_submodule &&
+                       !may_gain_submodule(after_change->status_map);
+    if (!submodules_known) (*early_listing)->submodules.clear();
   }
   std::jthread listing_thread;
   if (!early_listing && !trust(repository_path).trusted) {
@@ -97,21 +119,30 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
       // The status runs on this thread, so that it starts before anything else; a thread of its
       // own takes a millisecond or two to start.
       std::optional<std::expected<bool, repository::RepositoryError>> any_submodule;
+      const auto tell_held_back = [&] {
+        tell_policy(worktree_root, git::command::RepositoryPolicy{.trusted = false,
+                                                                  .read_overrides = held_back.overrides,
+                                                                  .sync_overrides = held_back.sync_overrides});
+      };
       const auto look_into_submodules = [&] {
         any_submodule = repository::add_submodules_held_back(settings, cancel, worktree_root, held_back);
         if (*any_submodule) {
-          tell_policy(worktree_root, git::command::RepositoryPolicy{.trusted = false,
-                                                                    .read_overrides = held_back.overrides,
-                                                                    .sync_overrides = held_back.sync_overrides});
+          held_back.index_has_submodule = **any_submodule;
+          tell_held_back();
         } else {
           untold();
         }
       };
       std::jthread submodule_thread;
-      try {
-        submodule_thread = std::jthread(look_into_submodules);
-      } catch (const std::system_error&) {
-        // Looked into once the status has run.
+      if (submodules_known) {
+        any_submodule = false;
+        tell_held_back();
+      } else {
+        try {
+          submodule_thread = std::jthread(look_into_submodules);
+        } catch (const std::system_error&) {
+          // Looked into once the status has run.
+        }
       }
       auto outside = git::status::load_status(outside_settings, cancel, worktree_root, git::status::Submodules::Left);
       if (submodule_thread.joinable()) submodule_thread.join();
@@ -131,6 +162,12 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
   std::jthread status_thread;
   const auto start_status = [&](const std::filesystem::path& worktree_root) {
     rooted = true;
+    // After a change the repository is not looked for again: nothing runs beside the status, so
+    // it runs on this thread, and what waits for the load hears of it once the status is read.
+    if (after_change != nullptr) {
+      read_status(worktree_root);
+      return;
+    }
     try {
       status_thread = std::jthread(read_status, worktree_root);
     } catch (const std::system_error&) {

@@ -68,13 +68,17 @@ using LocatedTask = std::function<void(const std::filesystem::path& worktree_roo
 //
 // `after_change`, when given, is the context a change was made on that cannot have moved the
 // repository, changed its configuration or any ref (staging, unstaging, discarding): its
-// location, HEAD and upstream are kept and the status starts at once; while the repository stays
-// untrusted, what it held back is kept too (its submodules are still looked into beside the
-// status, as a change may stage one). Trust and the operation in progress are read again.
+// location, HEAD and upstream are kept and the status runs at once, on the calling thread, before
+// `located` and `discovered`; while the repository stays untrusted, what it held back is kept too.
+// Its index is listed for submodules again, beside the status, only when the change can have put
+// one there: when the index held one, when the status showed a repository inside the working tree
+// or a submodule's entry, or when the change can have restored entries from HEAD
+// (`change_restored_head`, as unstaging). Trust and the operation in progress are read again.
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
     std::filesystem::path repository_path, DiscoveryGeneration generation, const git::GitSettings& settings,
     const platform::CancelToken& cancel, const TrustLookup& trust, const DiscoveredTask& discovered = {},
-    const LocatedTask& located = {}, const RepositoryContext* after_change = nullptr);
+    const LocatedTask& located = {}, const RepositoryContext* after_change = nullptr,
+    bool change_restored_head = true);
 // The same for a repository nobody trusted.
 std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(std::filesystem::path repository_path,
                                                                             DiscoveryGeneration generation,

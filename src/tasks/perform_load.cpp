@@ -98,7 +98,8 @@ std::optional<std::vector<Action>> perform_load(const Effect& effect, const plat
                                                e->request_id}});
     };
     auto loaded = model::load_context(e->worktree, generation, model::discovery_settings(), cancel,
-                                      trust_lookup(e->user_config), discovered, located, e->after_change.get());
+                                      trust_lookup(e->user_config), discovered, located, e->after_change.get(),
+                                      e->change_restored_head);
     // The tree rows walk every path: laid out here, so the user-interface thread only takes them.
     std::shared_ptr<const app::RepositoryMemo> memo;
     if (loaded) {

@@ -542,12 +542,14 @@ TEST(UpdateMutation, OnlyAChangeOfPathsKeepsTheLocationForItsLoad) {
     bool failed;   // half applied: the outcome says the repository may have changed
     bool loading;  // another load is on its way
     bool keeps;
+    bool restored_head = false;  // what the load is told of a kept change: unstaging restores from HEAD
   } cases[] = {
-      {"stage paths", MutationKind::StagePaths, false, false, true},
-      {"unstage hunks", MutationKind::UnstageHunks, false, false, true},
-      {"discard hunks", MutationKind::DiscardHunks, false, false, true},
-      {"delete untracked paths", MutationKind::DeleteUntrackedPaths, false, false, true},
-      {"a discard that failed half way", MutationKind::DiscardTrackedChanges, true, false, true},
+      {"stage paths", MutationKind::StagePaths, false, false, true, false},
+      {"unstage paths", MutationKind::UnstagePaths, false, false, true, true},
+      {"unstage hunks", MutationKind::UnstageHunks, false, false, true, true},
+      {"discard hunks", MutationKind::DiscardHunks, false, false, true, false},
+      {"delete untracked paths", MutationKind::DeleteUntrackedPaths, false, false, true, false},
+      {"a discard that failed half way", MutationKind::DiscardTrackedChanges, true, false, true, false},
       {"stage paths while a load is on its way", MutationKind::StagePaths, false, true, false},
       {"commit", MutationKind::Commit, false, false, false},
       {"amend", MutationKind::Amend, false, false, false},
@@ -571,8 +573,11 @@ TEST(UpdateMutation, OnlyAChangeOfPathsKeepsTheLocationForItsLoad) {
     const Effects effects = event(app, finished);
     const auto load = std::ranges::find_if(effects, [](const Effect& e) { return e.is<Effect::DiscoverRepository>(); });
     ASSERT_NE(load, effects.end());
-    const auto& after_change = std::get<Effect::DiscoverRepository>(load->value).after_change;
-    EXPECT_EQ(after_change.get(), c.keeps ? context : nullptr);
+    const auto& discover = std::get<Effect::DiscoverRepository>(load->value);
+    EXPECT_EQ(discover.after_change.get(), c.keeps ? context : nullptr);
+    if (c.keeps) {
+      EXPECT_EQ(discover.change_restored_head, c.restored_head);
+    }
   }
 }
 

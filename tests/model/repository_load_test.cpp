@@ -671,10 +671,10 @@ TrustLookup trusting(bool trusted) {
 }
 
 // After a change that touched paths only, the load keeps the location, HEAD and the upstream, and
-// while the repository stays untrusted what it held back: the status runs at once (untrusted,
-// beside the listing of the index's submodules), with no discovery command and no configuration
-// listing before it, and still holds back the monitor hook. A repository no longer trusted has its
-// configuration listed again.
+// while the repository stays untrusted what it held back: the status runs at once, with no
+// discovery command and no configuration listing before it, and still holds back the monitor hook.
+// An index that held no submodule is not listed again when no change of these paths can bring one
+// in. A repository no longer trusted has its configuration listed again.
 TEST(RepositoryLoad, AfterAChangeOfPathsOnlyTheStatusIsReadAgain) {
   struct Case {
     const char* what;
@@ -683,7 +683,7 @@ TEST(RepositoryLoad, AfterAChangeOfPathsOnlyTheStatusIsReadAgain) {
     std::vector<std::string> commands;
   } cases[] = {
       {"trusted", true, true, {"status"}},
-      {"untrusted", false, false, {"ls-files", "status"}},
+      {"untrusted", false, false, {"status"}},
       {"trusted since", false, true, {"status"}},
       {"no longer trusted", true, false, {"config", "ls-files", "status"}},
   };
@@ -703,7 +703,7 @@ TEST(RepositoryLoad, AfterAChangeOfPathsOnlyTheStatusIsReadAgain) {
     std::filesystem::remove(bin / "hook-ran");
 
     auto after = load_context(repo.path(), DiscoveryGeneration{4}, running(recording_git(bin)), platform::CancelToken{},
-                              trusting(c.trusted_now), {}, {}, context.get());
+                              trusting(c.trusted_now), {}, {}, context.get(), false);
     ASSERT_TRUE(after) << after.error().display();
     const auto& reloaded = *std::get<RepositoryLoad::Ready>(after->value).context;
     EXPECT_EQ(recorded(bin), c.commands);
@@ -717,6 +717,55 @@ TEST(RepositoryLoad, AfterAChangeOfPathsOnlyTheStatusIsReadAgain) {
     } else {
       EXPECT_TRUE(reloaded.held_back.empty());
     }
+  }
+}
+
+// In an index that held no submodule, a change of paths can put one by staging a repository inside
+// the working tree (the status before it showed one), or by unstaging, which restores entries of
+// HEAD: here a submodule's staged deletion, which a status outside the submodules does not show.
+// The load after it lists the index again, finds the submodule and holds back what its own
+// configuration names; its monitor hook never runs.
+TEST(RepositoryLoad, AfterAChangeTheIndexIsListedAgainWhereASubmoduleCanHaveComeIn) {
+  test::GitRepo source;
+  source.commit_file("f", "1\n", "one");
+  struct Case {
+    const char* what;
+    std::string before;  // shell commands in the superproject, before the load the change is made on
+    std::string change;
+    bool restored_head;
+  } cases[] = {
+      {"a repository inside the working tree staged", "git init -q inner && cd inner && echo 1 > f && git add f && "
+                                                      "git commit -qm one",
+       "git add inner 2>/dev/null", false},
+      {"a submodule's deletion unstaged",
+       "git -c protocol.file.allow=always submodule -q add '" + source.path().string() +
+           "' inner && git commit -qm inner && git rm -q --cached inner && rm -rf inner",
+       "git restore --staged inner && git -c protocol.file.allow=always submodule -q update inner", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::GitRepo super;
+    super.commit_file("top", "1\n", "top");
+    super.sh(c.before);
+    test::TempDir bin;
+    const auto hook = test::write_script(bin, "hook", ": > " + test::shell_quote((bin / "hook-ran").native()) + "\n");
+    const auto before = load_context(super.path(), DiscoveryGeneration{3}, model::discovery_settings(),
+                                     platform::CancelToken{}, trusting(false));
+    ASSERT_TRUE(before) << before.error().display();
+    const auto& context = std::get<RepositoryLoad::Ready>(before->value).context;
+    EXPECT_FALSE(context->held_back.index_has_submodule);
+
+    super.sh(c.change + " && git -C inner config core.fsmonitor " + test::shell_quote(hook.native()) +
+             " && echo 2 > inner/f");
+    auto after = load_context(super.path(), DiscoveryGeneration{4}, running(recording_git(bin)),
+                              platform::CancelToken{}, trusting(false), {}, {}, context.get(), c.restored_head);
+    ASSERT_TRUE(after) << after.error().display();
+    const auto& reloaded = *std::get<RepositoryLoad::Ready>(after->value).context;
+    EXPECT_TRUE(std::ranges::count(recorded(bin), "ls-files") > 0);
+    EXPECT_TRUE(reloaded.held_back.index_has_submodule);
+    ASSERT_EQ(reloaded.held_back.submodules.size(), 1U);
+    EXPECT_EQ(reloaded.held_back.submodules[0].fsmonitor, hook.native());
+    EXPECT_FALSE(std::filesystem::exists(bin / "hook-ran"));
   }
 }
 

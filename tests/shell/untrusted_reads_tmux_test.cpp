@@ -66,6 +66,40 @@ TEST(UntrustedReadsInTmux, ACommitThatAddsASubmoduleRunsNoHookUntilTrusted) {
   test::quit_leaving_no_git(t, git);
 }
 
+// Staging a repository that lies inside the working tree makes it a submodule, which the status
+// after the change goes into: that status, and the reads after it, hold back the monitor hook the
+// new submodule names. (The superproject's own hook is there to be held back from the reads; the
+// change the user asked for runs with the repository's settings.)
+TEST(UntrustedReadsInTmux, StagingARepositoryInsideTheWorkingTreeRunsNoHookOfIt) {
+  test::TempDir marks;
+  const test::TempDir super_marks;
+  const fs::path marker = marks.path() / "fsm.log";
+  test::GitRepo repo("-b main");
+  repo.commit_file("top.txt", "1\n", "top");
+  repo.sh("git config core.fsmonitor '" + planted(super_marks, super_marks.path() / "fsm.log") + "'");
+  repo.sh("git init -q -b main inner && cd inner && echo 1 > f && git add f && git commit -qm one && "
+          "git config core.fsmonitor '" + planted(marks, marker) + "' && echo 2 > f");
+  // The fixture shows the fault: once staged, a status of the superproject runs the hook.
+  repo.sh("git add inner 2>/dev/null && git --no-optional-locks status >/dev/null && "
+          "git rm -q -f --cached inner");
+  ASSERT_NE(marks.read_if_present(marker.filename().string()), "");
+  fs::remove(marker);
+
+  const test::GitPids git;
+  test::TmuxOptions options = test::options_at(repo.path(), git);
+  options.width = 200;
+  TmuxSession t(options);
+  ASSERT_TRUE(t.wait_for_screen("UNTRUSTED")) << t.screen() << t.file("err");
+  ASSERT_TRUE(t.wait_for_screen("inner")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  t.send_keys({"s"});
+  EXPECT_TRUE(t.wait_for_screen("inner  [submodule]")) << t.screen();
+  EXPECT_TRUE(t.wait_for_screen("Subproject commit")) << t.screen();
+  ASSERT_TRUE(test::wait_for_git_to_settle(git));
+  EXPECT_EQ(marks.read_if_present(marker.filename().string()), "") << t.screen();
+  test::quit_leaving_no_git(t, git);
+}
+
 // A clone without the blobs of its older commits; its remote names a program, through the
 // upload-pack setting or as an `ext::` transport, and the repository a monitor hook, so that it
 // has something to trust.

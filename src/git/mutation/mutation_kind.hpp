@@ -44,4 +44,11 @@ constexpr bool changes_paths_only(MutationKind kind) {
          kind == DiscardHunks || kind == DiscardTrackedChanges || kind == DeleteUntrackedPaths;
 }
 
+// Whether a change of `kind` can put entries of HEAD in the index: unstaging restores them, and
+// may bring back a submodule the index had not held. The other changes of paths take what they
+// put in the index from the working tree, or take it out.
+constexpr bool restores_from_head(MutationKind kind) {
+  return kind == MutationKind::UnstagePaths || kind == MutationKind::UnstageHunks;
+}
+
 }  // namespace ovix::git::mutation

@@ -65,6 +65,8 @@ struct HeldBack {
   // value of these keys it reads, so no configuration outranks the repository's: a
   // synchronisation passes them on its command line.
   std::vector<ConfigOverride> transport_commands{};
+  // Whether the index held a submodule, checked out or not, when the submodules were looked into.
+  bool index_has_submodule = false;
 
   bool empty() const { return !fsmonitor && filters.empty() && settings.empty() && submodules.empty(); }
   // Whether a submodule's own configuration names a transport program: a synchronisation does not
