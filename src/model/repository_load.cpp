@@ -127,7 +127,6 @@ std::expected<RepositoryLoad, git::repository::RepositoryError> load_context(
       const auto look_into_submodules = [&] {
         any_submodule = repository::add_submodules_held_back(settings, cancel, worktree_root, held_back);
         if (*any_submodule) {
-          held_back.index_has_submodule = **any_submodule;
           tell_held_back();
         } else {
           untold();

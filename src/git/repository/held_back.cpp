@@ -394,7 +394,9 @@ std::expected<bool, RepositoryError> add_submodules_held_back(const GitSettings&
                                                               const std::filesystem::path& worktree_root,
                                                               HeldBack& held) {
   const std::vector<ConfigOverride> in_force = held.overrides;
-  return hold_back_submodules(settings, cancel, worktree_root, "", in_force, held);
+  auto any_submodule = hold_back_submodules(settings, cancel, worktree_root, "", in_force, held);
+  if (any_submodule) held.index_has_submodule = *any_submodule;
+  return any_submodule;
 }
 
 std::expected<HeldBack, RepositoryError> read_held_back(const GitSettings& settings,

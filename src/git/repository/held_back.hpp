@@ -100,7 +100,7 @@ std::optional<std::vector<std::string>> gitlinks_from_listing(std::string_view l
 // configuration in force at `worktree` (any folder of the working tree gives the same) and reads
 // what the repository itself names. The second, given that, lists the index's submodules from the
 // root and adds to `held` what each checked-out one names (nested ones too); it tells whether the
-// index holds any submodule at all, checked out or not.
+// index holds any submodule at all, checked out or not, and keeps that in `index_has_submodule`.
 std::expected<HeldBack, RepositoryError> read_own_held_back(const GitSettings& settings,
                                                             const platform::CancelToken& cancel,
                                                             const std::filesystem::path& worktree);
