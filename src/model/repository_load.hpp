@@ -68,8 +68,9 @@ using LocatedTask = std::function<void(const std::filesystem::path& worktree_roo
 //
 // `after_change`, when given, is the context a change was made on that cannot have moved the
 // repository, changed its configuration or any ref (staging, unstaging, discarding): its
-// location, HEAD and upstream are kept and the status runs at once, on the calling thread, before
-// `located` and `discovered`; while the repository stays untrusted, what it held back is kept too.
+// location, HEAD and upstream are kept and the status runs at once, on the calling thread
+// (`located` runs once the policy is told, `discovered` once the status is read); while the
+// repository stays untrusted, what it held back is kept too.
 // Its index is listed for submodules again, beside the status, only when the change can have put
 // one there: when the index held one, when the status showed a repository inside the working tree
 // or a submodule's entry, or when the change can have restored entries from HEAD
