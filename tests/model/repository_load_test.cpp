@@ -749,10 +749,8 @@ TEST(RepositoryLoad, AfterAChangeTheIndexIsListedAgainWhereASubmoduleCanHaveCome
     super.sh(c.before);
     test::TempDir bin;
     const auto hook = test::write_script(bin, "hook", ": > " + test::shell_quote((bin / "hook-ran").native()) + "\n");
-    const auto before = load_context(super.path(), DiscoveryGeneration{3}, model::discovery_settings(),
-                                     platform::CancelToken{}, trusting(false));
-    ASSERT_TRUE(before) << before.error().display();
-    const auto& context = std::get<RepositoryLoad::Ready>(before->value).context;
+    const auto context = ready(super.path());
+    ASSERT_NE(context, nullptr);
     EXPECT_FALSE(context->held_back.index_has_submodule);
 
     super.sh(c.change + " && git -C inner config core.fsmonitor " + test::shell_quote(hook.native()) +
