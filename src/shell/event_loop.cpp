@@ -96,12 +96,17 @@ Outcome turn(LoopState& loop, app::App& app, ShellTerminal& shell, Workers& work
     auto flow = draw(loop, app, shell, workers);
     if (!flow || *flow == Flow::Quit) return flow;
   }
+  // The reads that results asked for beside the frame just drawn.
+  if (auto flow = inbox.start_after_frame(app, shell, loop.needs_redraw); !flow || *flow == Flow::Quit) return flow;
   // Step 2: every result that came in, applied.
   if (auto flow = inbox.drain(app, shell, loop.needs_redraw, loop.pending_keys, loop.pointer);
       !flow || *flow == Flow::Quit) {
     return flow;
   }
-  if (auto started = start_held_lists(workers, Clock::now()); !started) return std::unexpected(started.error());
+  // Reads that wait for a frame come before the held lists.
+  if (!inbox.holds_reads()) {
+    if (auto started = start_held_lists(workers, Clock::now()); !started) return std::unexpected(started.error());
+  }
   if (loop.needs_redraw) return Flow::Continue;
 
   auto now = Clock::now();

@@ -1,9 +1,10 @@
 #pragma once
 
 // The body of a run between start-up and tear-down, on the one user-interface thread. Each turn:
-// draw when a frame was asked for, empty the result channels without blocking, then either issue
-// the 100 ms tick or wait for one terminal event until it is due. A result sent meanwhile rings
-// the result bell, which ends that wait, so it is applied and drawn in the next turn.
+// draw when a frame was asked for, start the reads that waited for that frame (see ResultInbox),
+// empty the result channels without blocking, then either issue the 100 ms tick or wait for one
+// terminal event until it is due. A result sent meanwhile rings the result bell, which ends that
+// wait, so it is applied and drawn in the next turn.
 
 #include <chrono>
 #include <expected>

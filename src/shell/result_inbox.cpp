@@ -1,5 +1,6 @@
 #include "shell/result_inbox.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -14,18 +15,29 @@ using Outcome = std::expected<Flow, platform::IoError>;
 
 bool ends(const Outcome& flow) { return !flow || *flow == Flow::Quit; }
 
-// Applies every message on `receiver`; `before` sees each first and may drop it (false) or fail.
-template <class Message, class Before, class ToAction>
-Outcome drain_channel(tasks::Receiver<Message>& receiver, Before&& before, ToAction&& to_action, app::App& app,
-                      ShellTerminal& shell, Workers& workers, bool& needs_redraw) {
+// Applies every message on `receiver` through `apply`; `before` sees each first and may drop it
+// (false) or fail.
+template <class Message, class Before, class ToAction, class Apply>
+Outcome drain_channel(tasks::Receiver<Message>& receiver, Before&& before, ToAction&& to_action, Apply&& apply) {
   while (auto message = receiver.try_recv()) {
-    std::expected<bool, platform::IoError> apply = before(*message);
-    if (!apply) return std::unexpected(apply.error());
-    if (!*apply) continue;
-    auto flow = execute_effects(app, to_action(std::move(*message)), shell, workers, needs_redraw);
+    std::expected<bool, platform::IoError> taken = before(*message);
+    if (!taken) return std::unexpected(taken.error());
+    if (!*taken) continue;
+    auto flow = apply(to_action(std::move(*message)));
     if (ends(flow)) return flow;
   }
   return Flow::Continue;
+}
+
+// The reads that may wait for a frame: neither a repository load (the slowest of all, and what
+// the frame is waiting for) nor anything that hands over the terminal or ends the run.
+bool waits_for_frame(const app::Effect& effect) {
+  using app::Effect;
+  return effect.is<Effect::Redraw>() || effect.is<Effect::PrepareDiff>() || effect.is<Effect::CancelDiff>() ||
+         effect.is<Effect::LoadHistoryPage>() || effect.is<Effect::LoadCommitDetails>() ||
+         effect.is<Effect::LoadCommitFiles>() || effect.is<Effect::LoadRefs>() ||
+         effect.is<Effect::LoadRemotes>() || effect.is<Effect::ReadPathIdentity>() ||
+         effect.is<Effect::LoadConfig>();
 }
 
 // Turns a slot's `finish` (which may start the parked request) into a drain step's answer.
@@ -40,6 +52,30 @@ constexpr auto as_action = [](auto&& payload) { return Action{std::forward<declt
 
 int ResultInbox::bell_fd() const { return tasks::result_bell_fd(); }
 
+Outcome ResultInbox::apply(app::App& app, Action action, ShellTerminal& shell, bool& needs_redraw) {
+  app::Effects effects = app.apply(std::move(action));
+  const bool frame_asked = needs_redraw || std::ranges::any_of(effects, [](const app::Effect& e) {
+                             return e.is<app::Effect::Redraw>();
+                           });
+  if (frame_asked && std::ranges::all_of(effects, waits_for_frame)) {
+    // The frame honours the redraw; the rest starts once it is drawn.
+    needs_redraw = true;
+    std::erase_if(effects, [](const app::Effect& e) { return e.is<app::Effect::Redraw>(); });
+    if (!effects.empty()) after_frame_.push_back(std::move(effects));
+    return Flow::Continue;
+  }
+  if (auto flow = start_after_frame(app, shell, needs_redraw); ends(flow)) return flow;
+  return perform_effects(effects, shell, workers_, needs_redraw, &app);
+}
+
+Outcome ResultInbox::start_after_frame(app::App& app, ShellTerminal& shell, bool& needs_redraw) {
+  std::vector<app::Effects> waiting = std::exchange(after_frame_, {});
+  for (const app::Effects& effects : waiting) {
+    if (auto flow = perform_effects(effects, shell, workers_, needs_redraw, &app); ends(flow)) return flow;
+  }
+  return Flow::Continue;
+}
+
 Outcome ResultInbox::drain(app::App& app, ShellTerminal& shell, bool& needs_redraw, input::PendingKeys& pending_keys,
                            input::PointerCapture& pointer) {
   tasks::clear_result_bell();
@@ -48,7 +84,8 @@ Outcome ResultInbox::drain(app::App& app, ShellTerminal& shell, bool& needs_redr
     return [&slot](const auto& result) { return finished(slot.finish(result.request_id)); };
   };
   const auto step = [&](auto& receiver, auto&& before, auto&& to_action) {
-    return drain_channel(receiver, before, to_action, app, shell, w, needs_redraw);
+    return drain_channel(receiver, before, to_action,
+                         [&](Action action) { return apply(app, std::move(action), shell, needs_redraw); });
   };
 
   // What discovery found comes before the load's end and leaves the slot running.

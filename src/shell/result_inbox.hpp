@@ -5,6 +5,7 @@
 // empties them in the loop's order and holds the result bell that ends the loop's input wait.
 
 #include <expected>
+#include <vector>
 
 #include "app/app.hpp"
 #include "input/key_input.hpp"
@@ -31,11 +32,28 @@ class ResultInbox {
   // the refs pair's halves, remotes, path identities, repository changes, synchronisations. A
   // slot or queue is told about each answer before it is applied, so that the request waiting
   // behind it starts first. Stops at a quit or an error.
+  //
+  // A result that asks for a frame and for reads only (the preview, the lists, the configuration,
+  // not a repository load) has its reads started after that frame is drawn: the frame shows the
+  // result a millisecond sooner, and the reads, which take longer, start right after it. Until
+  // then, what any later result asks for waits behind them, so requests still start in the order
+  // they were made.
   std::expected<Flow, platform::IoError> drain(app::App& app, ShellTerminal& shell, bool& needs_redraw,
                                                input::PendingKeys& pending_keys, input::PointerCapture& pointer);
 
+  // Whether reads wait for the next frame.
+  bool holds_reads() const { return !after_frame_.empty(); }
+
+  // Starts the reads that waited for the frame just drawn, in order.
+  std::expected<Flow, platform::IoError> start_after_frame(app::App& app, ShellTerminal& shell, bool& needs_redraw);
+
  private:
+  // Applies `action` and performs its effects, or keeps them for after the frame.
+  std::expected<Flow, platform::IoError> apply(app::App& app, app::Action action, ShellTerminal& shell,
+                                               bool& needs_redraw);
+
   Workers& workers_;
+  std::vector<app::Effects> after_frame_;
 };
 
 }  // namespace ovix::shell
