@@ -35,9 +35,8 @@ bool waits_for_frame(const app::Effect& effect) {
   using app::Effect;
   return effect.is<Effect::Redraw>() || effect.is<Effect::PrepareDiff>() || effect.is<Effect::CancelDiff>() ||
          effect.is<Effect::LoadHistoryPage>() || effect.is<Effect::LoadCommitDetails>() ||
-         effect.is<Effect::LoadCommitFiles>() || effect.is<Effect::LoadRefs>() ||
-         effect.is<Effect::LoadRemotes>() || effect.is<Effect::ReadPathIdentity>() ||
-         effect.is<Effect::LoadConfig>();
+         effect.is<Effect::LoadCommitFiles>() || effect.is<Effect::LoadRefs>() || effect.is<Effect::LoadRemotes>() ||
+         effect.is<Effect::ReadPathIdentity>() || effect.is<Effect::LoadConfig>();
 }
 
 // Turns a slot's `finish` (which may start the parked request) into a drain step's answer.
@@ -54,9 +53,8 @@ int ResultInbox::bell_fd() const { return tasks::result_bell_fd(); }
 
 Outcome ResultInbox::apply(app::App& app, Action action, ShellTerminal& shell, bool& needs_redraw) {
   app::Effects effects = app.apply(std::move(action));
-  const bool frame_asked = needs_redraw || std::ranges::any_of(effects, [](const app::Effect& e) {
-                             return e.is<app::Effect::Redraw>();
-                           });
+  const bool frame_asked =
+      needs_redraw || std::ranges::any_of(effects, [](const app::Effect& e) { return e.is<app::Effect::Redraw>(); });
   if (frame_asked && std::ranges::all_of(effects, waits_for_frame)) {
     // The frame honours the redraw; the rest starts once it is drawn.
     needs_redraw = true;

@@ -49,8 +49,7 @@ class WatchedScreen final : public tui::Backend {
   std::function<void(const std::string& written)> on_write;
   bool wait_for(const std::string& text) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(30),
-                             [&] { return written_.find(text) != std::string::npos; });
+    return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return written_.find(text) != std::string::npos; });
   }
 
  private:
