@@ -29,8 +29,9 @@ Outcome drain_channel(tasks::Receiver<Message>& receiver, Before&& before, ToAct
   return Flow::Continue;
 }
 
-// The reads that may wait for a frame: neither a repository load (the slowest of all, and what
-// the frame is waiting for) nor anything that hands over the terminal or ends the run.
+// What may wait for a frame: a redraw and the reads, but not a repository load (the read the user
+// waits for), nor a change of the repository, nor anything that hands over the terminal or ends
+// the run.
 bool waits_for_frame(const app::Effect& effect) {
   using app::Effect;
   return effect.is<Effect::Redraw>() || effect.is<Effect::PrepareDiff>() || effect.is<Effect::CancelDiff>() ||

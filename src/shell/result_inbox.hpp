@@ -35,7 +35,7 @@ class ResultInbox {
   //
   // A result that asks for a frame and for reads only (the preview, the lists, the configuration,
   // not a repository load) has its reads started after that frame is drawn: the frame shows the
-  // result a millisecond sooner, and the reads, which take longer, start right after it. Until
+  // result without waiting for their job threads to start, and the reads start right after it. Until
   // then, what any later result asks for waits behind them, so requests still start in the order
   // they were made.
   std::expected<Flow, platform::IoError> drain(app::App& app, ShellTerminal& shell, bool& needs_redraw,
