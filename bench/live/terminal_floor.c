@@ -1,7 +1,7 @@
 // The least a terminal program can do for the staging row of scripts/bench-live: keys read raw,
-// `git add` and then `git status` run one after the other (the arguments and environment ovix
-// gives them in a repository nobody trusted), and a frame of the size ovix writes before and after
-// them, each in one write. Against it, ovix's row shows what ovix adds to what the pseudo-terminal,
+// `git add` and then `git status` run one after the other (with the arguments ovix gives them in a
+// repository nobody trusted, in the environment the script gives every floor), and a frame of the
+// size ovix writes before and after them, each in one write. Against it, ovix's row shows what ovix adds to what the pseudo-terminal,
 // the harness and the two Git runs cost anyway. Built by scripts/bench-live with the system's C
 // compiler; `s` stages a.txt, `q` ends.
 #define _GNU_SOURCE
