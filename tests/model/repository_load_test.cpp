@@ -455,6 +455,16 @@ git::GitSettings running(const std::filesystem::path& program) {
   return settings;
 }
 
+// A monitor hook that leaves `hook-ran` in `bin` when Git runs it.
+std::filesystem::path marking_hook(const test::TempDir& bin) {
+  return test::write_script(bin, "hook", ": > " + test::shell_quote((bin / "hook-ran").native()) + "\n");
+}
+
+// The command that adds `source` as the submodule `name` of the repository it runs in.
+std::string add_submodule(const test::GitRepo& source, const std::string& name) {
+  return "git -c protocol.file.allow=always submodule -q add '" + source.path().string() + "' " + name;
+}
+
 // A Git that runs the real one, except that `symbolic-ref` first waits (up to 10 s) for the status
 // command to have started: a load that ran its commands one after another would fail.
 TEST(RepositoryLoad, StatusRunsWhileTheHeadCommandsRun) {
@@ -520,10 +530,9 @@ TEST(RepositoryLoad, ASubmoduleOutsideTheFolderOpenedIsHeldBack) {
   source.commit_file("f", "1\n", "one");
   test::GitRepo super;
   super.commit_file("docs/readme", "1\n", "docs");
-  super.sh("git -c protocol.file.allow=always submodule -q add '" + source.path().string() +
-           "' mod && git commit -qm mod");
+  super.sh(add_submodule(source, "mod") + " && git commit -qm mod");
   test::TempDir bin;
-  const auto hook = test::write_script(bin, "hook", ": > " + test::shell_quote((bin / "hook-ran").native()) + "\n");
+  const auto hook = marking_hook(bin);
   super.sh("git config -f .git/modules/mod/config core.fsmonitor " + test::shell_quote(hook.native()) +
            " && echo 2 > mod/f");
   auto loaded = load(super.path() / "docs");
@@ -543,8 +552,7 @@ TEST(RepositoryLoad, AnUntrustedStatusKeepsEverySubmodulesEntry) {
   source.commit_file("f", "1\n", "one");
   test::GitRepo super;
   super.commit_file("top", "1\n", "top");
-  super.sh("git -c protocol.file.allow=always submodule -q add '" + source.path().string() +
-           "' mod && git commit -qm mod && git submodule -q deinit -f mod && "
+  super.sh(add_submodule(source, "mod") + " && git commit -qm mod && git submodule -q deinit -f mod && "
            "git update-index --cacheinfo 160000,$(git rev-parse HEAD),mod && echo 2 > top");
   const auto untrusted = ready(super.path());
   ASSERT_NE(untrusted, nullptr);
@@ -692,7 +700,7 @@ TEST(RepositoryLoad, AfterAChangeOfPathsOnlyTheStatusIsReadAgain) {
     test::GitRepo repo;
     repo.commit_file("a", "1\n", "one");
     test::TempDir bin;
-    const auto hook = test::write_script(bin, "hook", ": > " + test::shell_quote((bin / "hook-ran").native()) + "\n");
+    const auto hook = marking_hook(bin);
     repo.sh("git config core.fsmonitor " + test::shell_quote(hook.native()));
     auto before = load_context(repo.path(), DiscoveryGeneration{3}, model::discovery_settings(),
                                platform::CancelToken{}, trusting(c.trusted_before));
@@ -738,8 +746,7 @@ TEST(RepositoryLoad, AfterAChangeTheIndexIsListedAgainWhereASubmoduleCanHaveCome
                                                       "git commit -qm one",
        "git add inner 2>/dev/null", false},
       {"a submodule's deletion unstaged",
-       "git -c protocol.file.allow=always submodule -q add '" + source.path().string() +
-           "' inner && git commit -qm inner && git rm -q --cached inner && rm -rf inner",
+       add_submodule(source, "inner") + " && git commit -qm inner && git rm -q --cached inner && rm -rf inner",
        "git restore --staged inner && git -c protocol.file.allow=always submodule -q update inner", true},
   };
   for (const auto& c : cases) {
@@ -748,7 +755,7 @@ TEST(RepositoryLoad, AfterAChangeTheIndexIsListedAgainWhereASubmoduleCanHaveCome
     super.commit_file("top", "1\n", "top");
     super.sh(c.before);
     test::TempDir bin;
-    const auto hook = test::write_script(bin, "hook", ": > " + test::shell_quote((bin / "hook-ran").native()) + "\n");
+    const auto hook = marking_hook(bin);
     const auto context = ready(super.path());
     ASSERT_NE(context, nullptr);
     EXPECT_FALSE(context->held_back.index_has_submodule);
@@ -775,10 +782,9 @@ TEST(RepositoryLoad, ASubmoduleStagedByAChangeIsHeldBack) {
   source.commit_file("f", "1\n", "one");
   test::GitRepo super;
   super.commit_file("top", "1\n", "top");
-  super.sh("git -c protocol.file.allow=always submodule -q add '" + source.path().string() +
-           "' mod && git commit -qm mod");
+  super.sh(add_submodule(source, "mod") + " && git commit -qm mod");
   test::TempDir bin;
-  const auto hook = test::write_script(bin, "hook", ": > " + test::shell_quote((bin / "hook-ran").native()) + "\n");
+  const auto hook = marking_hook(bin);
   super.sh("git config -f .git/modules/mod/config core.fsmonitor " + test::shell_quote(hook.native()));
   const auto before = ready(super.path());
   ASSERT_NE(before, nullptr);

@@ -27,6 +27,11 @@ std::string planted(const test::TempDir& dir, const fs::path& marker) {
   return (dir.path() / "planted.sh").string();
 }
 
+// What the planted programs wrote to `marker` in `marks`: empty while none ran.
+std::string marked(const test::TempDir& marks, const fs::path& marker) {
+  return marks.read_if_present(marker.filename().string());
+}
+
 // The last commit adds a submodule: showing it, or its files, has Git look into the submodule's
 // working tree, through the superproject's monitor hook.
 TEST(UntrustedReadsInTmux, ACommitThatAddsASubmoduleRunsNoHookUntilTrusted) {
@@ -40,7 +45,7 @@ TEST(UntrustedReadsInTmux, ACommitThatAddsASubmoduleRunsNoHookUntilTrusted) {
   repo.sh("git config core.fsmonitor '" + planted(marks, marker) + "'");
   // The fixture shows the fault: the commit's details run the hook.
   repo.sh("git --no-optional-locks show --no-patch --format=%H HEAD >/dev/null");
-  ASSERT_NE(marks.read_if_present(marker.filename().string()), "");
+  ASSERT_NE(marked(marks, marker), "");
   fs::remove(marker);
 
   const test::GitPids git;
@@ -49,7 +54,7 @@ TEST(UntrustedReadsInTmux, ACommitThatAddsASubmoduleRunsNoHookUntilTrusted) {
   TmuxSession t(options);
   ASSERT_TRUE(t.wait_for_screen("UNTRUSTED")) << t.screen() << t.file("err");
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
-  EXPECT_EQ(marks.read_if_present(marker.filename().string()), "") << "at start-up";
+  EXPECT_EQ(marked(marks, marker), "") << "at start-up";
   t.send_keys({"2"});
   ASSERT_TRUE(t.wait_for_screen("add sub")) << t.screen();
   t.send_keys({"Enter"});
@@ -58,10 +63,10 @@ TEST(UntrustedReadsInTmux, ACommitThatAddsASubmoduleRunsNoHookUntilTrusted) {
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   t.send_keys({"j"});
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
-  EXPECT_EQ(marks.read_if_present(marker.filename().string()), "") << t.screen();
+  EXPECT_EQ(marked(marks, marker), "") << t.screen();
 
   test::trust_when_asked(t);
-  EXPECT_TRUE(t.wait_until([&] { return marks.read_if_present(marker.filename().string()) != ""; })) << t.screen();
+  EXPECT_TRUE(t.wait_until([&] { return marked(marks, marker) != ""; })) << t.screen();
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
   test::quit_leaving_no_git(t, git);
 }
@@ -82,7 +87,7 @@ TEST(UntrustedReadsInTmux, StagingARepositoryInsideTheWorkingTreeRunsNoHookOfIt)
   // The fixture shows the fault: once staged, a status of the superproject runs the hook.
   repo.sh("git add inner 2>/dev/null && git --no-optional-locks status >/dev/null && "
           "git rm -q -f --cached inner");
-  ASSERT_NE(marks.read_if_present(marker.filename().string()), "");
+  ASSERT_NE(marked(marks, marker), "");
   fs::remove(marker);
 
   const test::GitPids git;
@@ -96,7 +101,7 @@ TEST(UntrustedReadsInTmux, StagingARepositoryInsideTheWorkingTreeRunsNoHookOfIt)
   EXPECT_TRUE(t.wait_for_screen("inner  [submodule]")) << t.screen();
   EXPECT_TRUE(t.wait_for_screen("Subproject commit")) << t.screen();
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
-  EXPECT_EQ(marks.read_if_present(marker.filename().string()), "") << t.screen();
+  EXPECT_EQ(marked(marks, marker), "") << t.screen();
   test::quit_leaving_no_git(t, git);
 }
 
@@ -136,7 +141,7 @@ TEST_P(PartialCloneInTmux, FetchesNothingForAPreviewUntilTrusted) {
       t.wait_for_screen("\"f.txt\" is not in this partial clone; trust the repository (t) to let Git fetch it."))
       << t.screen();
   ASSERT_TRUE(test::wait_for_git_to_settle(git));
-  EXPECT_EQ(marks.read_if_present(marker.filename().string()), "");
+  EXPECT_EQ(marked(marks, marker), "");
   EXPECT_FALSE(contains(t.screen(), "v2")) << t.screen();
 
   test::trust_when_asked(t);
